@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+#include <functional>
+
+namespace platform {
+
+// The class library's date-time value: days since 30 December 1899, the
+// integral part the date, the fraction the time of day; 0 means "none".
+using TDateTime = double;
+
+// The day that TDateTime 0 stands for.
+QDate dateTimeEpoch();
+
+TDateTime toTDateTime(const QDateTime& value); // local time; invalid gives 0
+TDateTime toTDateTime(const QDate& value);     // midnight; invalid gives 0
+QDateTime toQDateTime(TDateTime value);        // local time
+QDate toQDate(TDateTime value);                // the date part
+
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
+TDateTime DateOf(TDateTime value); // the integral (date) part
+TDateTime TimeOf(TDateTime value); // the fraction (time of day)
+
+// The one clock of the program: "now" and "today" come from here so tests can
+// stand on any day (a birthday, a leap day).
+class Clock {
+public:
+  static QDateTime now();
+  static QDate today();
+  // Makes now() return `fixed` (an invalid value restores the real clock).
+  static void setFixed(const QDateTime& fixed);
+  static void reset() { setFixed(QDateTime()); }
+};
+
+TDateTime Now();  // Clock::now() as TDateTime
+TDateTime Date(); // today at midnight as TDateTime
+
+// Installs a fixed clock for the lifetime of this object.
+class ScopedFixedClock {
+public:
+  explicit ScopedFixedClock(const QDateTime& fixed) { Clock::setFixed(fixed); }
+  ~ScopedFixedClock() { Clock::reset(); }
+  ScopedFixedClock(const ScopedFixedClock&) = delete;
+  ScopedFixedClock& operator=(const ScopedFixedClock&) = delete;
+};
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+MessageBoxes* g_installed = nullptr;
+
+QString& titleStorage() {
+  static QString title = QStringLiteral("QEL Trevola");
+  return title;
+}
+
+QMessageBox::Icon toQtIcon(MsgIcon icon) {
+  switch (icon) {
+  case MsgIcon::Information: return QMessageBox::Information;
+  case MsgIcon::Warning: return QMessageBox::Warning;
+  case MsgIcon::Error: return QMessageBox::Critical;
+  case MsgIcon::Question: return QMessageBox::Question;
+  case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct ButtonPair {
+  MsgButton ours;
+  QMessageBox::StandardButton qt;
+};
+
+constexpr ButtonPair kButtons[] = {
+    {MbOk, QMessageBox::Ok},         {MbCancel, QMessageBox::Cancel}, {MbYes, QMessageBox::Yes},
+    {MbNo, QMessageBox::No},         {MbAbort, QMessageBox::Abort},   {MbRetry, QMessageBox::Retry},
+    {MbIgnore, QMessageBox::Ignore},
+};
+
+} // namespace
+
+MessageBoxes& messageBoxes() {
+  static WidgetMessageBoxes widgetBoxes;
+  return g_installed ? *g_installed : widgetBoxes;
+}
+
+void setMessageBoxes(MessageBoxes* boxes) { g_installed = boxes; }
+
+QString applicationTitle() { return titleStorage(); }
+void setApplicationTitle(const QString& title) { titleStorage() = title; }
+
+MsgButton ShowMessage(const QString& text, MsgIcon icon, int buttons, MsgButton defaultButton) {
+  return messageBoxes().show({applicationTitle(), text, icon, buttons, defaultButton});
+}
+
+void ShowInformation(const QString& text) { ShowMessage(text, MsgIcon::Information, MbOk, MbOk); }
+void ShowWarning(const QString& text) { ShowMessage(text, MsgIcon::Warning, MbOk, MbOk); }
+void ShowError(const QString& text) { ShowMessage(text, MsgIcon::Error, MbOk, MbOk); }
+
+bool AskYesNo(const QString& text, bool defaultYes) {
+  return ShowMessage(text, MsgIcon::Question, MbYes | MbNo, defaultYes ? MbYes : MbNo) == MbYes;
+}
+
+MsgButton WidgetMessageBoxes::show(const MessageRequest& request) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    qWarning("%s: %s", qPrintable(request.caption), qPrintable(request.text));
+    return request.defaultButton;
+  }
+  QMessageBox box(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  for (const auto& pair : kButtons) {
+    if (request.buttons & pair.ours) {
+      box.addButton(pair.qt);
+    }
+  }
+  for (const auto& pair : kButtons) {
+    if (pair.ours == request.defaultButton) {
+      box.setDefaultButton(pair.qt);
+    }
+  }
+  const int answer = box.exec();
+  for (const auto& pair : kButtons) {
+    if (answer == pair.qt) {
+      return pair.ours;
+    }
+  }
+  return (request.buttons & MbCancel) ? MbCancel : request.defaultButton;
+}
+
+MsgButton RecordingMessageBoxes::show(const MessageRequest& request) {
+  shown.push_back(request);
+  if (answers.empty()) {
+    return request.defaultButton;
+  }
+  const MsgButton answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+QStringList RecordingMessageBoxes::texts() const {
+  QStringList result;
+  for (const auto& request : shown) {
+    result << request.text;
+  }
+  return result;
+}
+
+} // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+// Button bits; a box offers a combination of them and answers with one.
+enum MsgButton : int {
+  MbNone = 0,
+  MbOk = 1,
+  MbCancel = 2,
+  MbYes = 4,
+  MbNo = 8,
+  MbAbort = 16,
+  MbRetry = 32,
+  MbIgnore = 64,
+};
+
+struct MessageRequest {
+  QString caption;
+  QString text;
+  MsgIcon icon = MsgIcon::Information;
+  int buttons = MbOk;
+  MsgButton defaultButton = MbOk;
+};
+
+// The one way the system shows a message box. The GUI installs the widget
+// implementation; tests install a recorder and read what would have been shown.
+class MessageBoxes {
+public:
+  virtual ~MessageBoxes() = default;
+  virtual MsgButton show(const MessageRequest& request) = 0;
+};
+
+// The implementation in use (the widget one unless another was installed).
+MessageBoxes& messageBoxes();
+// Installs `boxes` (not owned); nullptr restores the widget implementation.
+void setMessageBoxes(MessageBoxes* boxes);
+
+// Caption of every message box: the application title.
+QString applicationTitle();
+void setApplicationTitle(const QString& title);
+
+// Shortcuts with the application title as caption.
+void ShowInformation(const QString& text);
+void ShowWarning(const QString& text);
+void ShowError(const QString& text);
+// A Yes/No question; No is the default unless `defaultYes`.
+bool AskYesNo(const QString& text, bool defaultYes = false);
+MsgButton ShowMessage(const QString& text, MsgIcon icon, int buttons, MsgButton defaultButton);
+
+// Shows message boxes with QMessageBox.
+class WidgetMessageBoxes : public MessageBoxes {
+public:
+  MsgButton show(const MessageRequest& request) override;
+};
+
+// Records every box and answers from a script (the default button once the script is empty).
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+  MsgButton show(const MessageRequest& request) override;
+  void queueAnswer(MsgButton answer) { answers.push_back(answer); }
+  QStringList texts() const;
+  void clear() { shown.clear(); answers.clear(); }
+
+  std::vector<MessageRequest> shown;
+  std::deque<MsgButton> answers;
+};
+
+// Installs a recorder for the lifetime of this object.
+class ScopedMessageRecorder {
+public:
+  ScopedMessageRecorder() { setMessageBoxes(&recorder); }
+  ~ScopedMessageRecorder() { setMessageBoxes(nullptr); }
+  ScopedMessageRecorder(const ScopedMessageRecorder&) = delete;
+  ScopedMessageRecorder& operator=(const ScopedMessageRecorder&) = delete;
+  RecordingMessageBoxes recorder;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform::Paths {
+
+namespace {
+
+QString envPath(const char* name) { return qEnvironmentVariable(name); }
+
+} // namespace
+
+QString configHome() {
+  const QString value = envPath("XDG_CONFIG_HOME");
+  return value.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : value;
+}
+
+QString dataHome() {
+  const QString value = envPath("XDG_DATA_HOME");
+  return value.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : value;
+}
+
+QString machineDir() {
+  const QString value = envPath("QELDB_MACHINE_DIR");
+  if (!value.isEmpty()) {
+    return value;
+  }
+  if (QFileInfo(QStringLiteral("/etc/qeldb")).isDir()) {
+    return QStringLiteral("/etc/qeldb");
+  }
+  return configHome() + QStringLiteral("/qeldb/machine");
+}
+
+QString userDir() {
+  const QString value = envPath("QELDB_USER_DIR");
+  return value.isEmpty() ? configHome() + QStringLiteral("/qeldb") : value;
+}
+
+QString dataDir() { return dataHome() + QStringLiteral("/qeldb"); }
+
+QString programDir() {
+  const QString value = envPath("QELDB_PROGRAM_DIR");
+  if (!value.isEmpty()) {
+    return value;
+  }
+  if (QCoreApplication::instance()) {
+    return QCoreApplication::applicationDirPath();
+  }
+  return QDir::currentPath();
+}
+
+} // namespace platform::Paths
