@@ -1,0 +1,159 @@
+#include "core/connectioncontrolthread.h"
+
+#include "core/card.h"
+#include "core/cardcontrol.h"
+#include "core/vanduconn.h"
+#include "platform/pcsc.h"
+
+#include <QMetaObject>
+
+namespace {
+
+// Marks a report handled on every path out of its handler.
+struct ReportTicket {
+  bool handled = false;
+};
+
+} // namespace
+
+ConnectionControlThread::ConnectionControlThread(CardControl& control, QObject& guiContext,
+                                                 std::shared_ptr<platform::PcscApi> pcsc,
+                                                 std::chrono::milliseconds statusWait)
+    : control_(control), guiContext_(guiContext), pcsc_(std::move(pcsc)), statusWait_(statusWait) {}
+
+ConnectionControlThread::~ConnectionControlThread() {
+  RequestTermination();
+  wait();
+}
+
+void ConnectionControlThread::Resume() {
+  {
+    std::lock_guard lock(mutex_);
+    suspended_ = false;
+    ++kicks_;
+  }
+  wake_.notify_all();
+}
+
+void ConnectionControlThread::Suspend() {
+  std::lock_guard lock(mutex_);
+  suspended_ = true;
+}
+
+bool ConnectionControlThread::IsSuspended() const {
+  std::lock_guard lock(mutex_);
+  return suspended_;
+}
+
+void ConnectionControlThread::RequestTermination() {
+  {
+    std::lock_guard lock(mutex_);
+    terminating_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool ConnectionControlThread::Terminating() const {
+  std::lock_guard lock(mutex_);
+  return terminating_;
+}
+
+void ConnectionControlThread::run() {
+  VanduConn connection(CardImage, *pcsc_, statusWait_);
+  Execute(connection);
+}
+
+void ConnectionControlThread::Execute(VanduConn& connection) {
+  while (WaitWhileSuspended()) {
+    const CardOperation operation = control_.GetOperation();
+    switch (operation) {
+    case CardOperation::Poll:
+      connection.Poll();
+      // Without a service or a reader there is nothing to wait on: wait here,
+      // so a thread that runs anyway does not spin.
+      if (connection.HasNoService() && !IdleWait()) {
+        return;
+      }
+      break;
+    case CardOperation::WriteCard:
+    case CardOperation::ReadHeader:
+    case CardOperation::ReadExercises:
+    case CardOperation::InitConnection:
+    case CardOperation::CleanUpCard: {
+      // The initialisation clears the error as its first step, so its busy
+      // state is announced without the old one; one request is then enough to retry.
+      const CardError error =
+          operation == CardOperation::InitConnection ? CardError::None : connection.GetError();
+      if (!ReportState(BusyStateOf(operation), error) || !WaitWhileSuspended()) {
+        return;
+      }
+      switch (operation) {
+      case CardOperation::WriteCard:
+        connection.WriteCard();
+        break;
+      case CardOperation::ReadHeader:
+        connection.ReadHeader();
+        break;
+      case CardOperation::ReadExercises:
+        connection.ReadExercises();
+        break;
+      case CardOperation::InitConnection:
+        connection.Initialize();
+        break;
+      default:
+        connection.CleanUpCard();
+        break;
+      }
+      break;
+    }
+    default:
+      continue;
+    }
+    if (!ReportState(connection.GetState(), connection.GetError())) {
+      return;
+    }
+  }
+}
+
+bool ConnectionControlThread::ReportState(CardState state, CardError error) {
+  auto ticket = std::make_shared<ReportTicket>();
+  if (Terminating()) {
+    return false;
+  }
+  QMetaObject::invokeMethod(
+      &guiContext_,
+      [this, ticket, state, error] {
+        if (Terminating()) {
+          return;
+        }
+        struct MarkHandled {
+          ConnectionControlThread* thread;
+          ReportTicket* ticket;
+          ~MarkHandled() {
+            {
+              std::lock_guard lock(thread->mutex_);
+              ticket->handled = true;
+            }
+            thread->wake_.notify_all();
+          }
+        } markHandled{this, ticket.get()};
+        control_.OnConnectionState(state, error);
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [&] { return ticket->handled || terminating_; });
+  return !terminating_;
+}
+
+bool ConnectionControlThread::WaitWhileSuspended() {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return !suspended_ || terminating_; });
+  return !terminating_;
+}
+
+bool ConnectionControlThread::IdleWait() {
+  std::unique_lock lock(mutex_);
+  const unsigned kicks = kicks_;
+  wake_.wait_for(lock, statusWait_, [&] { return kicks_ != kicks || terminating_; });
+  return !terminating_;
+}
