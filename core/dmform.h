@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "core/basedmform.h"
+#include "core/dbnodesinfo.h"
+#include "core/exercises.h"
+#include "core/findpersonflags.h"
+#include "core/qelskeyctrl.h"
+#include "core/visitdata.h"
+
+// The data module of the main program: the connection and groups and persons
+// of TBaseDMForm, the key allocator, and the operations of every other area.
+// One instance, DMForm, used on the GUI thread only.
+class TDMForm : public TBaseDMForm {
+public:
+  explicit TDMForm(QObject* owner = nullptr);
+  ~TDMForm() override;
+
+  // Sets the three flags of the node's person.
+  void GetPersonFlags(DBNodesInfo::PersonNodeInfo& node);
+  // Deletes the person's programs, card, current-program link and login, in
+  // one transaction, after the testref check (QELDBError when the person may
+  // not be removed). The Persons row and the visits stay.
+  bool DeletePersonData(const QString& personId);
+  // The key for a new row of `tableName`; never 0: a failed allocation throws
+  // platform::DbError.
+  int NextKey(const QString& tableName);
+
+  bool IsReady() override { return true; }
+  bool LocateKey(const QString& value, const QString& table, const QString& keyFields) override;
+  void AfterConnect(const QString& alias) override;
+  void SetTablesActive(bool active) override { tablesActive_ = active; }
+  bool TablesActive() const { return tablesActive_; }
+
+  // @area cards-programs
+  // @area machines
+  // @area users
+  // @area visits
+  // Inserts the visit at login (giving it its VisitID) or stores its logout and comments by VisitID;
+  // a logout whose visit is not in the database throws platform::DbError.
+  bool SaveVisit(VisitData& visit, bool insert);
+  bool GetLastVisitID(int cardID, int& visitID);
+  bool ReadVisit(VisitData& visit);
+  bool SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise);
+  bool SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercise);
+  bool SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise);
+  bool SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise);
+  // Stores every exercise read from the card for one visit, in one transaction: the planned and
+  // performed bikes, then the planned and performed strength exercises. False (nothing stored) when a
+  // bike insert fails; other failures throw platform::DbError, also with nothing stored.
+  bool SaveVisitExercises(int visitID, MemberCard& card, std::vector<Monark_Training_Exercise>& plannedBikes,
+                          std::vector<Monark_Performed_Exercise>& performedBikes,
+                          std::vector<Qel_Training_Exercise>& planned,
+                          std::vector<Qel_Performed_Exercise>& performed);
+  bool ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>& planned,
+                          std::vector<Qel_Performed_Exercise>& performed);
+  bool ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_Exercise>& planned,
+                                std::vector<Monark_Performed_Exercise>& performed);
+  // Every visit of the card with its planned strength exercises, each paired with the performed
+  // exercise of the same name; appends to the containers, whose elements refer to each other.
+  bool LoadCardVisits(MemberCard& card, std::list<VisitData>& visits, std::list<ExercisePerformed>& performed,
+                      std::vector<ExerciseOnCard>& planned);
+  // Deletes the visit and everything stored under it, in one transaction.
+  bool DeleteVisit(int visitID);
+  // @area statistics-history
+  // Machine usage over every stored performed strength set; true when a machine had sets.
+  bool LoadMachineStatistics(MachineStatistics& machines);
+  // The login times of finished visits, inclusive bounds (0: no bound), of one group or of all
+  // (empty group ID); read it forward with next().
+  platform::DbQuery QueryVisitLogins(const QString& groupID, platform::TDateTime fromDate,
+                                     platform::TDateTime toDate);
+  // The person's exercise-bike exercises, planned with their performed counterpart, by visit.
+  bool LoadPersonHistory(const QString& personID, MonarkHistory& history);
+  // @area search
+  // Searches persons with a card and a training program; the result stays until the next search.
+  bool FindPersons(const User& user, const QString& firstName, const QString& lastName,
+                   const QString& groupName, int days, int flags);
+  // The rows of the last search, or none when no search was made.
+  const FoundPersons* FoundPersonsResult() const;
+
+private:
+  std::optional<FoundPersons> SearchResult;
+
+public:
+protected:
+  void DeletePersonOwnedRows(const QString& personId) override;
+
+private:
+  std::unique_ptr<CQelSKeyCtrl> keyCtrl_;
+  bool tablesActive_ = false;
+};
+
+// The program's data module, created at start-up (and by tests).
+extern TDMForm* DMForm;

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <optional>
+
+#include "platform/datetime.h"
+
+// The database layer: named aliases in "QelDBAliases.ini", the one connection
+// "QelDatabase", queries with named parameters that throw on failure, a
+// transaction guard and the date conversions at the database boundary.
+namespace platform {
+
+// A failure reported by the database engine, carrying the engine's message.
+class DbError : public std::exception {
+public:
+  explicit DbError(QString message);
+  const QString& message() const { return message_; }
+  const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+  QString message_;
+  QByteArray utf8_;
+};
+
+enum class DbEngine { SQLite, PostgreSQL };
+
+// Driver names as they stand in the alias file.
+inline constexpr const char* kSQLiteDriverName = "SQLite";
+inline constexpr const char* kPostgreSQLDriverName = "PostgreSQL";
+
+// One alias: a driver and the location of its database.
+struct DbAlias {
+  QString name;
+  DbEngine engine = DbEngine::SQLite;
+  QString path;     // SQLite: the database file
+  QString host;     // PostgreSQL
+  int port = 5432;  // PostgreSQL
+  QString database; // PostgreSQL: the database name
+};
+
+// "QelDBAliases.ini" in the machine scope.
+QString aliasFilePath();
+// The alias of that name (section names compare without regard to case), or
+// nothing when the file or the section is missing or names no known driver.
+std::optional<DbAlias> readAlias(const QString& name);
+// Writes (or replaces) the alias's section.
+void writeAlias(const DbAlias& alias);
+
+// The name of the program's one connection.
+inline constexpr const char* kConnectionName = "QelDatabase";
+
+enum class OpenMode {
+  Existing,       // a missing SQLite file is an error
+  CreateIfMissing // for the tool that makes a new database
+};
+
+// Closes the connection of `connectionName` and opens it on `alias`; throws
+// DbError with the engine's message (or why the file cannot be used).
+QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QString& password,
+                          OpenMode mode = OpenMode::Existing,
+                          const QString& connectionName = kConnectionName);
+// Closes and removes the named connection; no effect when there is none.
+void closeDatabase(const QString& connectionName = kConnectionName);
+// The named connection (invalid when it was never opened).
+QSqlDatabase database(const QString& connectionName = kConnectionName);
+
+DbEngine engineOf(const QSqlDatabase& db);
+
+// The database's own spelling of a table, matched without regard to case;
+// nothing when the database holds no such table.
+std::optional<QString> findTable(const QSqlDatabase& db, const QString& name);
+// The table's own spelling of a column, matched without regard to case.
+std::optional<QString> findColumn(const QSqlDatabase& db, const QString& table, const QString& column);
+// A table or column name made safe for a statement: it must exist in the
+// database (else DbError) and comes back quoted in the database's spelling.
+QString quotedTable(const QSqlDatabase& db, const QString& name);
+QString quotedColumn(const QSqlDatabase& db, const QString& table, const QString& column);
+
+// A query on one connection: prepare with named parameters, bind, execute.
+// Every failure throws DbError with the engine's message.
+class DbQuery {
+public:
+  explicit DbQuery(const QSqlDatabase& db = database());
+
+  DbQuery& prepare(const QString& sql);
+  DbQuery& bind(const QString& name, const QVariant& value);
+  DbQuery& exec();
+  // prepare + exec of a statement without parameters
+  DbQuery& run(const QString& sql);
+
+  bool next();
+  QVariant value(const QString& column) const;
+  QVariant value(int index) const;
+  QString text(const QString& column) const; // NULL gives the empty text
+  int integer(const QString& column) const;  // NULL gives 0; a number is truncated
+  TDateTime dateTime(const QString& column) const;
+  int rowsAffected() const;
+  QVariant lastInsertId() const;
+  void finish();
+
+  QSqlQuery& raw() { return query_; }
+
+private:
+  QSqlDatabase db_;
+  QSqlQuery query_;
+  QString sql_;
+};
+
+// A scoped transaction: commits on commit(), rolls back on destruction
+// otherwise. Guards nest; an inner guard is a savepoint of the outer one.
+class Transaction {
+public:
+  explicit Transaction(const QSqlDatabase& db = database());
+  ~Transaction();
+  void commit();
+
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+private:
+  void rollback() noexcept;
+  QSqlDatabase db_;
+  int depth_ = 0;
+  bool done_ = false;
+};
+
+// The one pair of date conversions at the database boundary. In memory a
+// date-time is a TDateTime day number in local time; in the database it is a
+// TIMESTAMP (time zone aware on PostgreSQL) or a DATE.
+enum class SqlDateKind { DateTime, Date };
+enum class ZeroIs { Value, Null }; // whether 0 ("none") is stored as NULL
+QVariant toSqlDate(TDateTime value, SqlDateKind kind = SqlDateKind::DateTime, ZeroIs zero = ZeroIs::Value);
+// NULL gives 0; accepts what either driver returns for DATE and TIMESTAMP.
+TDateTime fromSqlDate(const QVariant& value);
+
+} // namespace platform
