@@ -1,0 +1,277 @@
+#include "platform/registry.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+const QString kKey = QStringLiteral("\\SOFTWARE\\Qel Labs\\QelDB\\2.0");
+
+void writeRegistryFile(RegistryScope scope, const QByteArray& bytes) {
+  QFile file(Registry::fileName(scope));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray readRegistryFile(RegistryScope scope) {
+  QFile file(Registry::fileName(scope));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Registry, ScopesLieInTheirFolders) {
+  EXPECT_EQ(Registry::fileName(RegistryScope::Machine),
+            testsupport::folders().machineDir + QStringLiteral("/registry.reg"));
+  EXPECT_EQ(Registry::fileName(RegistryScope::User),
+            testsupport::folders().userDir + QStringLiteral("/registry.reg"));
+}
+
+TEST(Registry, WritesTheExportFormat) {
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  registry.writeString(QStringLiteral("OptionalAlias"), QStringLiteral("C:\\Data \"QELDB\""));
+  registry.writeInteger(QStringLiteral("SI_Units"), 1);
+  registry.writeInteger(QStringLiteral("Minus"), -2);
+  registry.writeBinaryData(QStringLiteral("Password"), QByteArray("\x01\x02\xff", 3));
+  EXPECT_EQ(readRegistryFile(RegistryScope::Machine),
+            QByteArray("[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                       "\"OptionalAlias\"=\"C:\\\\Data \\\"QELDB\\\"\"\n"
+                       "\"SI_Units\"=dword:00000001\n"
+                       "\"Minus\"=dword:fffffffe\n"
+                       "\"Password\"=hex:01,02,ff\n"));
+  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::User)));
+}
+
+struct ValueCase {
+  const char* name;
+  std::function<void(Registry&)> write;
+  std::function<void(const Registry&)> check;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryValueRoundTrip : public ::testing::TestWithParam<ValueCase> {};
+
+// Written by one object, read by another through the file.
+TEST_P(RegistryValueRoundTrip, ReadsWhatWasWritten) {
+  const ValueCase& c = GetParam();
+  {
+    Registry writer(RegistryScope::User);
+    ASSERT_TRUE(writer.openKey(kKey, true));
+    c.write(writer);
+  }
+  Registry reader(RegistryScope::User);
+  ASSERT_TRUE(reader.openKeyReadOnly(QStringLiteral("\\software\\qel labs\\qeldb\\2.0")));
+  c.check(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryValueRoundTrip,
+    ::testing::Values(
+        ValueCase{
+            "PlainString",
+            [](Registry& r) { r.writeString(QStringLiteral("PreferredCountry"), QStringLiteral("Finland")); },
+            [](const Registry& r) {
+              EXPECT_EQ(r.readString(QStringLiteral("preferredcountry")), QStringLiteral("Finland"));
+              EXPECT_EQ(r.dataType(QStringLiteral("PreferredCountry")), RegDataType::String);
+            }},
+        ValueCase{
+            "StringWithEscapesAndLineBreaks",
+            [](Registry& r) { r.writeString(QStringLiteral("Path"), QStringLiteral("a\\b\"c\"\nd\r\n=e")); },
+            [](const Registry& r) {
+              EXPECT_EQ(r.readString(QStringLiteral("Path")), QStringLiteral("a\\b\"c\"\nd\r\n=e"));
+            }},
+        ValueCase{"UnicodeString",
+                  [](Registry& r) { r.writeString(QStringLiteral("Town"), QStringLiteral("Jyväskylä")); },
+                  [](const Registry& r) {
+                    EXPECT_EQ(r.readString(QStringLiteral("Town")), QStringLiteral("Jyväskylä"));
+                  }},
+        ValueCase{"EmptyString", [](Registry& r) { r.writeString(QStringLiteral("User"), QString()); },
+                  [](const Registry& r) {
+                    EXPECT_TRUE(r.valueExists(QStringLiteral("User")));
+                    EXPECT_EQ(r.readString(QStringLiteral("User")), QString());
+                  }},
+        ValueCase{"NegativeInteger", [](Registry& r) { r.writeInteger(QStringLiteral("N"), -123456); },
+                  [](const Registry& r) { EXPECT_EQ(r.readInteger(QStringLiteral("N")), -123456); }},
+        ValueCase{"BoolTrue", [](Registry& r) { r.writeBool(QStringLiteral("SI_Units"), true); },
+                  [](const Registry& r) {
+                    EXPECT_TRUE(r.readBool(QStringLiteral("SI_Units")));
+                    EXPECT_EQ(r.readInteger(QStringLiteral("SI_Units")), 1);
+                  }},
+        ValueCase{"BoolFalse", [](Registry& r) { r.writeBool(QStringLiteral("SI_Units"), false); },
+                  [](const Registry& r) { EXPECT_FALSE(r.readBool(QStringLiteral("SI_Units"))); }},
+        ValueCase{
+            "Binary",
+            [](Registry& r) { r.writeBinaryData(QStringLiteral("B"), QByteArray("\x00\x10\x7f\x80", 4)); },
+            [](const Registry& r) {
+              EXPECT_EQ(r.readBinaryData(QStringLiteral("B")), QByteArray("\x00\x10\x7f\x80", 4));
+            }},
+        ValueCase{"EmptyBinary", [](Registry& r) { r.writeBinaryData(QStringLiteral("B"), QByteArray()); },
+                  [](const Registry& r) { EXPECT_EQ(r.dataType(QStringLiteral("B")), RegDataType::Binary); }},
+        ValueCase{"OverwriteChangesType",
+                  [](Registry& r) {
+                    r.writeString(QStringLiteral("SI_Units"), QStringLiteral("yes"));
+                    r.writeBool(QStringLiteral("SI_UNITS"), true);
+                  },
+                  [](const Registry& r) {
+                    EXPECT_EQ(r.valueNames(), QStringList{QStringLiteral("SI_Units")});
+                    EXPECT_TRUE(r.readBool(QStringLiteral("SI_Units")));
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WrongTypeCase {
+  const char* name;
+  std::function<void(const Registry&)> read;
+};
+
+void PrintTo(const WrongTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryWrongType : public ::testing::TestWithParam<WrongTypeCase> {};
+
+TEST_P(RegistryWrongType, Throws) {
+  writeRegistryFile(RegistryScope::Machine, "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                                            "\"Text\"=\"1\"\n"
+                                            "\"Number\"=dword:00000001\n"
+                                            "\"Blob\"=hex:01\n");
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  try {
+    GetParam().read(registry);
+    FAIL() << "no error";
+  } catch (const RegistryError& error) {
+    EXPECT_FALSE(error.message().isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryWrongType,
+    ::testing::Values(
+        WrongTypeCase{"IntegerAsString", [](const Registry& r) { r.readString(QStringLiteral("Number")); }},
+        WrongTypeCase{"BinaryAsString", [](const Registry& r) { r.readString(QStringLiteral("Blob")); }},
+        WrongTypeCase{"StringAsInteger", [](const Registry& r) { r.readInteger(QStringLiteral("Text")); }},
+        WrongTypeCase{"StringAsBool", [](const Registry& r) { r.readBool(QStringLiteral("Text")); }},
+        WrongTypeCase{"IntegerAsBinary",
+                      [](const Registry& r) { r.readBinaryData(QStringLiteral("Number")); }},
+        WrongTypeCase{"MissingInteger", [](const Registry& r) { r.readInteger(QStringLiteral("None")); }},
+        WrongTypeCase{"MissingBinary", [](const Registry& r) { r.readBinaryData(QStringLiteral("None")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Registry, WrongTypeMessageNamesTheValue) {
+  Registry registry(RegistryScope::User);
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  registry.writeInteger(QStringLiteral("OptionalAlias"), 3);
+  try {
+    registry.readString(QStringLiteral("OptionalAlias"));
+    FAIL() << "no error";
+  } catch (const RegistryError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("Invalid data type for 'OptionalAlias'"));
+  }
+}
+
+TEST(Registry, MissingValueIsTellableFromEmpty) {
+  Registry registry(RegistryScope::User);
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  registry.writeString(QStringLiteral("Empty"), QString());
+  EXPECT_TRUE(registry.valueExists(QStringLiteral("Empty")));
+  EXPECT_FALSE(registry.valueExists(QStringLiteral("Missing")));
+  EXPECT_EQ(registry.dataType(QStringLiteral("Missing")), RegDataType::None);
+  EXPECT_EQ(registry.readString(QStringLiteral("Missing")), QString()); // as the original: no error
+  EXPECT_FALSE(registry.value(QStringLiteral("Missing")).has_value());
+}
+
+TEST(Registry, KeysOpenCreateAndDelete) {
+  Registry registry(RegistryScope::Machine);
+  EXPECT_FALSE(registry.openKeyReadOnly(kKey));
+  EXPECT_FALSE(registry.openKey(kKey, false));
+  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::Machine)));
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  EXPECT_EQ(registry.currentPath(), kKey);
+  EXPECT_TRUE(registry.keyExists(QStringLiteral("\\SOFTWARE\\Qel Labs"))); // a parent exists with its child
+  ASSERT_TRUE(registry.openKey(QStringLiteral("2.3"), true));              // relative to the open key
+  EXPECT_EQ(registry.currentPath(), kKey + QStringLiteral("\\2.3"));
+  registry.writeString(QStringLiteral("OptionalAlias"), QStringLiteral("OLD"));
+  registry.closeKey();
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.keyNames(), QStringList{QStringLiteral("2.3")});
+  registry.closeKey();
+  EXPECT_TRUE(registry.deleteKey(QStringLiteral("\\SOFTWARE\\Qel Labs\\QelDB")));
+  EXPECT_FALSE(registry.keyExists(kKey + QStringLiteral("\\2.3")));
+  EXPECT_FALSE(registry.deleteKey(kKey));
+}
+
+TEST(Registry, ReadOnlyKeyRefusesWrites) {
+  Registry setup(RegistryScope::Machine);
+  ASSERT_TRUE(setup.openKey(kKey, true));
+  setup.writeString(QStringLiteral("User"), QStringLiteral("sysdba"));
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_THROW(registry.writeString(QStringLiteral("User"), QStringLiteral("x")), RegistryError);
+  EXPECT_FALSE(registry.deleteValue(QStringLiteral("User")));
+  EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
+  Registry closed(RegistryScope::Machine);
+  EXPECT_THROW(closed.writeInteger(QStringLiteral("User"), 1), RegistryError);
+}
+
+TEST(Registry, ForeignExportIsRead) {
+  writeRegistryFile(RegistryScope::Machine, "Windows Registry Editor Version 5.00\r\n"
+                                            "\r\n"
+                                            "; the installation\r\n"
+                                            "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\r\n"
+                                            "@=\"default\"\r\n"
+                                            "\"Password\"=hex:01,02,\\\r\n"
+                                            "  03,04\r\n"
+                                            "\"Path\"=hex(2):25,00\r\n");
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.readString(QString()), QStringLiteral("default"));
+  EXPECT_EQ(registry.readBinaryData(QStringLiteral("Password")), QByteArray("\x01\x02\x03\x04"));
+  EXPECT_EQ(registry.dataType(QStringLiteral("Path")), RegDataType::Other);
+  ASSERT_TRUE(registry.openKey(kKey, false));
+  registry.writeInteger(QStringLiteral("SI_Units"), 0);
+  Registry again(RegistryScope::Machine);
+  ASSERT_TRUE(again.openKeyReadOnly(kKey));
+  EXPECT_EQ(again.valueNames(), (QStringList{QString(), QStringLiteral("Password"), QStringLiteral("Path"),
+                                             QStringLiteral("SI_Units")}));
+  EXPECT_EQ(again.value(QStringLiteral("Path"))->otherType, 2);
+  EXPECT_EQ(again.value(QStringLiteral("Path"))->bytes, QByteArray("%\0", 2));
+}
+
+TEST(Registry, DamagedFileIsReadButNeverRewritten) {
+  const QByteArray damaged = "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                             "\"OptionalAlias\"=\"QELDB\"\n"
+                             "\"Broken\"=dword:xyz\n";
+  writeRegistryFile(RegistryScope::User, damaged);
+  Registry registry(RegistryScope::User);
+  EXPECT_FALSE(registry.openKey(kKey, true));
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("QELDB"));
+  EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
+  EXPECT_EQ(readRegistryFile(RegistryScope::User), damaged);
+}
+
+TEST(Registry, RewriteLeavesNoTemporaryFile) {
+  Registry registry(RegistryScope::User);
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  for (int i = 0; i < 5; ++i) {
+    registry.writeInteger(QStringLiteral("SI_Units"), i);
+  }
+  EXPECT_EQ(QDir(testsupport::folders().userDir).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("registry.reg")});
+}
+
+TEST(Registry, UserFolderIsCreatedWithTheKey) {
+  qputenv("QELDB_USER_DIR", (testsupport::folders().scratch + QStringLiteral("/new/user")).toUtf8());
+  Registry registry(RegistryScope::User);
+  ASSERT_TRUE(registry.openKey(kKey, true));
+  registry.writeString(QStringLiteral("PreferredCountry"), QStringLiteral("Finland"));
+  EXPECT_TRUE(QFile::exists(testsupport::folders().scratch + QStringLiteral("/new/user/registry.reg")));
+}
+
+} // namespace
