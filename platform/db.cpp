@@ -232,7 +232,19 @@ DbQuery& DbQuery::exec() {
   return *this;
 }
 
-DbQuery& DbQuery::run(const QString& sql) { return prepare(sql).exec(); }
+DbQuery& DbQuery::run(const QString& sql) {
+  // Without parameters the statement is executed directly: PostgreSQL cannot
+  // prepare statements such as CREATE TABLE or SET.
+  sql_ = sql;
+  query_.finish();
+  if (!db_.isOpen()) {
+    throw DbError(QStringLiteral("The database is not connected."));
+  }
+  if (!query_.exec(sql)) {
+    throw DbError(engineMessage(query_.lastError()));
+  }
+  return *this;
+}
 
 bool DbQuery::next() { return query_.next(); }
 

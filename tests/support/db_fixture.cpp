@@ -171,7 +171,7 @@ std::string engineName(const ::testing::TestParamInfo<platform::DbEngine>& info)
 } // namespace testsupport
 
 namespace platform {
-void PrintTo(DbEngine engine, std::ostream* os) {
+void PrintTo(const DbEngine& engine, std::ostream* os) {
   *os << (engine == DbEngine::PostgreSQL ? "PostgreSQL" : "SQLite");
 }
 } // namespace platform

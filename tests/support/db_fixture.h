@@ -81,7 +81,7 @@ std::string engineName(const ::testing::TestParamInfo<platform::DbEngine>& info)
 } // namespace testsupport
 
 namespace platform {
-void PrintTo(DbEngine engine, std::ostream* os);
+void PrintTo(const DbEngine& engine, std::ostream* os);
 }
 
 // Runs every test of `suite` (a DbFixture or a fixture derived from it) on both engines.

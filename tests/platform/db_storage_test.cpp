@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDriver>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/db.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+using platform::DbError;
+using platform::Transaction;
+
+class DbStorageTest : public testsupport::DbFixture {
+protected:
+  int countGroups() { return scalar("SELECT COUNT(*) FROM Groups").toInt(); }
+  void insertGroup(const QString& id) {
+    exec("INSERT INTO Groups (ID, Name) VALUES (:ID, :Name)", {{"ID", id}, {"Name", "Group " + id}});
+  }
+};
+
+// --- Transaction guard -----------------------------------------------------
+
+TEST_P(DbStorageTest, CommittedTransactionKeepsItsRows) {
+  {
+    Transaction transaction(db());
+    insertGroup("AAAAAAAA");
+    transaction.commit();
+  }
+  EXPECT_EQ(countGroups(), 1);
+}
+
+TEST_P(DbStorageTest, TransactionLeftWithoutCommitRollsBack) {
+  try {
+    Transaction transaction(db());
+    insertGroup("AAAAAAAA");
+    insertGroup("AAAAAAAA"); // the primary key refuses the second row
+    transaction.commit();
+    FAIL() << "the duplicate key was accepted";
+  } catch (const DbError&) {
+  }
+  EXPECT_EQ(countGroups(), 0);
+}
+
+TEST_P(DbStorageTest, InnerGuardRollsBackOnlyItsOwnRows) {
+  {
+    Transaction outer(db());
+    insertGroup("OUTERAAA");
+    {
+      Transaction inner(db());
+      insertGroup("INNERAAA");
+    }
+    outer.commit();
+  }
+  EXPECT_EQ(countGroups(), 1);
+  EXPECT_EQ(scalar("SELECT ID FROM Groups").toString(), "OUTERAAA");
+}
+
+TEST_P(DbStorageTest, OuterRollbackUndoesCommittedInnerGuard) {
+  {
+    Transaction outer(db());
+    insertGroup("OUTERAAA");
+    Transaction inner(db());
+    insertGroup("INNERAAA");
+    inner.commit();
+  }
+  EXPECT_EQ(countGroups(), 0);
+  // The guard depth is back to zero: a new guard is a real transaction again.
+  Transaction again(db());
+  insertGroup("AGAINAAA");
+  again.commit();
+  EXPECT_EQ(countGroups(), 1);
+}
+
+// --- Identifiers from the database -----------------------------------------
+
+struct IdentifierCase {
+  const char* name;
+  const char* table;
+  const char* column;
+  bool exists;
+};
+
+void PrintTo(const IdentifierCase& c, std::ostream* os) { *os << c.name; }
+
+class DbIdentifierTest : public DbStorageTest {};
+
+TEST_P(DbIdentifierTest, OnlyNamesTheDatabaseHoldsAreQuoted) {
+  static const IdentifierCase cases[] = {
+      {"ExactCase", "Persons", "GroupID", true},
+      {"OtherCase", "PERSONS", "groupid", true},
+      {"UnknownTable", "Persons2", "ID", false},
+      {"UnknownColumn", "Persons", "Password", false},
+      {"StatementInTableName", "Persons; DROP TABLE Groups", "ID", false},
+      {"StatementInColumnName", "Persons", "ID = ID OR 1", false},
+      {"QuotedTableName", "\"Persons\"", "ID", false},
+  };
+  for (const IdentifierCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.exists) {
+      const QString table = platform::quotedTable(db(), c.table);
+      const QString column = platform::quotedColumn(db(), c.table, c.column);
+      EXPECT_TRUE(db().driver()->isIdentifierEscaped(table, QSqlDriver::TableName));
+      EXPECT_NO_THROW(platform::DbQuery(db()).run(QString("SELECT %1 FROM %2").arg(column, table)));
+    } else {
+      EXPECT_THROW(platform::quotedColumn(db(), c.table, c.column), DbError);
+    }
+  }
+  EXPECT_EQ(countGroups(), 0);
+  EXPECT_TRUE(platform::findTable(db(), "Groups").has_value());
+}
+
+// --- Date-times stored and read back in a zone far from UTC ----------------
+
+// Sets the process's time zone for one scope.
+class ScopedTimeZone {
+public:
+  explicit ScopedTimeZone(const char* zone)
+      : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (hadPrevious_) {
+      qputenv("TZ", previous_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+
+private:
+  QByteArray previous_;
+  bool hadPrevious_;
+};
+
+struct ZoneCase {
+  const char* name;
+  const char* zone;
+  int offsetHours; // in June
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
+
+class DbTimeZoneTest : public DbStorageTest {};
+
+TEST_P(DbTimeZoneTest, DateTimesRoundTripInZonesFarFromUtc) {
+  static const ZoneCase zones[] = {{"Plus14", "Pacific/Kiritimati", 14},
+                                   {"Minus11", "Pacific/Pago_Pago", -11},
+                                   {"Utc", "UTC", 0},
+                                   {"Helsinki", "Europe/Helsinki", 3}};
+  const platform::TDateTime login = platform::EncodeDate(2026, 6, 15) + platform::EncodeTime(23, 30, 15, 125);
+  const platform::TDateTime birth = platform::EncodeDate(1980, 1, 1);
+  int visitId = 0;
+  for (const ZoneCase& zone : zones) {
+    SCOPED_TRACE(zone.name);
+    ScopedTimeZone scoped(zone.zone);
+    ASSERT_EQ(platform::toQDateTime(login).offsetFromUtc(), zone.offsetHours * 3600) << "zone data missing?";
+    ++visitId;
+    exec("INSERT INTO Visits (VisitID, CardID, Login, Logout) VALUES (:VisitID, 1, :Login, :Logout)",
+         {{"VisitID", visitId},
+          {"Login", platform::toSqlDate(login)},
+          {"Logout", platform::toSqlDate(0, platform::SqlDateKind::DateTime, platform::ZeroIs::Null)}});
+    exec("UPDATE Visits SET Card_StartHour = 0 WHERE VisitID = :VisitID", {{"VisitID", visitId}});
+    platform::DbQuery read(db());
+    read.prepare("SELECT Login, Logout FROM Visits WHERE VisitID = :VisitID").bind("VisitID", visitId).exec();
+    ASSERT_TRUE(read.next());
+    EXPECT_NEAR(read.dateTime("Login"), login, 1e-8);
+    EXPECT_TRUE(read.value("Logout").isNull());
+    EXPECT_EQ(read.dateTime("Logout"), 0);
+    read.finish();
+
+    // Found again by the same value as a parameter (the logout looks a visit up this way).
+    EXPECT_EQ(scalar("SELECT VisitID FROM Visits WHERE Login = :Login AND VisitID = :VisitID",
+                     {{"Login", platform::toSqlDate(login)}, {"VisitID", visitId}})
+                  .toInt(),
+              visitId);
+
+    if (isPostgres()) {
+      // The server holds the true instant, not the wall clock shifted by the zone.
+      const qint64 expectedEpoch = platform::toQDateTime(login).toSecsSinceEpoch();
+      EXPECT_EQ(
+          scalar("SELECT CAST(FLOOR(EXTRACT(EPOCH FROM Login)) AS BIGINT) FROM Visits WHERE VisitID = :V",
+                 {{"V", visitId}})
+              .toLongLong(),
+          expectedEpoch);
+    }
+
+    exec("INSERT INTO Persons (ID, DateOfBirth) VALUES (:ID, :Birth)",
+         {{"ID", QString("PERSON%1A").arg(visitId).left(8)},
+          {"Birth", platform::toSqlDate(birth, platform::SqlDateKind::Date)}});
+    EXPECT_EQ(platform::fromSqlDate(scalar("SELECT DateOfBirth FROM Persons WHERE ID = :ID",
+                                           {{"ID", QString("PERSON%1A").arg(visitId).left(8)}})),
+              birth);
+  }
+}
+
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbStorageTest);
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbIdentifierTest);
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbTimeZoneTest);
+
+} // namespace
