@@ -66,7 +66,11 @@ void TTreeQuery::Close() {
 
 // --- TBaseDMForm -----------------------------------------------------------
 
-TBaseDMForm::TBaseDMForm(QObject* owner) : QObject(owner) {}
+TBaseDMForm::TBaseDMForm(QObject* owner) : QObject(owner), idSource_(RandomId) {}
+
+void TBaseDMForm::SetIdSource(IdSource source) {
+  idSource_ = source ? std::move(source) : IdSource(RandomId);
+}
 
 TBaseDMForm::~TBaseDMForm() {
   BaseQuery.Close();
@@ -117,7 +121,7 @@ QString TBaseDMForm::NewID(int kind) {
     platform::DbQuery query(QELDatabase());
     query.prepare(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(table));
     for (;;) {
-      const QString candidate = RandomId();
+      const QString candidate = idSource_();
       query.bind(QStringLiteral("ID"), candidate).exec();
       const bool taken = query.next();
       query.finish();

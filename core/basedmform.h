@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "core/qeldb.h"
@@ -41,6 +42,10 @@ public:
 
   // A new 8-letter ID not yet used in Groups (kind 0) or Persons (kind 1).
   QString NewID(int kind);
+  // Where NewID draws its candidates (tests script them); the default draws
+  // 8 letters A-Z from the system's cryptographic random source.
+  using IdSource = std::function<QString()>;
+  void SetIdSource(IdSource source);
 
   void InsertGroup(const QELDB::GroupInfo& group);
   void UpdateGroup(const QELDB::GroupInfo& group);
@@ -74,4 +79,7 @@ protected:
   // Deletes the rows that belong to the person, inside DeletePerson's
   // transaction; engine failures come as platform::DbError.
   virtual void DeletePersonOwnedRows(const QString& personId) { (void)personId; }
+
+private:
+  IdSource idSource_;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/db.h"
 
+#include <limits>
+
 CQelSKeyCtrl::CQelSKeyCtrl(const QSqlDatabase& database) : database_(database) {
   platform::DbQuery(database_).run(QStringLiteral("SELECT TableName, NextKey FROM SKeys WHERE 1 = 0"));
 }
@@ -35,7 +37,11 @@ int CQelSKeyCtrl::GetNextKey(const QString& tableName) {
       if (!read.next()) {
         throw platform::DbError(QStringLiteral("The key counter of '%1' vanished.").arg(tableName));
       }
-      key = read.integer(QStringLiteral("NextKey")) - 1;
+      const qint64 next = read.value(QStringLiteral("NextKey")).toLongLong();
+      if (next < 2 || next > std::numeric_limits<int>::max()) {
+        throw platform::DbError(QStringLiteral("The key counter of '%1' is out of range.").arg(tableName));
+      }
+      key = static_cast<int>(next - 1);
     }
     transaction.commit();
     return key;

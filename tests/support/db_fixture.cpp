@@ -147,6 +147,10 @@ void DbFixture::TearDown() {
 
 void DbFixture::exec(const QString& sql, const QVariantMap& params) {
   platform::DbQuery query(db());
+  if (params.isEmpty()) {
+    query.run(sql);
+    return;
+  }
   query.prepare(sql);
   for (auto it = params.begin(); it != params.end(); ++it) {
     query.bind(it.key(), it.value());
