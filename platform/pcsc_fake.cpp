@@ -84,12 +84,14 @@ LONG FakePcsc::transmitT0(SCARDHANDLE, const std::vector<std::uint8_t>& command,
   m_commands.push_back(command);
   const std::size_t index = m_transmitCount++;
   response->clear();
-  if (const auto script = m_transmitScripts.find(index); script != m_transmitScripts.end()) {
-    if (script->second.result != SCARD_S_SUCCESS) {
-      return script->second.result;
+  if (const auto found = m_transmitScripts.find(index); found != m_transmitScripts.end()) {
+    const TransmitScript script = std::move(found->second);
+    m_transmitScripts.erase(found);
+    if (script.result != SCARD_S_SUCCESS) {
+      return script.result;
     }
-    if (script->second.response) {
-      *response = *script->second.response;
+    if (script.response) {
+      *response = *script.response;
       return SCARD_S_SUCCESS;
     }
   }

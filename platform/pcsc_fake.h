@@ -51,7 +51,7 @@ public:
   void removeCard() { queueStatus(SCARD_STATE_EMPTY | SCARD_STATE_CHANGED); }
   // The next connects answer these codes in order; afterwards they succeed.
   void queueConnectResult(LONG result);
-  // Transmit number `index` (counted from 0 since creation or clearRecord) is answered by `script`.
+  // Transmit number `index` (counted from 0 since creation or clearRecord) is answered by `script`, once.
   void scriptTransmit(std::size_t index, TransmitScript script);
   // Runs before each transmit, on the calling thread, with the command.
   void setBeforeTransmit(std::function<void(const std::vector<std::uint8_t>&)> hook);
