@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
@@ -92,6 +93,9 @@ void TestDatabase::create(platform::DbEngine engine, const PgServer& server, boo
     alias_.name = QLatin1String(kTestAlias);
     alias_.engine = platform::DbEngine::SQLite;
     alias_.path = folders().dataDir + QStringLiteral("/qeldb-test.sqlite");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+      QFile::remove(alias_.path + suffix);
+    }
   } else {
     const QString name = QStringLiteral("qeldb_t_%1_%2")
                              .arg(QCoreApplication::applicationPid())
