@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "core/basedmform.h"
 #include "core/dbnodesinfo.h"
 #include "core/exercises.h"
 #include "core/findpersonflags.h"
+#include "core/machinesingym.h"
+#include "core/membercard.h"
 #include "core/qelskeyctrl.h"
+#include "core/trprogramdata.h"
+#include "core/users.h"
 #include "core/visitdata.h"
 
 // The data module of the main program: the connection and groups and persons
@@ -36,8 +43,55 @@ public:
   bool TablesActive() const { return tablesActive_; }
 
   // @area cards-programs
+  // The card of the given CardID, resp. of the person. Converts to true when found; a database failure
+  // or a damaged card row is a failed result with its message (never an exception), so "no card" and
+  // "could not read" stay apart.
+  CardReadResult ReadCardByCardID(int cardID, MemberCard& card, QString& personID);
+  CardReadResult ReadCardByPersonID(QString& personID, MemberCard& card);
+  CardReadResult ReadCard(platform::DbQuery& query, MemberCard& card, QString& personID);
+  // Inserts the person's card (setting CardID and CardIssued) or updates it (both kept).
+  bool SaveCard(const QString& personID, MemberCard& card, bool insert);
+  // Every TrProgs row of the person, by ID.
+  bool LoadTrProgramRows(const QString& personID, std::vector<TrProgramData>& programs);
+  bool GetCurrentTrProgramName(const QString& personID, QString& name);
+  bool SetCurrentTrProgram(const QString& personID, const QString& name);
+  // Inserts (setting ID) or updates the TrProgs row; sets LastUpdated to today.
+  bool SaveTrProgram(const QString& personID, TrProgramData& data, bool insert);
+  // The program row and all its exercises (the active ones, by kind) in one transaction: on failure
+  // the old row and the old exercises stay and `data` is unchanged.
+  bool SaveTrProgramWithExercises(const QString& personID, TrProgramData& data, bool insert,
+                                  const TrExerciseList& exercises);
+  // Replaces the program's exercises by the active ones of the list, in one transaction.
+  bool SaveProgramExercises(int programID, const TrExerciseList& exercises);
+  bool DeleteTrProgram(int programID);
+  // Append the program's stored exercises; true when the list is not empty afterwards.
+  bool LoadQelExercises(int programID, TrExerciseList& exercises);
+  bool LoadMonarkExercises(int programID, TrExerciseList& exercises);
+  bool SaveQelExercise(int programID, const Qel_Training_Exercise& exercise);
+  bool SaveMonarkExercise(int programID, const Monark_Training_Exercise& exercise);
+  bool DeleteProgramExercises(int programID);
+  bool DeleteQelProgramExercises(int programID);
+  // Deletes the rows of `table` whose `column` equals `value`; false on any failure.
+  bool DeleteRows(const QString& table, const QVariant& value, const QString& column);
   // @area machines
+  // The machines present in the gym; false when there is none.
+  bool LoadMachines(std::map<int, MachinesInGym::Machine>& machines);
+  // The defined exercises in the gym's order, without those whose machine is not in MachineMap;
+  // true when any row is stored.
+  bool LoadDefinedExercises(std::vector<MachinesInGym::ExercD>& exercises);
+  // Replaces every stored defined exercise, in one transaction.
+  bool SaveDefinedExercises(std::vector<MachinesInGym::ExercD> exercises);
+  // The machine's description and picture; false (description still filled) when it has no picture or
+  // the stored picture is not a valid JPEG.
+  bool LoadMachinePicture(int machineID, QImage& picture, QString& description);
   // @area users
+  bool ReadUserByName(const QString& userName, User& user);
+  bool ReadUserByID(const QString& personID, User& user);
+  // Inserts the user when previousUserName is empty, else updates the row of that name (not its ID).
+  bool SaveUser(const QString& previousUserName, const User& user);
+  bool LoadSupervisors(std::vector<User>& supervisors);
+  bool SetLastLogin(const User& user);
+  bool ReplaceSupervisor(const QString& previousSupervisorID, const QString& newSupervisorID);
   // @area visits
   // Inserts the visit at login (giving it its VisitID) or stores its logout and comments by VisitID;
   // a logout whose visit is not in the database throws platform::DbError.

@@ -20,8 +20,9 @@ struct Column {
 struct Table {
   const char* name;
   std::vector<Column> columns;
-  const char* primaryKey = nullptr;      // column list, or none
-  std::vector<const char*> indexes = {}; // column lists
+  const char* primaryKey = nullptr;            // column list, or none
+  std::vector<const char*> indexes = {};       // column lists
+  std::vector<const char*> uniqueIndexes = {}; // column lists whose values may not repeat
 };
 
 // Widths of the text columns that the system does not fix otherwise.
@@ -77,7 +78,8 @@ const std::vector<Table>& Tables() {
         {"Comments", Type::Memo},
         {"SupervisorID", Type::Text, kId}},
        "CardID",
-       {"PersonID"}},
+       {},
+       {"PersonID"}}, // one card per person
       {"TrProgs",
        {{"ID", Type::Integer},
         {"PersonID", Type::Text, kId},
@@ -261,6 +263,11 @@ QStringList SchemaStatements(const QSqlDatabase& db) {
     for (const char* index : table.indexes) {
       const QString columns = QLatin1String(index);
       statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(IndexName(table, columns), QLatin1String(table.name), columns);
+    }
+    for (const char* index : table.uniqueIndexes) {
+      const QString columns = QLatin1String(index);
+      statements << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
                         .arg(IndexName(table, columns), QLatin1String(table.name), columns);
     }
   }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+#include "core/exercises.h"
 #include "platform/datetime.h"
 
 // One stored training program: a TrProgs row.
@@ -13,3 +17,6 @@ struct TrProgramData {
   int QelLoadUpdate = 0; // load-raise step in kg; 0 = none
   QString Comments;
 };
+
+// A program's exercises; the list owns them.
+using TrExerciseList = std::vector<std::unique_ptr<Training_Exercise>>;
