@@ -1,0 +1,105 @@
+// Statistics and history queries of the data module: machine usage, visit logins for the attendance
+// statistics and a person's exercise-bike history.
+#include "core/dmform.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db.h"
+
+using platform::DbQuery;
+
+bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
+  machines.clear();
+  DbQuery query(QELDatabase());
+  query.run(QStringLiteral("SELECT P.MachineID AS MachID, COUNT(*) AS NOfSets, SUM(PS.NOfReps) AS NOfReps, "
+                           "AVG(PS.Load) AS Avg_Load FROM ExercP P, ExercPSets PS "
+                           "WHERE (P.ExercPID = PS.ExercPID) GROUP BY P.MachineID"));
+  while (query.next()) {
+    MachineStatData data;
+    data.NOfSets = query.integer(QStringLiteral("NOfSets"));
+    data.NOfReps = query.integer(QStringLiteral("NOfReps"));
+    data.Avg_Load = static_cast<float>(query.value(QStringLiteral("Avg_Load")).toDouble());
+    machines[query.integer(QStringLiteral("MachID"))] = data;
+  }
+  return !machines.empty();
+}
+
+platform::DbQuery TDMForm::QueryVisitLogins(const QString& groupID, platform::TDateTime fromDate,
+                                            platform::TDateTime toDate) {
+  QString sql = QStringLiteral("SELECT Login FROM Visits WHERE (Logout IS NOT NULL) ");
+  if (fromDate != 0)
+    sql += QStringLiteral("AND (Login >= :FromDate) ");
+  if (toDate != 0)
+    sql += QStringLiteral("AND (Login <= :ToDate) ");
+  if (!groupID.isEmpty())
+    sql += QStringLiteral("AND\t(Visits.CardID IN\t(SELECT Cards.CardID FROM Cards, Persons \t"
+                          "WHERE (Cards.PersonID = Persons.ID) \tAND (Persons.GroupID = :GroupID) \t)) ");
+  DbQuery query(QELDatabase());
+  query.prepare(sql);
+  if (fromDate != 0)
+    query.bind(QStringLiteral(":FromDate"), platform::toSqlDate(fromDate));
+  if (toDate != 0)
+    query.bind(QStringLiteral(":ToDate"), platform::toSqlDate(toDate));
+  if (!groupID.isEmpty())
+    query.bind(QStringLiteral(":GroupID"), groupID);
+  query.exec();
+  return query;
+}
+
+namespace {
+
+// Copies the first `count` records of `recordSize` bytes of a stored set BLOB; a BLOB shorter than its
+// count gives only the records it holds.
+template <std::size_t RecordSize>
+void copySetRecords(const QByteArray& blob, int count, std::array<std::array<uint8_t, RecordSize>, 15>& sets,
+                    std::size_t usedBytes) {
+  const int held = std::min<int>(count, static_cast<int>(blob.size() / RecordSize));
+  for (int k = 0; k < held; ++k)
+    std::memcpy(sets[k].data(), blob.constData() + k * RecordSize, usedBytes);
+}
+
+} // namespace
+
+bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral(
+          "SELECT C.VisitID, C.StoreIndex, C.ExerciseName, C.MachineID, C.NOfSets AS C_NOfSets, "
+          "C.Sets AS C_Sets, P.PerformedIndex, P.NOfSets AS P_NOfSets, P.Sets AS P_Sets "
+          "FROM ExercCM C LEFT JOIN ExercPM P ON (C.VisitID = P.VisitID) AND (C.ExerciseName = "
+          "P.ExerciseName) "
+          "WHERE (C.PersonID = :PersonID) ORDER BY C.VisitID, C.StoreIndex, P.PerformedIndex"))
+      .bind(QStringLiteral(":PersonID"), personID)
+      .exec();
+
+  // Sets past the counts are left from the element before, as readers use only the counted sets.
+  Monark_History_Exercise working;
+  int currentVisit = -1;
+  std::vector<Monark_History_Exercise>* visitExercises = nullptr;
+  while (query.next()) {
+    const int visitID = query.integer(QStringLiteral("VisitID"));
+    if (!visitExercises || visitID != currentVisit) {
+      currentVisit = visitID;
+      visitExercises = &history[visitID];
+      visitExercises->clear();
+    }
+    working.ExerciseName = query.text(QStringLiteral("ExerciseName"));
+    working.NOfSets = static_cast<int16_t>(std::clamp(query.integer(QStringLiteral("C_NOfSets")), 0, 15));
+    copySetRecords<4>(query.value(QStringLiteral("C_Sets")).toByteArray(), working.NOfSets, working.Sets, 4);
+    working.StoreIndex = static_cast<int16_t>(query.integer(QStringLiteral("StoreIndex")));
+    working.NOfPerformedSets =
+        static_cast<int16_t>(std::clamp(query.integer(QStringLiteral("P_NOfSets")), 0, 15));
+    if (working.NOfPerformedSets != 0) {
+      working.PerformedIndex = static_cast<int16_t>(query.integer(QStringLiteral("PerformedIndex")));
+      copySetRecords<8>(query.value(QStringLiteral("P_Sets")).toByteArray(), working.NOfPerformedSets,
+                        working.PerformedSets, 5);
+    } else {
+      working.PerformedIndex = -1;
+    }
+    visitExercises->push_back(working);
+  }
+  return true;
+}

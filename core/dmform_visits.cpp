@@ -1,0 +1,545 @@
+// Visit storage of the data module: visit rows, the exercises stored with a visit, reading them back
+// and deleting a visit.
+#include "core/dmform.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/db.h"
+
+using platform::DbQuery;
+using platform::fromSqlDate;
+using platform::SqlDateKind;
+using platform::toSqlDate;
+using platform::ZeroIs;
+
+namespace {
+
+// A stored set count, held to what an exercise can keep.
+int heldSetCount(int stored) { return std::clamp(stored, 0, kMaxSetsPerExercise); }
+
+int intOf(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
+
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+// Column positions of a result, looked up once instead of by name on every row.
+class Columns {
+public:
+  explicit Columns(QSqlQuery& query) : query_(query) {}
+  int operator[](const char* name) {
+    const int index = query_.record().indexOf(QLatin1String(name));
+    if (index < 0)
+      throw platform::DbError(QStringLiteral("Field '%1' not found.").arg(QLatin1String(name)));
+    return index;
+  }
+
+private:
+  QSqlQuery& query_;
+};
+
+} // namespace
+
+bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
+  const int cardID = visit.Card ? visit.Card->CardID : 0;
+  DbQuery query(QELDatabase());
+  if (insert) {
+    visit.VisitID = NextKey(QStringLiteral("Visits"));
+    query.prepare(QStringLiteral(
+        "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+        "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"));
+    query.bind(QStringLiteral(":VisitID"), visit.VisitID)
+        .bind(QStringLiteral(":CardID"), cardID)
+        .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
+        .bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+        .bind(QStringLiteral(":CardStartHour"), visit.StartHour)
+        .bind(QStringLiteral(":CardEndHour"), visit.EndHour)
+        .bind(QStringLiteral(":Comments"), visit.Comments)
+        .exec();
+    return true;
+  }
+  // The visit is found by its key: a login time that went through a conversion may no longer
+  // compare equal, and a logout that updates no row must not pass for stored.
+  query.prepare(
+      QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
+  query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+      .bind(QStringLiteral(":Comments"), visit.Comments)
+      .bind(QStringLiteral(":VisitID"), visit.VisitID)
+      .exec();
+  if (query.rowsAffected() != 1)
+    throw platform::DbError(
+        QStringLiteral("The visit %1 is not in the database; its logout was not stored.").arg(visit.VisitID));
+  return true;
+}
+
+bool TDMForm::GetLastVisitID(int cardID, int& visitID) {
+  DbQuery query(QELDatabase());
+  query.prepare(QStringLiteral("SELECT MAX(VisitID) AS LastVisitID FROM Visits WHERE CardID = :CardID"))
+      .bind(QStringLiteral(":CardID"), cardID)
+      .exec();
+  if (!query.next())
+    return false;
+  visitID = query.integer(QStringLiteral("LastVisitID"));
+  return true;
+}
+
+bool TDMForm::ReadVisit(VisitData& visit) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral("SELECT VisitID, Login, Logout, Comments, Card_StartHour, Card_EndHour "
+                              "FROM Visits WHERE VisitID = :VisitID"))
+      .bind(QStringLiteral(":VisitID"), visit.VisitID)
+      .exec();
+  if (!query.next())
+    return false;
+  visit.VisitID = query.integer(QStringLiteral("VisitID"));
+  visit.Login = query.dateTime(QStringLiteral("Login"));
+  visit.Logout = query.dateTime(QStringLiteral("Logout"));
+  visit.Comments = query.text(QStringLiteral("Comments"));
+  visit.StartHour = static_cast<int16_t>(query.integer(QStringLiteral("Card_StartHour")));
+  visit.EndHour = static_cast<int16_t>(query.integer(QStringLiteral("Card_EndHour")));
+  return true;
+}
+
+bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercC"));
+  DbQuery(QELDatabase())
+      .prepare(
+          QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
+                         "VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, :NOfSets, :StoreIndex)"))
+      .bind(QStringLiteral(":ExercCID"), key)
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":ExercName"), exercise.name)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":StoreIndex"), exercise.index)
+      .exec();
+  DbQuery sets(QELDatabase());
+  sets.prepare(QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
+                              "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const QelSet& set = exercise.sets[k];
+    sets.bind(QStringLiteral(":ExercCID"), key)
+        .bind(QStringLiteral(":SetIndex"), k)
+        .bind(QStringLiteral(":Load"), set.load)
+        .bind(QStringLiteral(":NOfReps"), set.repetitions)
+        .bind(QStringLiteral(":TargetHR"), set.targetHeartRate)
+        .exec();
+  }
+  return true;
+}
+
+bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercP"));
+  DbQuery(QELDatabase())
+      .prepare(QStringLiteral(
+          "INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
+          "VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, :NOfSets, :PerformedIndex)"))
+      .bind(QStringLiteral(":ExercPID"), key)
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":ExercName"), exercise.name)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+      .exec();
+  DbQuery sets(QELDatabase());
+  sets.prepare(
+      QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
+                     "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const Qel_Performed_Exercise_Set& set = exercise.sets[k];
+    sets.bind(QStringLiteral(":ExercPID"), key)
+        .bind(QStringLiteral(":SetIndex"), k)
+        .bind(QStringLiteral(":Load"), static_cast<int>(set.load))
+        .bind(QStringLiteral(":NOfReps"), static_cast<int>(set.repetitions))
+        .bind(QStringLiteral(":AverageHR"), static_cast<int>(set.avgHeartRate))
+        .bind(QStringLiteral(":MaxHR"), static_cast<int>(set.maxHeartRate))
+        .bind(QStringLiteral(":SetTime"), set.setTime)
+        .exec();
+  }
+  return true;
+}
+
+QByteArray PackMonarkPlannedSets(const Monark_Training_Exercise& exercise) {
+  QByteArray packed;
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const MonarkSet& set = exercise.sets[k];
+    for (const std::uint8_t byte : {set.resistance, set.pedallingRate, set.time, set.targetHeartRate})
+      packed.append(static_cast<char>(byte));
+  }
+  return packed;
+}
+
+QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
+  QByteArray packed;
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const Monark_Performed_Exercise_Set& set = exercise.sets[k];
+    for (const std::uint8_t byte : {set.resistance, set.averageRPM, set.time, set.maxHeartRate,
+                                    set.avgHeartRate, std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
+      packed.append(static_cast<char>(byte));
+  }
+  return packed;
+}
+
+namespace {
+
+// Runs one bike insert; any failure of it gives false, which stops the caller's storing.
+bool runBikeInsert(DbQuery&& query) {
+  try {
+    query.exec();
+    query.finish();
+    return true;
+  } catch (const platform::DbError&) {
+    query.finish();
+    return false;
+  }
+}
+
+} // namespace
+
+bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise) {
+  DbQuery query(QELDatabase());
+  try {
+    query.prepare(QStringLiteral(
+        "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
+        "VALUES (:VisitID, :StoreIndex, :PersonID, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
+  } catch (const platform::DbError&) {
+    return false;
+  }
+  query.bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":StoreIndex"), exercise.index)
+      .bind(QStringLiteral(":PersonID"), card.PersonID)
+      .bind(QStringLiteral(":ExerciseName"), exercise.name)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":Sets"), PackMonarkPlannedSets(exercise));
+  return runBikeInsert(std::move(query));
+}
+
+bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise) {
+  DbQuery query(QELDatabase());
+  try {
+    query.prepare(QStringLiteral(
+        "INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
+        "VALUES (:VisitID, :PerformedIndex, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
+  } catch (const platform::DbError&) {
+    return false;
+  }
+  query.bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+      .bind(QStringLiteral(":ExerciseName"), exercise.name)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":Sets"), PackMonarkPerformedSets(exercise));
+  return runBikeInsert(std::move(query));
+}
+
+bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
+                                 std::vector<Monark_Training_Exercise>& plannedBikes,
+                                 std::vector<Monark_Performed_Exercise>& performedBikes,
+                                 std::vector<Qel_Training_Exercise>& planned,
+                                 std::vector<Qel_Performed_Exercise>& performed) {
+  // All of a visit's exercises or none: a failure part way leaves nothing of them behind.
+  platform::Transaction transaction(QELDatabase());
+  for (Monark_Training_Exercise& exercise : plannedBikes)
+    if (!SaveMonarkExerciseOnCard(visitID, card, exercise))
+      return false;
+  for (Monark_Performed_Exercise& exercise : performedBikes)
+    if (!SaveMonarkPerformedExercise(visitID, exercise))
+      return false;
+  for (Qel_Training_Exercise& exercise : planned)
+    if (!SaveExerciseOnCard(visitID, exercise))
+      return false;
+  for (Qel_Performed_Exercise& exercise : performed)
+    if (!SavePerformedExercise(visitID, exercise))
+      return false;
+  transaction.commit();
+  return true;
+}
+
+bool TDMForm::ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>& planned,
+                                 std::vector<Qel_Performed_Exercise>& performed) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(
+          QStringLiteral("SELECT EC.ExercCID, EC.MachineID, EC.ExercName, EC.NOfSets, EC.StoreIndex, "
+                         "ECS.SetIndex, ECS.Load, ECS.NOfReps, ECS.TargetHR "
+                         "FROM ExercC EC INNER JOIN ExercCSets ECS ON (EC.ExercCID = ECS.ExercCID) "
+                         "WHERE EC.VisitID = :VisitID ORDER BY EC.StoreIndex, EC.ExercCID, ECS.SetIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  // Walked by the keys: a set row belongs to the exercise of its own key, whatever the stored counts say.
+  bool any = false;
+  int exerciseKey = 0;
+  while (query.next()) {
+    const int key = query.integer(QStringLiteral("ExercCID"));
+    if (!any || exerciseKey != key) {
+      any = true;
+      exerciseKey = key;
+      Qel_Training_Exercise exercise;
+      exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+      exercise.name = query.text(QStringLiteral("ExercName"));
+      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
+      exercise.active = 0;
+      exercise.timeBetweenSets = 0;
+      planned.push_back(exercise);
+    }
+    Qel_Training_Exercise& exercise = planned.back();
+    const int k = query.integer(QStringLiteral("SetIndex"));
+    if (k >= 0 && k < exercise.numberOfSets)
+      exercise.sets[k] = {static_cast<qint16>(query.integer(QStringLiteral("Load"))),
+                          static_cast<qint16>(query.integer(QStringLiteral("NOfReps"))),
+                          static_cast<qint16>(query.integer(QStringLiteral("TargetHR")))};
+  }
+  if (!any)
+    return false;
+
+  query
+      .prepare(
+          QStringLiteral("SELECT EP.ExercPID, EP.MachineID, EP.ExercName, EP.NOfSets, EP.PerformedIndex, "
+                         "EPS.SetIndex, EPS.Load, EPS.NOfReps, EPS.AverageHR, EPS.MaxHR, EPS.SetTime "
+                         "FROM ExercP EP INNER JOIN ExercPSets EPS ON (EP.ExercPID = EPS.ExercPID) "
+                         "WHERE EP.VisitID = :VisitID ORDER BY EP.PerformedIndex, EP.ExercPID, EPS.SetIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  bool anyPerformed = false;
+  while (query.next()) {
+    const int key = query.integer(QStringLiteral("ExercPID"));
+    if (!anyPerformed || exerciseKey != key) {
+      anyPerformed = true;
+      exerciseKey = key;
+      Qel_Performed_Exercise exercise;
+      exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+      exercise.name = query.text(QStringLiteral("ExercName"));
+      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
+      exercise.active = 1;
+      performed.push_back(exercise);
+    }
+    Qel_Performed_Exercise& exercise = performed.back();
+    const int k = query.integer(QStringLiteral("SetIndex"));
+    if (k >= 0 && k < exercise.numberOfSets)
+      exercise.sets[k] = {static_cast<std::uint8_t>(query.integer(QStringLiteral("Load"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("NOfReps"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("MaxHR"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("AverageHR"))),
+                          NormalizeSetTime(query.text(QStringLiteral("SetTime")))};
+  }
+  return true;
+}
+
+bool TDMForm::ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_Exercise>& planned,
+                                       std::vector<Monark_Performed_Exercise>& performed) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral("SELECT MachineID, ExerciseName, NOfSets, StoreIndex, Sets FROM ExercCM "
+                              "WHERE VisitID = :VisitID ORDER BY StoreIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  bool any = false;
+  while (query.next()) {
+    any = true;
+    Monark_Training_Exercise exercise;
+    exercise.active = 1;
+    exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+    exercise.name = query.text(QStringLiteral("ExerciseName"));
+    exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
+    const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
+    // A BLOB shorter than its count holds only the sets it has room for.
+    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 4));
+    exercise.numberOfSets = static_cast<qint16>(held);
+    for (int k = 0; k < held; ++k) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 4 * k;
+      exercise.sets[k] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+    }
+    planned.push_back(exercise);
+  }
+  if (!any)
+    return false;
+
+  query
+      .prepare(QStringLiteral("SELECT MachineID, ExerciseName, NOfSets, PerformedIndex, Sets FROM ExercPM "
+                              "WHERE VisitID = :VisitID ORDER BY PerformedIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  while (query.next()) {
+    Monark_Performed_Exercise exercise;
+    exercise.active = 1;
+    exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+    exercise.name = query.text(QStringLiteral("ExerciseName"));
+    exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
+    const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
+    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 8));
+    exercise.numberOfSets = static_cast<qint16>(held);
+    for (int k = 0; k < held; ++k) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 8 * k;
+      exercise.sets[k].resistance = bytes[0];
+      exercise.sets[k].averageRPM = bytes[1];
+      exercise.sets[k].time = bytes[2];
+      exercise.sets[k].maxHeartRate = bytes[3];
+      exercise.sets[k].avgHeartRate = bytes[4];
+    }
+    performed.push_back(exercise);
+  }
+  return true;
+}
+
+bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
+                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral(
+          "SELECT V.VisitID, V.Login, V.Logout, V.Card_StartHour, V.Card_EndHour, V.Comments,\n"
+          "C.ExercCID, C.MachineID, C.NOfSets AS C_NOfSets, C.StoreIndex, C.ExercName AS ExerciseName,\n"
+          "CS.SetIndex AS CS_SetIdx, CS.Load AS CS_Load, CS.NOfReps AS CS_NOfReps, CS.TargetHR,\n"
+          "P.ExercPID, P.NOfSets AS P_NOfSets, P.PerformedIndex,\n"
+          "PS.SetIndex AS PS_SetIdx, PS.Load AS PS_Load, PS.NOfReps AS PS_NOfReps, PS.AverageHR,\n"
+          "PS.MaxHR, PS.SetTime\n"
+          "FROM Visits V\n"
+          "  LEFT OUTER JOIN ExercC C\n"
+          "  ON (C.VisitID = V.VisitID)\n"
+          " LEFT OUTER JOIN ExercP P\n"
+          "  ON (C.VisitID = P.VisitID)\n"
+          "  AND (C.ExercName = P.ExercName)\n"
+          " LEFT OUTER JOIN ExercCSets CS\n"
+          "  ON (CS.ExercCID = C.ExercCID)\n"
+          " LEFT OUTER JOIN ExercPSets PS\n"
+          "  ON (PS.ExercPID = P.ExercPID)\n"
+          "WHERE (V.CardID = :CARDID)\n"
+          "ORDER BY V.VisitID, C.ExercCID, CS.SetIndex, P.ExercPID, PS.SetIndex\n"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+
+  QSqlQuery& rows = query.raw();
+  Columns column(rows);
+  if (!rows.next())
+    return false;
+
+  const int cVisitID = column["VisitID"], cLogin = column["Login"], cLogout = column["Logout"],
+            cStart = column["Card_StartHour"], cEnd = column["Card_EndHour"], cComments = column["Comments"],
+            cExercCID = column["ExercCID"], cMachineID = column["MachineID"], cCNOfSets = column["C_NOfSets"],
+            cStoreIndex = column["StoreIndex"], cName = column["ExerciseName"], cCSIdx = column["CS_SetIdx"],
+            cCSLoad = column["CS_Load"], cCSReps = column["CS_NOfReps"], cTargetHR = column["TargetHR"],
+            cExercPID = column["ExercPID"], cPNOfSets = column["P_NOfSets"],
+            cPerformedIndex = column["PerformedIndex"], cPSIdx = column["PS_SetIdx"],
+            cPSLoad = column["PS_Load"], cPSReps = column["PS_NOfReps"], cAverageHR = column["AverageHR"],
+            cMaxHR = column["MaxHR"], cSetTime = column["SetTime"];
+
+  // The rows are walked by their keys, not by the stored set counts, so a damaged exercise (fewer set
+  // rows than its count, a count above 15, two performed exercises of one name) never takes the sets
+  // of another exercise and never writes past the 15 sets an exercise holds.
+  VisitData* visit = nullptr;
+  int visitID = 0;
+  std::optional<int> exercCID; // the planned exercise whose rows are being read
+  bool plannedSkipped = false; // it has no sets and is not loaded
+  ExerciseOnCard exercise;
+  std::optional<int> exercPID; // the performed exercise paired with it
+  ExercisePerformed done;
+
+  auto finishExercise = [&]() {
+    if (exercCID && !plannedSkipped) {
+      if (exercPID) {
+        performed.push_back(done);
+        exercise.Performed = &performed.back();
+      }
+      planned.push_back(exercise);
+    }
+    exercCID.reset();
+    exercPID.reset();
+  };
+
+  do {
+    const int rowVisitID = intOf(rows.value(cVisitID));
+    if (!visit || rowVisitID != visitID) {
+      finishExercise();
+      VisitData loaded;
+      loaded.Card = &card;
+      loaded.VisitID = rowVisitID;
+      loaded.Login = fromSqlDate(rows.value(cLogin));
+      loaded.Logout = fromSqlDate(rows.value(cLogout));
+      loaded.PersonID = card.PersonID;
+      loaded.StartHour = static_cast<int16_t>(intOf(rows.value(cStart)));
+      loaded.EndHour = static_cast<int16_t>(intOf(rows.value(cEnd)));
+      loaded.Comments = textOf(rows.value(cComments));
+      visits.push_back(loaded);
+      visit = &visits.back();
+      visitID = rowVisitID;
+    }
+
+    const QVariant rowExercCID = rows.value(cExercCID);
+    if (rowExercCID.isNull())
+      continue;
+    if (!exercCID || *exercCID != rowExercCID.toInt()) {
+      finishExercise();
+      exercCID = rowExercCID.toInt();
+      const int nOfSets = intOf(rows.value(cCNOfSets));
+      plannedSkipped = nOfSets <= 0;
+      exercise = ExerciseOnCard();
+      exercise.Visit = visit;
+      exercise.MachineID = static_cast<int16_t>(intOf(rows.value(cMachineID)));
+      exercise.Name = textOf(rows.value(cName));
+      exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+      exercise.StoreIndex = static_cast<int16_t>(intOf(rows.value(cStoreIndex)));
+    }
+    if (plannedSkipped)
+      continue;
+
+    const QVariant plannedSet = rows.value(cCSIdx);
+    if (!plannedSet.isNull()) {
+      const int k = plannedSet.toInt();
+      if (k >= 0 && k < exercise.NOfSets)
+        exercise.Sets[k] = {static_cast<int16_t>(intOf(rows.value(cCSLoad))),
+                            static_cast<int16_t>(intOf(rows.value(cCSReps))),
+                            static_cast<int16_t>(intOf(rows.value(cTargetHR)))};
+    }
+
+    const QVariant rowExercPID = rows.value(cExercPID);
+    if (rowExercPID.isNull())
+      continue;
+    if (!exercPID) {
+      exercPID = rowExercPID.toInt();
+      done = ExercisePerformed();
+      done.Visit = visit;
+      done.MachineID = exercise.MachineID;
+      done.Name = exercise.Name;
+      done.NOfSets = static_cast<int16_t>(heldSetCount(intOf(rows.value(cPNOfSets))));
+      done.PerformedIndex = static_cast<int16_t>(intOf(rows.value(cPerformedIndex)));
+      done.Rating = 1;
+    }
+    if (*exercPID != rowExercPID.toInt())
+      continue; // a second performed exercise of the same name pairs with nothing
+    const QVariant performedSet = rows.value(cPSIdx);
+    if (!performedSet.isNull()) {
+      const int k = performedSet.toInt();
+      if (k >= 0 && k < done.NOfSets)
+        done.Sets[k] = {static_cast<int16_t>(intOf(rows.value(cPSLoad))),
+                        static_cast<int16_t>(intOf(rows.value(cPSReps))),
+                        static_cast<int16_t>(intOf(rows.value(cAverageHR))),
+                        static_cast<int16_t>(intOf(rows.value(cMaxHR))),
+                        NormalizeSetTime(textOf(rows.value(cSetTime))),
+                        0};
+    }
+  } while (rows.next());
+  finishExercise();
+  return true;
+}
+
+bool TDMForm::DeleteVisit(int visitID) {
+  // One transaction: a failure leaves the visit whole instead of half deleted.
+  platform::Transaction transaction(QELDatabase());
+  static const char* const statements[] = {
+      "DELETE FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID = :VisitID)",
+      "DELETE FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID = :VisitID)",
+      "DELETE FROM ExercC WHERE VisitID = :VisitID",
+      "DELETE FROM ExercP WHERE VisitID = :VisitID",
+      "DELETE FROM Visits WHERE VisitID = :VisitID",
+      "DELETE FROM ExercPM WHERE VisitID = :VisitID",
+      "DELETE FROM ExercCM WHERE VisitID = :VisitID",
+  };
+  for (const char* statement : statements)
+    DbQuery(QELDatabase()).prepare(QLatin1String(statement)).bind(QStringLiteral(":VisitID"), visitID).exec();
+  transaction.commit();
+  return true;
+}
