@@ -1,9 +1,6 @@
 #include "core/basedmform.h"
 
-#if __has_include("core/dbtools.h")
 #include "core/dbtools.h"
-#define QELDB_HAVE_DBTOOLS 1
-#endif
 #include "core/strtable.h"
 #include "platform/messagebox.h"
 
@@ -80,16 +77,11 @@ TBaseDMForm::~TBaseDMForm() {
 QSqlDatabase TBaseDMForm::QELDatabase() const { return platform::database(); }
 
 void TBaseDMForm::ConnectToAlias(const QString& alias) {
-#ifdef QELDB_HAVE_DBTOOLS
   if (!DBTools::ReadConnectionSettings()) {
     platform::ShowMessage(LoadStr(10013), platform::MsgIcon::None, platform::MbOk, platform::MbOk);
   }
   const QString user = g_DBUser;
   const QString password = g_DBPassword;
-#else
-  const QString user;
-  const QString password;
-#endif
 
   BaseQuery.Close();
   platform::closeDatabase();
