@@ -1,0 +1,94 @@
+// Stores a secret (the database password) protected for this machine into the
+// registry, as the installation does:
+//   protect-value --key '\SOFTWARE\Qel Labs\QelDB\2.0' --name Password < secret
+// The secret comes from standard input only (its first line), so it never
+// shows in a process list or a shell history.
+
+#include "platform/protect.h"
+#include "platform/registry.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads one line from standard input without echoing it on a terminal.
+std::string readSecretLine() {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::cerr << "Secret: " << std::flush;
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << std::endl;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return line;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("protect-value"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Stores the secret read from standard input, protected for this machine, as a binary "
+                     "registry value."));
+  parser.addHelpOption();
+  const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Registry key path."),
+                                     QStringLiteral("path"),
+                                     QStringLiteral("\\SOFTWARE\\Qel Labs\\QelDB\\2.0"));
+  const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("Value name."),
+                                      QStringLiteral("name"), QStringLiteral("Password"));
+  const QCommandLineOption scopeOption(QStringLiteral("scope"), QStringLiteral("machine (default) or user."),
+                                       QStringLiteral("scope"), QStringLiteral("machine"));
+  parser.addOption(keyOption);
+  parser.addOption(nameOption);
+  parser.addOption(scopeOption);
+  parser.process(app);
+
+  if (!parser.positionalArguments().isEmpty()) {
+    std::cerr << "protect-value: the secret is read from standard input, never from the command line.\n";
+    return 2;
+  }
+  const QString scopeName = parser.value(scopeOption).toLower();
+  if (scopeName != QStringLiteral("machine") && scopeName != QStringLiteral("user")) {
+    std::cerr << "protect-value: --scope must be machine or user.\n";
+    return 2;
+  }
+  const auto scope =
+      scopeName == QStringLiteral("user") ? platform::RegistryScope::User : platform::RegistryScope::Machine;
+
+  const QString secret = QString::fromStdString(readSecretLine());
+  try {
+    platform::Registry registry(scope);
+    if (!registry.openKey(parser.value(keyOption), true)) {
+      std::cerr << "protect-value: cannot open the key for writing in "
+                << platform::Registry::fileName(scope).toStdString() << "\n";
+      return 1;
+    }
+    platform::writeProtectedValue(registry, parser.value(nameOption), secret);
+  } catch (const std::exception& error) {
+    std::cerr << "protect-value: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
