@@ -27,7 +27,8 @@ struct SplitValue {
 SplitValue splitHundredths(float value) {
   if (!(value > 0.0f)) // also NaN
     return {0, 0};
-  value = std::min(value, MaxByteValue);
+  if (value >= MaxByteValue + 1.0f)
+    return {255, 0};
   const float whole = std::trunc(value);
   const float e = (value - whole) * 100.0f;
   const float down = std::floor(e);
