@@ -1,6 +1,5 @@
 #include "ui/main/findperson_list.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "core/dmform.h"
