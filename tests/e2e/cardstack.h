@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace e2e {
+
+// Whether pcscd with the virtual reader runs for this test run.
+bool CardStackPresent();
+// The port on which the virtual reader waits for its card.
+std::uint16_t VirtualReaderPort();
+
+// Skips the test when the stack is missing, except in CI, where that fails it.
+#define REQUIRE_CARD_STACK()                                                                                 \
+  do {                                                                                                       \
+    if (!::e2e::CardStackPresent()) {                                                                        \
+      if (qEnvironmentVariable("CI") == QLatin1String("true")) {                                             \
+        FAIL() << "pcscd with the virtual reader is not running (QELDB_TEST_PCSC unset); run scripts/test";  \
+      }                                                                                                      \
+      GTEST_SKIP() << "pcscd with the virtual reader is not running; scripts/test starts it";                \
+    }                                                                                                        \
+  } while (false)
+
+} // namespace e2e

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace virtualcard {
+
+// The 16 KiB memory of a member card and its answers to the three commands a
+// card reader sends: SELECT of file 0200, READ BINARY and UPDATE BINARY at
+// word addresses (P1 P2 = byte address / 4).
+class CardMemory {
+public:
+  static constexpr std::size_t Size = 16384;
+
+  CardMemory() : bytes_(Size, 0) {}
+
+  // The response (data and status word) to one command.
+  std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& command);
+
+  std::vector<std::uint8_t> Read(std::size_t address, std::size_t length) const;
+  void Write(std::size_t address, const std::vector<std::uint8_t>& bytes);
+
+  // Appends a performed record after the program and the records already
+  // there, and raises the used length of the header, as a training machine
+  // does. False when the record does not fit.
+  bool AppendPerformedRecord(const std::vector<std::uint8_t>& record);
+  int PerformedRecordCount() const;
+
+private:
+  std::vector<std::uint8_t> bytes_;
+  bool selected_ = false;
+};
+
+} // namespace virtualcard
