@@ -183,3 +183,32 @@ void PrintTo(const DbEngine& engine, std::ostream* os) {
   *os << (engine == DbEngine::PostgreSQL ? "PostgreSQL" : "SQLite");
 }
 } // namespace platform
+
+namespace QELDB {
+void PrintTo(const GroupInfo& g, std::ostream* os) {
+  *os << QStringList{g.ID,           g.Name,           g.ContactFirstName, g.ContactLastName,
+                     g.ContactPhone, g.AdditionalInfo, g.ContactEmail}
+             .join(" | ")
+             .toStdString();
+}
+
+void PrintTo(const PersonInfo& p, std::ostream* os) {
+  *os << QStringList{p.ID,
+                     p.GroupID,
+                     p.FirstName,
+                     p.LastName,
+                     p.StreetAddress,
+                     p.PostCode,
+                     p.Town,
+                     p.Country,
+                     p.Phone,
+                     p.AdditionalInfo,
+                     p.Email,
+                     QString::number(p.DateOfBirth),
+                     QString::number(p.Weight),
+                     QString::number(p.Height),
+                     p.Sex}
+             .join(" | ")
+             .toStdString();
+}
+} // namespace QELDB

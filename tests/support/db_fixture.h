@@ -84,6 +84,11 @@ namespace platform {
 void PrintTo(const DbEngine& engine, std::ostream* os);
 }
 
+namespace QELDB {
+void PrintTo(const GroupInfo& group, std::ostream* os);
+void PrintTo(const PersonInfo& person, std::ostream* os);
+} // namespace QELDB
+
 // Runs every test of `suite` (a DbFixture or a fixture derived from it) on both engines.
 #define QELDB_INSTANTIATE_ON_BOTH_ENGINES(suite)                                                             \
   INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                                   \
