@@ -2,6 +2,7 @@
 
 #include "core/card.h"
 #include "core/cardtext.h"
+#include "core/settings.h"
 #include "core/strtable.h"
 
 #include <algorithm>
@@ -42,15 +43,19 @@ struct ValueLimits {
 std::mutex directionLookupMutex;
 MachineDirectionLookup directionLookup;
 
+std::optional<int> machineMapDirection(int machineID) {
+  const auto machine = MachineMap.find(machineID);
+  return machine == MachineMap.end() ? std::nullopt : std::optional<int>(machine->second.Direction);
+}
+
+// The direction's low 8 bits; 0 when the machine is not in the gym.
 std::uint8_t machineDirection(int machineID) {
   MachineDirectionLookup lookup;
   {
     std::lock_guard<std::mutex> lock(directionLookupMutex);
     lookup = directionLookup;
   }
-  if (!lookup)
-    return 0;
-  const std::optional<int> direction = lookup(machineID);
+  const std::optional<int> direction = lookup ? lookup(machineID) : machineMapDirection(machineID);
   return direction ? static_cast<std::uint8_t>(*direction & 0xFF) : 0;
 }
 

@@ -166,9 +166,9 @@ public:
   std::array<Monark_Performed_Exercise_Set, MaxSets> sets{};
 };
 
-// The direction number of a machine in the gym, for byte 36 of a strength
-// program record; none when the machine is not in the gym's machine map.
+// The direction number of a machine, for byte 36 of a strength program record;
+// none when the machine is not in the gym. By default the gym's machine map
+// (MachineMap of the program settings) answers.
 using MachineDirectionLookup = std::function<std::optional<int>(int machineID)>;
-// Installed by the program settings once the machine map is loaded; an empty
-// lookup makes every direction 0.
+// Replaces the machine-map lookup; an empty lookup restores it.
 void SetMachineDirectionLookup(MachineDirectionLookup lookup);

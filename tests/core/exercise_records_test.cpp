@@ -1,5 +1,6 @@
 #include "core/card.h"
 #include "core/exercises.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,20 @@ template <std::size_t N> void putName(std::array<std::uint8_t, N>& record, const
     record[1 + i] = static_cast<std::uint8_t>(name[i]);
 }
 
+// The gym's machine map for one test: the strength machine 300 (whose
+// direction has more than 8 bits) and machine 12.
 class MachineDirections : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetMachineDirectionLookup([](int machineID) -> std::optional<int> {
-      if (machineID == 300)
-        return 0x102; // only its low 8 bits reach the card
-      if (machineID == 12)
-        return 3;
-      return std::nullopt;
-    });
+    saved_ = MachineMap;
+    MachineMap.clear();
+    MachineMap[300] = {300, QStringLiteral("Leg Press"), QStringLiteral("LP-1"), 0x102, 'Q'};
+    MachineMap[12] = {12, QStringLiteral("Curl"), QStringLiteral("C-2"), 3, 'Q'};
   }
-  void TearDown() override { SetMachineDirectionLookup({}); }
+  void TearDown() override { MachineMap = saved_; }
+
+private:
+  std::map<int, MachinesInGym::Machine> saved_;
 };
 
 Qel_Training_Exercise legPress() {
@@ -82,6 +85,23 @@ TEST_F(MachineDirections, MachineOutsideTheMapHasDirectionZero) {
   ProgramBytes record{};
   ASSERT_TRUE(exercise.WriteCardRecord(record));
   EXPECT_EQ(record[36], 0);
+  exercise.machineID = 12;
+  ASSERT_TRUE(exercise.WriteCardRecord(record));
+  EXPECT_EQ(record[36], 3);
+}
+
+TEST_F(MachineDirections, AnInstalledLookupAnswersInsteadOfTheMachineMap) {
+  SetMachineDirectionLookup([](int machineID) -> std::optional<int> {
+    return machineID == 5 ? std::optional<int>(9) : std::nullopt;
+  });
+  Qel_Training_Exercise exercise = legPress();
+  ProgramBytes record{};
+  ASSERT_TRUE(exercise.WriteCardRecord(record));
+  EXPECT_EQ(record[36], 0);
+  exercise.machineID = 5;
+  ASSERT_TRUE(exercise.WriteCardRecord(record));
+  EXPECT_EQ(record[36], 9);
+  SetMachineDirectionLookup({});
   exercise.machineID = 12;
   ASSERT_TRUE(exercise.WriteCardRecord(record));
   EXPECT_EQ(record[36], 3);

@@ -3,6 +3,7 @@
 // to a record that decodes the same.
 #include "core/card.h"
 #include "core/exercises.h"
+#include "core/settings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+
+// The gym's machine map belongs to the program settings, which this target
+// does not link; the decoders see an empty gym.
+std::map<int, MachinesInGym::Machine> MachineMap;
 
 namespace {
 
