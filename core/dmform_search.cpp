@@ -1,5 +1,6 @@
 // The person search of the data module.
 #include "core/dmform.h"
+#include "core/querycolumns.h"
 
 #include <QSqlRecord>
 
@@ -61,23 +62,26 @@ bool TDMForm::FindPersons(const User& user, const QString& firstName, const QStr
   // Names are matched here, the same way on every engine: the engines' own LIKE and UPPER disagree on
   // letter case and fold only ASCII letters on some installations.
   const bool caseSensitive = flags & FP_CaseSensitive;
-  struct NameFilter {
-    QString pattern;
-    const char* column;
-  };
-  std::vector<NameFilter> filters;
-  if (!firstName.isEmpty())
-    filters.push_back({namePattern(firstName, flags), "P_FirstName"});
-  if (!lastName.isEmpty())
-    filters.push_back({namePattern(lastName, flags), "P_LastName"});
-  if (!groupName.isEmpty())
-    filters.push_back({namePattern(groupName, flags), "G_Name"});
+  const QueryColumns column(query);
+  const int cGroup = column["G_Name"], cFirst = column["P_FirstName"], cLast = column["P_LastName"],
+            cPhone = column["P_Phone"], cEmail = column["P_Email"], cPerson = column["Person_ID"],
+            cCardType = column["Card_Type"], cExpires = column["Card_Expires"],
+            cComments = column["Member_Comments"], cProgram = column["Tr_Program_ID"],
+            cName = column["Tr_Name"], cUpdateTo = column["Tr_Update_To"],
+            cLastUpdated = column["Tr_Last_Updated"], cProgramComments = column["Tr_Program_Comments"],
+            cCurrent = column["TrProgramID"];
+  int nameColumns[3] = {cFirst, cLast, cGroup};
+  const QString* nameTexts[3] = {&firstName, &lastName, &groupName};
+  std::vector<std::pair<int, QString>> filters; // column, pattern
+  for (int i = 0; i < 3; ++i)
+    if (!nameTexts[i]->isEmpty())
+      filters.emplace_back(nameColumns[i], namePattern(*nameTexts[i], flags));
 
   FoundPersons rows;
   while (query.next()) {
     bool matches = true;
-    for (const NameFilter& filter : filters) {
-      if (!MatchesNamePattern(query.text(QLatin1String(filter.column)), filter.pattern, caseSensitive)) {
+    for (const auto& [filterColumn, pattern] : filters) {
+      if (!MatchesNamePattern(TextAt(query, filterColumn), pattern, caseSensitive)) {
         matches = false;
         break;
       }
@@ -85,21 +89,21 @@ bool TDMForm::FindPersons(const User& user, const QString& firstName, const QStr
     if (!matches)
       continue;
     FoundPersonRow row;
-    row.G_Name = query.text(QStringLiteral("G_Name"));
-    row.P_FirstName = query.text(QStringLiteral("P_FirstName"));
-    row.P_LastName = query.text(QStringLiteral("P_LastName"));
-    row.P_Phone = query.text(QStringLiteral("P_Phone"));
-    row.P_Email = query.text(QStringLiteral("P_Email"));
-    row.Person_ID = query.text(QStringLiteral("Person_ID"));
-    row.Card_Type = query.text(QStringLiteral("Card_Type"));
-    row.Card_Expires = query.dateTime(QStringLiteral("Card_Expires"));
-    row.Member_Comments = query.text(QStringLiteral("Member_Comments"));
-    row.Tr_Program_ID = query.integer(QStringLiteral("Tr_Program_ID"));
-    row.Tr_Name = query.text(QStringLiteral("Tr_Name"));
-    row.Tr_Update_To = query.dateTime(QStringLiteral("Tr_Update_To"));
-    row.Tr_Last_Updated = query.dateTime(QStringLiteral("Tr_Last_Updated"));
-    row.Tr_Program_Comments = query.text(QStringLiteral("Tr_Program_Comments"));
-    row.TrProgramID = query.text(QStringLiteral("TrProgramID"));
+    row.G_Name = TextAt(query, cGroup);
+    row.P_FirstName = TextAt(query, cFirst);
+    row.P_LastName = TextAt(query, cLast);
+    row.P_Phone = TextAt(query, cPhone);
+    row.P_Email = TextAt(query, cEmail);
+    row.Person_ID = TextAt(query, cPerson);
+    row.Card_Type = TextAt(query, cCardType);
+    row.Card_Expires = DateTimeAt(query, cExpires);
+    row.Member_Comments = TextAt(query, cComments);
+    row.Tr_Program_ID = IntAt(query, cProgram);
+    row.Tr_Name = TextAt(query, cName);
+    row.Tr_Update_To = DateTimeAt(query, cUpdateTo);
+    row.Tr_Last_Updated = DateTimeAt(query, cLastUpdated);
+    row.Tr_Program_Comments = TextAt(query, cProgramComments);
+    row.TrProgramID = TextAt(query, cCurrent);
     rows.push_back(std::move(row));
   }
   SearchResult = std::move(rows);

@@ -1,6 +1,7 @@
 // Statistics and history queries of the data module: machine usage, visit logins for the attendance
 // statistics and a person's exercise-bike history.
 #include "core/dmform.h"
+#include "core/querycolumns.h"
 
 #include <QSqlRecord>
 
@@ -17,12 +18,15 @@ bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
   query.run(QStringLiteral("SELECT P.MachineID AS MachID, COUNT(*) AS NOfSets, SUM(PS.NOfReps) AS NOfReps, "
                            "AVG(PS.Load) AS Avg_Load FROM ExercP P, ExercPSets PS "
                            "WHERE (P.ExercPID = PS.ExercPID) GROUP BY P.MachineID"));
+  const QueryColumns column(query);
+  const int cMachine = column["MachID"], cSets = column["NOfSets"], cReps = column["NOfReps"],
+            cLoad = column["Avg_Load"];
   while (query.next()) {
     MachineStatData data;
-    data.NOfSets = query.integer(QStringLiteral("NOfSets"));
-    data.NOfReps = query.integer(QStringLiteral("NOfReps"));
-    data.Avg_Load = static_cast<float>(query.value(QStringLiteral("Avg_Load")).toDouble());
-    machines[query.integer(QStringLiteral("MachID"))] = data;
+    data.NOfSets = IntAt(query, cSets);
+    data.NOfReps = IntAt(query, cReps);
+    data.Avg_Load = static_cast<float>(query.value(cLoad).toDouble());
+    machines[IntAt(query, cMachine)] = data;
   }
   return !machines.empty();
 }
@@ -79,22 +83,26 @@ bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history)
   Monark_History_Exercise working;
   int currentVisit = -1;
   std::vector<Monark_History_Exercise>* visitExercises = nullptr;
+  const QueryColumns column(query);
+  const int cVisit = column["VisitID"], cName = column["ExerciseName"], cPlannedCount = column["C_NOfSets"],
+            cPlannedSets = column["C_Sets"], cStoreIndex = column["StoreIndex"],
+            cPerformedCount = column["P_NOfSets"], cPerformedIndex = column["PerformedIndex"],
+            cPerformedSets = column["P_Sets"];
   while (query.next()) {
-    const int visitID = query.integer(QStringLiteral("VisitID"));
+    const int visitID = IntAt(query, cVisit);
     if (!visitExercises || visitID != currentVisit) {
       currentVisit = visitID;
       visitExercises = &history[visitID];
       visitExercises->clear();
     }
-    working.ExerciseName = query.text(QStringLiteral("ExerciseName"));
-    working.NOfSets = static_cast<int16_t>(std::clamp(query.integer(QStringLiteral("C_NOfSets")), 0, 15));
-    copySetRecords<4>(query.value(QStringLiteral("C_Sets")).toByteArray(), working.NOfSets, working.Sets, 4);
-    working.StoreIndex = static_cast<int16_t>(query.integer(QStringLiteral("StoreIndex")));
-    working.NOfPerformedSets =
-        static_cast<int16_t>(std::clamp(query.integer(QStringLiteral("P_NOfSets")), 0, 15));
+    working.ExerciseName = TextAt(query, cName);
+    working.NOfSets = static_cast<int16_t>(std::clamp(IntAt(query, cPlannedCount), 0, 15));
+    copySetRecords<4>(query.value(cPlannedSets).toByteArray(), working.NOfSets, working.Sets, 4);
+    working.StoreIndex = static_cast<int16_t>(IntAt(query, cStoreIndex));
+    working.NOfPerformedSets = static_cast<int16_t>(std::clamp(IntAt(query, cPerformedCount), 0, 15));
     if (working.NOfPerformedSets != 0) {
-      working.PerformedIndex = static_cast<int16_t>(query.integer(QStringLiteral("PerformedIndex")));
-      copySetRecords<8>(query.value(QStringLiteral("P_Sets")).toByteArray(), working.NOfPerformedSets,
+      working.PerformedIndex = static_cast<int16_t>(IntAt(query, cPerformedIndex));
+      copySetRecords<8>(query.value(cPerformedSets).toByteArray(), working.NOfPerformedSets,
                         working.PerformedSets, 5);
     } else {
       working.PerformedIndex = -1;

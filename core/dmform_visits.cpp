@@ -1,6 +1,7 @@
 // Visit storage of the data module: visit rows, the exercises stored with a visit, reading them back
 // and deleting a visit.
 #include "core/dmform.h"
+#include "core/querycolumns.h"
 
 #include <QSqlRecord>
 
@@ -23,21 +24,6 @@ int heldSetCount(int stored) { return std::clamp(stored, 0, kMaxSetsPerExercise)
 int intOf(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
 
 QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-// Column positions of a result, looked up once instead of by name on every row.
-class Columns {
-public:
-  explicit Columns(QSqlQuery& query) : query_(query) {}
-  int operator[](const char* name) {
-    const int index = query_.record().indexOf(QLatin1String(name));
-    if (index < 0)
-      throw platform::DbError(QStringLiteral("Field '%1' not found.").arg(QLatin1String(name)));
-    return index;
-  }
-
-private:
-  QSqlQuery& query_;
-};
 
 } // namespace
 
@@ -412,8 +398,8 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
       .bind(QStringLiteral(":CARDID"), card.CardID)
       .exec();
 
+  const QueryColumns column(query);
   QSqlQuery& rows = query.raw();
-  Columns column(rows);
   if (!rows.next())
     return false;
 

@@ -1,0 +1,391 @@
+// Visit storage, history, statistics and person search on a gym of realistic size, on SQLite and
+// PostgreSQL in the same run. Every figure is reported beside its floor, the plain keyed read (or
+// write) of the rows the operation must return, measured in the same run on the same data.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlRecord>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "core/dmform.h"
+#include "platform/messagebox.h"
+#include "support/gym_database.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using benchgym::GymSize;
+
+struct Engine {
+  const char* name;
+  platform::DbAlias alias;
+};
+
+std::unique_ptr<TDMForm> g_dataModule;
+GymSize g_size;
+QString g_connectedAlias;
+
+TDMForm& connectTo(const Engine& engine) {
+  if (!g_dataModule) {
+    g_dataModule = std::make_unique<TDMForm>();
+    DMForm = g_dataModule.get();
+  }
+  if (g_connectedAlias != engine.alias.name) {
+    g_dataModule->ConnectToAlias(engine.alias.name);
+    g_connectedAlias = engine.alias.name;
+  }
+  return *g_dataModule;
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads every value of every row, as a caller that uses the rows would.
+long long drain(platform::DbQuery& query) {
+  long long values = 0;
+  while (query.next()) {
+    const int columns = query.raw().record().count();
+    for (int c = 0; c < columns; ++c)
+      values += query.value(c).isNull() ? 0 : 1;
+  }
+  return values;
+}
+
+// Runs the operation timed, then its floor, and reports both and their ratio.
+template <class Operation, class Floor>
+void measure(benchmark::State& state, Operation operation, Floor floor) {
+  double opTotal = 0, floorTotal = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    operation();
+    const double opSeconds = secondsSince(started);
+    state.SetIterationTime(opSeconds);
+    opTotal += opSeconds;
+    const auto floorStarted = Clock::now();
+    floor();
+    floorTotal += secondsSince(floorStarted);
+  }
+  const double n = double(state.iterations());
+  state.counters["op_ms"] = 1000 * opTotal / n;
+  state.counters["floor_ms"] = 1000 * floorTotal / n;
+  state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
+}
+
+Qel_Training_Exercise plannedExercise(int e) {
+  Qel_Training_Exercise exercise;
+  exercise.name = QStringLiteral("Bench Exercise %1").arg(e);
+  exercise.machineID = qint16(e + 1);
+  exercise.index = qint16(e);
+  exercise.numberOfSets = 3;
+  exercise.active = 1;
+  for (int s = 0; s < 3; ++s)
+    exercise.sets[s] = {40, 12, 120};
+  return exercise;
+}
+
+Qel_Performed_Exercise performedExercise(int e) {
+  Qel_Performed_Exercise exercise;
+  exercise.name = QStringLiteral("Bench Exercise %1").arg(e);
+  exercise.machineID = qint16(e + 1);
+  exercise.index = qint16(e);
+  exercise.numberOfSets = 3;
+  exercise.active = 1;
+  for (int s = 0; s < 3; ++s)
+    exercise.sets[s] = {42, 11, 160, 130, QStringLiteral("01:30")};
+  return exercise;
+}
+
+void StoreVisit(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  MemberCard card;
+  card.PersonID = benchgym::PersonID(5);
+  card.CardID = benchgym::CardIDOf(5);
+  std::vector<Qel_Training_Exercise> planned;
+  std::vector<Qel_Performed_Exercise> performed;
+  for (int e = 0; e < 6; ++e) {
+    planned.push_back(plannedExercise(e));
+    performed.push_back(performedExercise(e));
+  }
+  std::vector<Monark_Training_Exercise> bikes(1);
+  bikes[0].name = QStringLiteral("Bike Intervals");
+  bikes[0].numberOfSets = 3;
+  std::vector<Monark_Performed_Exercise> bikesDone(1);
+  bikesDone[0].name = QStringLiteral("Bike Intervals");
+  bikesDone[0].numberOfSets = 3;
+  std::vector<int> stored;
+  const QSqlDatabase db = dm.QELDatabase();
+  int floorKey = 2000000000;
+
+  measure(
+      state,
+      [&] {
+        VisitData visit;
+        visit.Card = &card;
+        visit.PersonID = card.PersonID;
+        visit.Login = benchgym::GymNow();
+        dm.SaveVisit(visit, true);
+        visit.Logout = visit.Login + 0.05;
+        visit.Comments = QStringLiteral("0");
+        dm.SaveVisit(visit, false);
+        dm.SaveVisitExercises(visit.VisitID, card, bikes, bikesDone, planned, performed);
+        stored.push_back(visit.VisitID);
+      },
+      [&] {
+        // The same rows written with keys at hand, in one transaction.
+        const int visitID = ++floorKey;
+        platform::Transaction transaction(db);
+        platform::DbQuery(db)
+            .prepare(
+                "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+                "VALUES (:v, :c, :i, :o, 6, 22, '0')")
+            .bind(":v", visitID)
+            .bind(":c", card.CardID)
+            .bind(":i", platform::toSqlDate(benchgym::GymNow()))
+            .bind(":o", platform::toSqlDate(benchgym::GymNow() + 0.05))
+            .exec();
+        platform::DbQuery exercise(db), sets(db), done(db), doneSets(db);
+        exercise.prepare("INSERT INTO ExercC VALUES (:k, :v, :m, :n, 3, :i)");
+        sets.prepare("INSERT INTO ExercCSets VALUES (:k, :s, 40, 12, 120)");
+        done.prepare("INSERT INTO ExercP VALUES (:k, :v, :m, :n, 3, :i)");
+        doneSets.prepare("INSERT INTO ExercPSets VALUES (:k, :s, 42, 11, 130, 160, '01:30')");
+        for (int e = 0; e < 6; ++e) {
+          const int key = visitID * 8 + e;
+          for (platform::DbQuery* q : {&exercise, &done})
+            q->bind(":k", key)
+                .bind(":v", visitID)
+                .bind(":m", e + 1)
+                .bind(":n", planned[e].name)
+                .bind(":i", e)
+                .exec();
+          for (int s = 0; s < 3; ++s) {
+            sets.bind(":k", key).bind(":s", s).exec();
+            doneSets.bind(":k", key).bind(":s", s).exec();
+          }
+        }
+        platform::DbQuery(db)
+            .prepare(
+                "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
+                "VALUES (:v, 6, :p, 'Bike Intervals', 28, 3, :s)")
+            .bind(":v", visitID)
+            .bind(":p", card.PersonID)
+            .bind(":s", QByteArray(12, 1))
+            .exec();
+        platform::DbQuery(db)
+            .prepare("INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
+                     "VALUES (:v, 6, 'Bike Intervals', 28, 3, :s)")
+            .bind(":v", visitID)
+            .bind(":s", QByteArray(24, 1))
+            .exec();
+        transaction.commit();
+        stored.push_back(visitID);
+      });
+  // The benchmark leaves the cached gym as it found it.
+  for (int visitID : stored)
+    dm.DeleteVisit(visitID);
+  platform::DbQuery(db).run(QStringLiteral("DELETE FROM ExercCSets WHERE ExercCID >= 2000000000"));
+}
+
+void LoadCardVisits(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  MemberCard card;
+  const int person = std::min(123, g_size.persons - 1);
+  card.PersonID = benchgym::PersonID(person);
+  card.CardID = benchgym::CardIDOf(person);
+  const QSqlDatabase db = dm.QELDatabase();
+  std::size_t loadedVisits = 0, loadedExercises = 0;
+  measure(
+      state,
+      [&] {
+        std::list<VisitData> visits;
+        std::list<ExercisePerformed> performed;
+        std::vector<ExerciseOnCard> planned;
+        dm.LoadCardVisits(card, visits, performed, planned);
+        loadedVisits = visits.size();
+        loadedExercises = planned.size();
+      },
+      [&] {
+        static const char* const statements[] = {
+            "SELECT * FROM Visits WHERE CardID = :c",
+            "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+            "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
+            "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+            "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+            "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
+            "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+        };
+        for (const char* statement : statements) {
+          platform::DbQuery query(db);
+          query.prepare(statement).bind(":c", card.CardID).exec();
+          benchmark::DoNotOptimize(drain(query));
+        }
+      });
+  state.counters["visits"] = double(loadedVisits);
+  state.counters["exercises"] = double(loadedExercises);
+}
+
+void VisitLoginsOfAYearAndGroup(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  const QSqlDatabase db = dm.QELDatabase();
+  const int group = 3;
+  const platform::TDateTime from = platform::EncodeDate(2025, 1, 1);
+  const platform::TDateTime to = platform::EncodeDate(2025, 12, 31) + platform::EncodeTime(23, 59, 59, 999);
+  std::vector<int> cards;
+  for (int p = 0; p < g_size.persons; ++p)
+    if (benchgym::GroupOf(p) == group)
+      cards.push_back(benchgym::CardIDOf(p));
+  long long rows = 0;
+  measure(
+      state,
+      [&] {
+        platform::DbQuery query = dm.QueryVisitLogins(benchgym::GroupID(group), from, to);
+        rows = drain(query);
+      },
+      [&] {
+        platform::DbQuery query(db);
+        query.prepare("SELECT Login FROM Visits WHERE CardID = :c AND Login >= :f AND Login <= :t");
+        for (int card : cards) {
+          query.bind(":c", card)
+              .bind(":f", platform::toSqlDate(from))
+              .bind(":t", platform::toSqlDate(to))
+              .exec();
+          benchmark::DoNotOptimize(drain(query));
+        }
+      });
+  state.counters["logins"] = double(rows);
+}
+
+void MachineUsage(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  const QSqlDatabase db = dm.QELDatabase();
+  std::size_t machines = 0;
+  measure(
+      state,
+      [&] {
+        ::MachineStatistics statistics;
+        dm.LoadMachineStatistics(statistics);
+        machines = statistics.size();
+      },
+      [&] {
+        platform::DbQuery query(db);
+        query.run("SELECT COUNT(*), SUM(NOfReps), SUM(Load) FROM ExercPSets");
+        benchmark::DoNotOptimize(drain(query));
+      });
+  state.counters["machines"] = double(machines);
+}
+
+struct SearchCase {
+  const char* name;
+  int flags;
+  const char* lastName;
+  const char* groupName;
+  bool firstLogin;
+};
+
+const SearchCase kSearches[] = {
+    {"no condition", 0, "", "", false},
+    {"supervised by the user", FP_SupervisedByUser, "", "", false},
+    {"card expires within 30 days", FP_CardExpiresWithin, "", "", false},
+    {"program update due", FP_ProgramUpdateDue, "", "", false},
+    {"visited since the last login", FP_VisitedSinceLogin, "", "", false},
+    {"visited since a first login", FP_VisitedSinceLogin, "", "", true},
+    {"last name contains", 0, "mäk", "", false},
+    {"last name begins, exact case", FP_NameBeginsValue | FP_CaseSensitive, "Mä", "", false},
+    {"group name contains", 0, "", "kunto", false},
+};
+
+void FindPersons(benchmark::State& state, const Engine& engine, const SearchCase& search) {
+  TDMForm& dm = connectTo(engine);
+  const QSqlDatabase db = dm.QELDatabase();
+  platform::ScopedFixedClock clock(platform::toQDateTime(benchgym::GymNow()));
+  User user;
+  user.ID = benchgym::SupervisorID(3);
+  user.LastLogin = search.firstLogin ? 0 : benchgym::GymNow() - 7;
+  std::size_t found = 0;
+  measure(
+      state,
+      [&] {
+        dm.FindPersons(user, QString(), QString::fromUtf8(search.lastName),
+                       QString::fromUtf8(search.groupName), 30, search.flags);
+        found = dm.FoundPersonsResult()->size();
+      },
+      [&] {
+        platform::DbQuery query(db);
+        query.run("SELECT ID, PersonID, Name, UpdateTo, LastUpdated, Comments FROM TrProgs");
+        benchmark::DoNotOptimize(drain(query));
+      });
+  state.counters["rows"] = double(found);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  platform::ScopedMessageRecorder noMessageBoxes;
+
+  const QString folder = benchgym::BenchFolder();
+  // The aliases and the (empty) registry of this run live in the bench folder.
+  for (const char* name : {"QELDB_MACHINE_DIR", "QELDB_USER_DIR"}) {
+    const QString dir = folder + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+    QDir().mkpath(dir);
+    qputenv(name, QFile::encodeName(dir));
+  }
+
+  GymSize& size = g_size;
+  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
+    size.persons = persons;
+  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
+    size.years = years;
+
+  std::vector<Engine> engines;
+  try {
+    engines.push_back({"SQLite", benchgym::PrepareSqliteGym(size)});
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
+    return 1;
+  }
+  std::unique_ptr<benchgym::ThrowawayPostgres> ownServer;
+  std::optional<benchgym::PgServer> server = benchgym::PgServerFromEnvironment();
+  try {
+    if (!server) {
+      ownServer = std::make_unique<benchgym::ThrowawayPostgres>(folder + QStringLiteral("/postgres"), 55499);
+      server = ownServer->server();
+    }
+    engines.push_back({"PostgreSQL", benchgym::PreparePostgresGym(size, *server)});
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
+  }
+
+  for (const Engine& engine : engines) {
+    const std::string suffix = std::string("/") + engine.name;
+    benchmark::RegisterBenchmark(("StoreVisit" + suffix).c_str(), StoreVisit, engine)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LoadCardVisits" + suffix).c_str(), LoadCardVisits, engine)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("VisitLoginsOfAYearAndGroup" + suffix).c_str(), VisitLoginsOfAYearAndGroup,
+                                 engine)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LoadMachineStatistics" + suffix).c_str(), MachineUsage, engine)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    for (const SearchCase& search : kSearches)
+      benchmark::RegisterBenchmark(("FindPersons/" + std::string(search.name) + suffix).c_str(), FindPersons,
+                                   engine, search)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_dataModule.reset();
+  platform::closeDatabase();
+  return 0;
+}
