@@ -159,6 +159,20 @@ TEST_P(MemberTest, UnreadablePersonIsShownAndLeftEmpty) {
   EXPECT_EQ(member.GetPersonInfo(), nullptr);
 }
 
+TEST_P(MemberTest, DamagedCardRowIsShownAndCountsAsNoCard) {
+  exec(QStringLiteral(
+           "INSERT INTO Cards (CardID, PersonID, CardType, StartHour, EndHour) VALUES (77, :ID, 'x', 0, "
+           "24)"),
+       {{QStringLiteral("ID"), kPerson}});
+
+  const Member member(kPerson, false);
+
+  EXPECT_FALSE(member.IsCardStored());
+  EXPECT_EQ(member.GetCard().PersonID, kPerson);
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::Error);
+}
+
 TEST_P(MemberTest, LoadMemberCardFindsTheCardByItsNumber) {
   StoreCardFor(kPerson);
   const int cardId = Member(kPerson, false).GetCard().CardID;
