@@ -153,8 +153,8 @@ CardControl::CardControl(CardControlOptions options)
                                      : std::function<bool()>(KeyboardCtrlHeld)),
       guiContext_(std::make_unique<QObject>()) {
   std::shared_ptr<platform::PcscApi> pcsc = options.pcsc ? options.pcsc : platform::makeSystemPcsc();
-  thread_ =
-      std::make_unique<ConnectionControlThread>(*this, *guiContext_, std::move(pcsc), options.statusWait);
+  thread_ = std::make_unique<ConnectionControlThread>(
+      *this, *guiContext_, std::move(pcsc), options.statusWait, std::move(options.onOperationStart));
   thread_->start(QThread::LowestPriority);
   SetOperation(CardOperation::InitConnection);
 }

@@ -69,6 +69,8 @@ struct CardControlOptions {
   std::shared_ptr<platform::PcscApi> pcsc; // the system's PC/SC service when empty
   std::chrono::milliseconds statusWait{1000};
   std::function<bool()> isCtrlHeld; // the keyboard's Ctrl key when empty; asked on the GUI thread
+  // Called on the reader thread right before an operation's card work starts (for timing).
+  std::function<void(CardOperation)> onOperationStart;
 };
 
 // The process-wide card operation control: owns the reader thread, keeps the

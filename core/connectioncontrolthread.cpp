@@ -18,8 +18,10 @@ struct ReportTicket {
 
 ConnectionControlThread::ConnectionControlThread(CardControl& control, QObject& guiContext,
                                                  std::shared_ptr<platform::PcscApi> pcsc,
-                                                 std::chrono::milliseconds statusWait)
-    : control_(control), guiContext_(guiContext), pcsc_(std::move(pcsc)), statusWait_(statusWait) {}
+                                                 std::chrono::milliseconds statusWait,
+                                                 std::function<void(CardOperation)> onOperationStart)
+    : control_(control), guiContext_(guiContext), pcsc_(std::move(pcsc)), statusWait_(statusWait),
+      onOperationStart_(std::move(onOperationStart)) {}
 
 ConnectionControlThread::~ConnectionControlThread() {
   RequestTermination();
@@ -86,6 +88,9 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
           operation == CardOperation::InitConnection ? CardError::None : connection.GetError();
       if (!ReportState(BusyStateOf(operation), error) || !WaitWhileSuspended()) {
         return;
+      }
+      if (onOperationStart_) {
+        onOperationStart_(operation);
       }
       switch (operation) {
       case CardOperation::WriteCard:

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,8 @@ public:
   // Created held; `guiContext` is an object of the GUI thread through which
   // the reports reach the control.
   ConnectionControlThread(CardControl& control, QObject& guiContext, std::shared_ptr<platform::PcscApi> pcsc,
-                          std::chrono::milliseconds statusWait);
+                          std::chrono::milliseconds statusWait,
+                          std::function<void(CardOperation)> onOperationStart = {});
   ~ConnectionControlThread() override;
 
   void Resume();
@@ -48,6 +50,7 @@ private:
   QObject& guiContext_;
   std::shared_ptr<platform::PcscApi> pcsc_;
   std::chrono::milliseconds statusWait_;
+  std::function<void(CardOperation)> onOperationStart_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
