@@ -24,13 +24,18 @@ QChar SystemDateSeparator() {
   return QLatin1Char('/');
 }
 
+// A quote of the literal text travels through Qt's format as a private-use
+// character (Qt's own quote escaping is ambiguous next to quoted runs) and is
+// put back after formatting.
+constexpr QChar kQuoteStandIn(0xE000);
+
 QString QtLiteral(const QString& text) {
   if (text.isEmpty()) {
     return QString();
   }
-  QString quoted = text;
-  quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+  QString run = text;
+  run.replace(QLatin1Char('\''), kQuoteStandIn);
+  return QLatin1Char('\'') + run + QLatin1Char('\'');
 }
 
 bool UsesTwelveHourClock(const QString& pattern) {
@@ -98,7 +103,7 @@ public:
         break;
       case u'H':
         emitToken(twelveHour ? (count == 1 ? QStringLiteral("h") : QStringLiteral("hh"))
-                        : (count == 1 ? QStringLiteral("H") : QStringLiteral("HH")));
+                             : (count == 1 ? QStringLiteral("H") : QStringLiteral("HH")));
         break;
       case u'N':
         emitToken(count == 1 ? QStringLiteral("m") : QStringLiteral("mm"));
@@ -114,7 +119,7 @@ public:
         break;
       case u'C':
         emitToken(nested(ShortDateFormat(), depth) + QtLiteral(QStringLiteral(" ")) +
-             nested(kLongTimeFormat, depth));
+                  nested(kLongTimeFormat, depth));
         break;
       case u'A': {
         const QString rest = pattern.mid(i);
@@ -171,12 +176,18 @@ QString LongTimeFormat() { return kLongTimeFormat; }
 
 QChar DateSeparator() { return g_dateSeparatorOverride.value_or(SystemDateSeparator()); }
 
-void SetDateSeparator(QChar separator) { g_dateSeparatorOverride = separator; }
-
-QString ToQtDateTimeFormat(const QString& pattern) { return PatternConverter().convert(pattern, 0); }
+void SetDateSeparator(QChar separator) {
+  if (separator.isNull()) {
+    g_dateSeparatorOverride.reset();
+  } else {
+    g_dateSeparatorOverride = separator;
+  }
+}
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value) {
-  return QLocale().toString(value, ToQtDateTimeFormat(pattern));
+  return QLocale()
+      .toString(value, PatternConverter().convert(pattern, 0))
+      .replace(kQuoteStandIn, QLatin1Char('\''));
 }
 
 QString DateToStr(const QDate& date) {

@@ -21,12 +21,10 @@ QString ShortDateFormat();
 QString LongTimeFormat();
 
 // The system's date separator ('/' unless the system locale writes dates with
-// '.' or '-'); settable for a fixed display.
+// '.' or '-'); settable for a fixed display, a null QChar restoring the system's.
 QChar DateSeparator();
 void SetDateSeparator(QChar separator);
 
-// The Qt date-time format of a class library pattern.
-QString ToQtDateTimeFormat(const QString& pattern);
 QString FormatDateTime(const QString& pattern, const QDateTime& value);
 
 // The date in the short date format.
