@@ -27,7 +27,7 @@ protected:
     GymFixture::TearDown();
   }
 
-  // A specification whose programs of these names are stored (with the gym's exercises).
+  // The member's programs after programs of these names were stored (with the gym's exercises).
   std::unique_ptr<TrSpecification> WithStoredPrograms(const QStringList& names) {
     {
       TrSpecification creator(*member_);
@@ -75,11 +75,11 @@ TEST_P(TrSpecificationTest, PersonWithoutProgramsGetsTheDefaultProgramUnsaved) {
     TrainingProgram_UpdateIn = 30;
     TrainingProgram_Comments = c.comments;
 
-    TrSpecification specification(*member_);
+    TrSpecification programs(*member_);
 
-    ASSERT_EQ(specification.GetProgramCount(), 1);
-    EXPECT_EQ(specification.CurrentProgramName(), c.programName);
-    const QelTrProgram* program = specification.CurrentProgram();
+    ASSERT_EQ(programs.GetProgramCount(), 1);
+    EXPECT_EQ(programs.CurrentProgramName(), c.programName);
+    const QelTrProgram* program = programs.CurrentProgram();
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->State(), ProgramNew);
     EXPECT_EQ(program->Data().ID, 0);
@@ -90,7 +90,7 @@ TEST_P(TrSpecificationTest, PersonWithoutProgramsGetsTheDefaultProgramUnsaved) {
     EXPECT_EQ(program->Data().Comments, c.programComments);
     EXPECT_EQ(program->Exercises().size(), DefinedExercises.size());
     QString caption;
-    ASSERT_TRUE(specification.GetProgramCaption(program, caption));
+    ASSERT_TRUE(programs.GetProgramCaption(program, caption));
     EXPECT_EQ(caption, c.programName + QStringLiteral(" (n)"));
     EXPECT_EQ(rows("TrProgs"), 0);
     EXPECT_EQ(rows("CurTrPrs"), 0);
@@ -98,11 +98,11 @@ TEST_P(TrSpecificationTest, PersonWithoutProgramsGetsTheDefaultProgramUnsaved) {
 }
 
 TEST_P(TrSpecificationTest, CurrentProgramIsTheStoredOneElseTheFirstByName) {
-  auto specification = WithStoredPrograms({QStringLiteral("Beta"), QStringLiteral("Alpha")});
-  EXPECT_EQ(specification->CurrentProgramName(), QStringLiteral("Alpha"));
+  auto programs = WithStoredPrograms({QStringLiteral("Beta"), QStringLiteral("Alpha")});
+  EXPECT_EQ(programs->CurrentProgramName(), QStringLiteral("Alpha"));
 
-  ASSERT_TRUE(specification->SetCurrentProgram(QStringLiteral("Beta")));
-  EXPECT_EQ(specification->CurrentProgramName(), QStringLiteral("Beta"));
+  ASSERT_TRUE(programs->SetCurrentProgram(QStringLiteral("Beta")));
+  EXPECT_EQ(programs->CurrentProgramName(), QStringLiteral("Beta"));
 
   const TrSpecification reloaded(*member_);
   EXPECT_EQ(reloaded.GetProgramCount(), 2);
@@ -110,10 +110,10 @@ TEST_P(TrSpecificationTest, CurrentProgramIsTheStoredOneElseTheFirstByName) {
 }
 
 TEST_P(TrSpecificationTest, CaptionMarksModifiedAndNewPrograms) {
-  auto specification = WithStoredPrograms({QStringLiteral("Stored"), QStringLiteral("Changed")});
-  specification->AddProgram(QStringLiteral("Added"));
-  EXPECT_TRUE(specification->GetProgram(QStringLiteral("Changed"))->MarkModified());
-  EXPECT_FALSE(specification->GetProgram(QStringLiteral("Added"))->MarkModified()); // a new program stays new
+  auto programs = WithStoredPrograms({QStringLiteral("Stored"), QStringLiteral("Changed")});
+  programs->AddProgram(QStringLiteral("Added"));
+  EXPECT_TRUE(programs->GetProgram(QStringLiteral("Changed"))->MarkModified());
+  EXPECT_FALSE(programs->GetProgram(QStringLiteral("Added"))->MarkModified()); // a new program stays new
 
   const struct {
     const char* name;
@@ -124,27 +124,26 @@ TEST_P(TrSpecificationTest, CaptionMarksModifiedAndNewPrograms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QString caption;
-    ASSERT_TRUE(
-        specification->GetProgramCaption(specification->GetProgram(QString::fromLatin1(c.name)), caption));
+    ASSERT_TRUE(programs->GetProgramCaption(programs->GetProgram(QString::fromLatin1(c.name)), caption));
     EXPECT_EQ(caption, c.caption);
   }
   QString untouched = QStringLiteral("as before");
-  EXPECT_FALSE(specification->GetProgramCaption(nullptr, untouched));
+  EXPECT_FALSE(programs->GetProgramCaption(nullptr, untouched));
   EXPECT_EQ(untouched, QStringLiteral("as before"));
 }
 
 TEST_P(TrSpecificationTest, CurrentProgramCaptionFollowsItsState) {
-  auto specification = WithStoredPrograms({QStringLiteral("Strength")});
+  auto programs = WithStoredPrograms({QStringLiteral("Strength")});
   QString caption;
-  specification->GetProgramCaption(specification->CurrentProgram(), caption);
+  programs->GetProgramCaption(programs->CurrentProgram(), caption);
   EXPECT_EQ(caption, QStringLiteral("Strength"));
 
-  specification->CurrentProgram()->MarkModified();
-  specification->GetProgramCaption(specification->CurrentProgram(), caption);
+  programs->CurrentProgram()->MarkModified();
+  programs->GetProgramCaption(programs->CurrentProgram(), caption);
   EXPECT_EQ(caption, QStringLiteral("Strength (ch)"));
 
-  ASSERT_TRUE(specification->SaveProgram(QStringLiteral("Strength")));
-  specification->GetProgramCaption(specification->CurrentProgram(), caption);
+  ASSERT_TRUE(programs->SaveProgram(QStringLiteral("Strength")));
+  programs->GetProgramCaption(programs->CurrentProgram(), caption);
   EXPECT_EQ(caption, QStringLiteral("Strength"));
 }
 
@@ -165,22 +164,22 @@ TEST_P(TrSpecificationTest, RenameMovesAProgramOnlyToAFreeName) {
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TrSpecification specification(*member_);
-    specification.RenameProgram(specification.CurrentProgramName(), QStringLiteral("Alpha"));
-    specification.AddProgram(QStringLiteral("Beta"));
-    QelTrProgram* program = specification.GetProgram(c.from);
+    TrSpecification programs(*member_);
+    programs.RenameProgram(programs.CurrentProgramName(), QStringLiteral("Alpha"));
+    programs.AddProgram(QStringLiteral("Beta"));
+    QelTrProgram* program = programs.GetProgram(c.from);
     const TrProgramState state = program ? program->State() : ProgramNew;
 
-    EXPECT_EQ(specification.RenameProgram(c.from, c.to), c.renamed);
+    EXPECT_EQ(programs.RenameProgram(c.from, c.to), c.renamed);
 
-    EXPECT_EQ(specification.GetProgramCount(), 2);
+    EXPECT_EQ(programs.GetProgramCount(), 2);
     if (c.renamed) {
-      EXPECT_EQ(specification.GetProgram(c.from), nullptr);
-      EXPECT_EQ(specification.GetProgram(c.to), program);
+      EXPECT_EQ(programs.GetProgram(c.from), nullptr);
+      EXPECT_EQ(programs.GetProgram(c.to), program);
       EXPECT_EQ(program->Data().Name, c.to);
       EXPECT_EQ(program->State(), state);
     } else if (program != nullptr) {
-      EXPECT_EQ(specification.GetProgram(c.from), program);
+      EXPECT_EQ(programs.GetProgram(c.from), program);
       EXPECT_EQ(program->Data().Name, c.from);
     }
   }
@@ -188,63 +187,63 @@ TEST_P(TrSpecificationTest, RenameMovesAProgramOnlyToAFreeName) {
 }
 
 TEST_P(TrSpecificationTest, RenamedNameIsStoredWithTheNextSave) {
-  auto specification = WithStoredPrograms({QStringLiteral("Old")});
-  ASSERT_TRUE(specification->RenameProgram(QStringLiteral("Old"), QStringLiteral("New")));
+  auto programs = WithStoredPrograms({QStringLiteral("Old")});
+  ASSERT_TRUE(programs->RenameProgram(QStringLiteral("Old"), QStringLiteral("New")));
   EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM TrProgs")).toString(), QStringLiteral("Old"));
-  ASSERT_TRUE(specification->SaveProgram(QStringLiteral("New")));
+  ASSERT_TRUE(programs->SaveProgram(QStringLiteral("New")));
   EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM TrProgs")).toString(), QStringLiteral("New"));
   EXPECT_EQ(rows("TrProgs"), 1);
 }
 
 TEST_P(TrSpecificationTest, AddRefusesATakenName) {
-  TrSpecification specification(*member_);
-  EXPECT_EQ(specification.AddProgram(TrainingProgram_Name), nullptr);
-  QelTrProgram* added = specification.AddProgram(QStringLiteral("Second"));
+  TrSpecification programs(*member_);
+  EXPECT_EQ(programs.AddProgram(TrainingProgram_Name), nullptr);
+  QelTrProgram* added = programs.AddProgram(QStringLiteral("Second"));
   ASSERT_NE(added, nullptr);
-  EXPECT_EQ(specification.GetProgram(QStringLiteral("Second")), added);
-  EXPECT_EQ(specification.GetProgramCount(), 2);
+  EXPECT_EQ(programs.GetProgram(QStringLiteral("Second")), added);
+  EXPECT_EQ(programs.GetProgramCount(), 2);
 }
 
 TEST_P(TrSpecificationTest, DeleteRemovesTheProgramHereAndInTheDatabase) {
-  auto specification = WithStoredPrograms({QStringLiteral("Keep"), QStringLiteral("Drop")});
-  specification->AddProgram(QStringLiteral("Unsaved"));
+  auto programs = WithStoredPrograms({QStringLiteral("Keep"), QStringLiteral("Drop")});
+  programs->AddProgram(QStringLiteral("Unsaved"));
 
-  EXPECT_FALSE(specification->DeleteProgram(QStringLiteral("Missing")));
-  EXPECT_TRUE(specification->DeleteProgram(QStringLiteral("Drop")));
-  EXPECT_TRUE(specification->DeleteProgram(QStringLiteral("Unsaved")));
+  EXPECT_FALSE(programs->DeleteProgram(QStringLiteral("Missing")));
+  EXPECT_TRUE(programs->DeleteProgram(QStringLiteral("Drop")));
+  EXPECT_TRUE(programs->DeleteProgram(QStringLiteral("Unsaved")));
 
-  EXPECT_EQ(specification->GetProgramCount(), 1);
-  EXPECT_EQ(specification->GetProgram(QStringLiteral("Drop")), nullptr);
+  EXPECT_EQ(programs->GetProgramCount(), 1);
+  EXPECT_EQ(programs->GetProgram(QStringLiteral("Drop")), nullptr);
   EXPECT_EQ(rows("TrProgs"), 1);
   EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM TrProgs")).toString(), QStringLiteral("Keep"));
 }
 
 TEST_P(TrSpecificationTest, RefusedDeleteKeepsTheProgram) {
-  auto specification = WithStoredPrograms({QStringLiteral("Keep"), QStringLiteral("Stuck")});
+  auto programs = WithStoredPrograms({QStringLiteral("Keep"), QStringLiteral("Stuck")});
   Refuse(QStringLiteral("DELETE"), QStringLiteral("TrProgs"));
 
-  EXPECT_FALSE(specification->DeleteProgram(QStringLiteral("Stuck")));
+  EXPECT_FALSE(programs->DeleteProgram(QStringLiteral("Stuck")));
 
-  EXPECT_NE(specification->GetProgram(QStringLiteral("Stuck")), nullptr);
-  EXPECT_EQ(specification->GetProgramCount(), 2);
+  EXPECT_NE(programs->GetProgram(QStringLiteral("Stuck")), nullptr);
+  EXPECT_EQ(programs->GetProgramCount(), 2);
   EXPECT_EQ(rows("TrProgs"), 2);
 }
 
 TEST_P(TrSpecificationTest, WalksProgramsByCaseSensitiveName) {
-  TrSpecification specification(*member_);
-  specification.RenameProgram(specification.CurrentProgramName(), QStringLiteral("beta"));
+  TrSpecification programs(*member_);
+  programs.RenameProgram(programs.CurrentProgramName(), QStringLiteral("beta"));
   for (const char* name : {"Alpha", "Zulu", "alpha"})
-    specification.AddProgram(QString::fromLatin1(name));
+    programs.AddProgram(QString::fromLatin1(name));
 
   QStringList walked;
-  for (QelTrProgram* program = specification.FirstProgram(); program; program = specification.NextProgram()) {
+  for (QelTrProgram* program = programs.FirstProgram(); program; program = programs.NextProgram()) {
     walked << program->Data().Name;
     if (program->Data().Name == QLatin1String("Zulu"))
-      specification.DeleteProgram(QStringLiteral("Zulu")); // the walk goes on after it
+      programs.DeleteProgram(QStringLiteral("Zulu")); // the walk goes on after it
   }
 
   EXPECT_EQ(walked, (QStringList{"Alpha", "Zulu", "alpha", "beta"}));
-  EXPECT_EQ(specification.NextProgram(), nullptr);
+  EXPECT_EQ(programs.NextProgram(), nullptr);
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrSpecificationTest);
