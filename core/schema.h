@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db.h"
+
 // The database schema of version 2.4, written once for both engines.
 namespace Schema {
 
@@ -18,5 +20,18 @@ void CreateSchema(const QSqlDatabase& db);
 
 // The statements CreateSchema runs on the database's engine.
 QStringList SchemaStatements(const QSqlDatabase& db);
+
+// The machine catalogue that ships with the program (data/machines) is
+// "machines.ini", one section per machine, and its JPEG pictures in one folder.
+// Fills the table Mach from the catalogue in `folder`, in one transaction;
+// throws platform::DbError naming what is wrong with the catalogue.
+void InstallMachineCatalogue(const QSqlDatabase& db, const QString& folder);
+
+// Makes a new database of the current schema with the machine catalogue at the
+// alias's location and registers the alias in "QelDBAliases.ini". A SQLite
+// file that already exists, or a PostgreSQL database that already has tables,
+// is refused. Throws platform::DbError.
+void CreateDatabase(const platform::DbAlias& alias, const QString& user, const QString& password,
+                    const QString& catalogueFolder);
 
 } // namespace Schema

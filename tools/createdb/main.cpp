@@ -1,0 +1,109 @@
+// qeldb-createdb: makes a new database of the current schema, fills the
+// machine catalogue and registers the alias in "QelDBAliases.ini".
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include "core/dbtools.h"
+#include "core/schema.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace {
+
+int fail(const QString& message) {
+  QTextStream(stderr) << "qeldb-createdb: " << message << Qt::endl;
+  return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("qeldb-createdb"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral(
+          "Creates an empty database of schema %1 with the machine catalogue and registers its alias.")
+          .arg(QLatin1String(Schema::kVersion)));
+  parser.addHelpOption();
+  const QCommandLineOption aliasOption(QStringLiteral("alias"), QStringLiteral("Alias name (default QelDB)."),
+                                       QStringLiteral("name"), QStringLiteral("QelDB"));
+  const QCommandLineOption sqliteOption(
+      QStringLiteral("sqlite"),
+      QStringLiteral("SQLite database file (default: qeldb.sqlite in the data folder)."),
+      QStringLiteral("file"));
+  const QCommandLineOption hostOption(QStringLiteral("pg-host"), QStringLiteral("PostgreSQL server."),
+                                      QStringLiteral("host"));
+  const QCommandLineOption portOption(QStringLiteral("pg-port"),
+                                      QStringLiteral("PostgreSQL port (default 5432)."),
+                                      QStringLiteral("port"), QStringLiteral("5432"));
+  const QCommandLineOption databaseOption(QStringLiteral("pg-database"),
+                                          QStringLiteral("PostgreSQL database (it must exist and be empty)."),
+                                          QStringLiteral("name"));
+  const QCommandLineOption userOption(
+      QStringLiteral("pg-user"),
+      QStringLiteral("PostgreSQL login for the creation (password from PGPASSWORD)."),
+      QStringLiteral("user"));
+  const QCommandLineOption catalogueOption(
+      QStringLiteral("catalogue"), QStringLiteral("Folder of machines.ini and the machine pictures."),
+      QStringLiteral("folder"), QStringLiteral(QELDB_MACHINE_CATALOGUE_DIR));
+  const QCommandLineOption preferredOption(
+      QStringLiteral("set-preferred"),
+      QStringLiteral("Also make the alias the one the program opens (registry value OptionalAlias)."));
+  parser.addOptions({aliasOption, sqliteOption, hostOption, portOption, databaseOption, userOption,
+                     catalogueOption, preferredOption});
+  parser.process(app);
+
+  platform::DbAlias alias;
+  alias.name = parser.value(aliasOption).trimmed();
+  if (alias.name.isEmpty() || alias.name.contains(u']')) {
+    return fail(QStringLiteral("the alias name must not be empty nor hold ']'."));
+  }
+  QString user;
+  if (parser.isSet(hostOption) || parser.isSet(databaseOption)) {
+    if (parser.isSet(sqliteOption)) {
+      return fail(QStringLiteral("give either --sqlite or the PostgreSQL options."));
+    }
+    bool portOk = false;
+    alias.engine = platform::DbEngine::PostgreSQL;
+    alias.host = parser.value(hostOption);
+    alias.port = parser.value(portOption).toInt(&portOk);
+    alias.database = parser.value(databaseOption);
+    if (alias.host.isEmpty() || alias.database.isEmpty() || !portOk || alias.port <= 0 ||
+        alias.port > 65535) {
+      return fail(QStringLiteral("PostgreSQL needs --pg-host, --pg-database and a valid --pg-port."));
+    }
+    user = parser.value(userOption);
+  } else {
+    alias.engine = platform::DbEngine::SQLite;
+    alias.path = parser.isSet(sqliteOption) ? QDir::current().absoluteFilePath(parser.value(sqliteOption))
+                                            : platform::Paths::dataDir() + QStringLiteral("/qeldb.sqlite");
+  }
+
+  try {
+    // The password is taken from the client library's environment, never from the command line.
+    Schema::CreateDatabase(alias, user, QString(), parser.value(catalogueOption));
+  } catch (const platform::DbError& error) {
+    return fail(error.message());
+  }
+  if (parser.isSet(preferredOption)) {
+    try {
+      platform::Registry registry(platform::RegistryScope::Machine);
+      if (!registry.openKey(DatabaseRegistryKey, true)) {
+        throw platform::RegistryError(QStringLiteral("the key cannot be opened for writing"));
+      }
+      registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
+    } catch (const platform::RegistryError& error) {
+      return fail(QStringLiteral("cannot write the machine registry file %1: %2")
+                      .arg(platform::Registry::fileName(platform::RegistryScope::Machine),
+                           QString::fromUtf8(error.what())));
+    }
+  }
+  QTextStream(stdout) << "Created "
+                      << (alias.engine == platform::DbEngine::SQLite ? alias.path : alias.database)
+                      << " as alias " << alias.name << " in " << platform::aliasFilePath() << Qt::endl;
+  return 0;
+}
