@@ -134,6 +134,15 @@ TEST_P(MemberCardStorageTest, SecondCardForThePersonIsRefusedAndTheFirstStays) {
   EXPECT_EQ(readBack(kPerson).WelcomeName, QStringLiteral("ANNA"));
 }
 
+TEST_P(MemberCardStorageTest, FailedKeyAllocationStoresNoCard) {
+  QSqlQuery drop(db());
+  ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE SKeys")));
+  MemberCard card = privateCard();
+  EXPECT_THROW(dm().SaveCard(kPerson, card, true), platform::DbError);
+  EXPECT_EQ(card.CardID, 0);
+  EXPECT_EQ(cardRows(), 0);
+}
+
 // What reading the person's card must answer for the Cards rows that a case stores.
 struct StoredRowsCase {
   const char* name;

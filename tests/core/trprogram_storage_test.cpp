@@ -1,6 +1,8 @@
 // Training programs in TrProgs and CurTrPrs and their exercises in ExercSS and ExercSM, on both engines.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include "core/dmform.h"
 #include "core/trprogramdata.h"
 #include "support/db_fixture.h"
@@ -319,6 +321,16 @@ TEST_P(TrProgramStorageTest, NewProgramWithExercisesFailingLeavesNoRowAndNoKey) 
   EXPECT_EQ(data.ID, 0);
   EXPECT_TRUE(programs().empty());
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExercSM")), 0);
+}
+
+TEST_P(TrProgramStorageTest, FailedKeyAllocationStoresNoProgram) {
+  QSqlQuery drop(db());
+  ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE SKeys")));
+  TrProgramData data;
+  data.Name = QStringLiteral("Basic");
+  EXPECT_THROW(dm().SaveTrProgram(kPerson, data, true), platform::DbError);
+  EXPECT_EQ(data.ID, 0);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TrProgs")), 0);
 }
 
 TEST_P(TrProgramStorageTest, LoadingAProgramWithoutExercisesKeepsTheList) {
