@@ -136,6 +136,10 @@ TEST_F(SQLiteOpenTest, CreatesOnlyWhenAskedAndUsesWriteAheadLog) {
   query.run("PRAGMA journal_mode");
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toString().toLower(), "wal");
+  // A second desk writing at the same moment is waited for, not reported as an error.
+  query.run("PRAGMA busy_timeout");
+  ASSERT_TRUE(query.next());
+  EXPECT_GE(query.value(0).toInt(), 1000);
   platform::closeDatabase(kScratchConnection);
   EXPECT_NO_THROW(
       platform::openDatabase(aliasFor(path), {}, {}, platform::OpenMode::Existing, kScratchConnection));
