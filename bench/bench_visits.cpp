@@ -48,8 +48,8 @@ double secondsSince(Clock::time_point start) {
 // Reads every value of every row, as a caller that uses the rows would.
 long long drain(platform::DbQuery& query) {
   long long values = 0;
+  const int columns = query.raw().record().count();
   while (query.next()) {
-    const int columns = query.raw().record().count();
     for (int c = 0; c < columns; ++c)
       values += query.value(c).isNull() ? 0 : 1;
   }

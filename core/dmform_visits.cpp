@@ -6,12 +6,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/db.h"
 
 using platform::DbQuery;
-using platform::fromSqlDate;
 using platform::SqlDateKind;
 using platform::toSqlDate;
 using platform::ZeroIs;
@@ -20,10 +18,6 @@ namespace {
 
 // A stored set count, held to what an exercise can keep.
 int heldSetCount(int stored) { return std::clamp(stored, 0, kMaxSetsPerExercise); }
-
-int intOf(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
-
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 } // namespace
 
@@ -372,143 +366,173 @@ bool TDMForm::ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_
   return true;
 }
 
+namespace {
+
+// One exercise of a visit with its set rows, as the history reads them back.
+struct LoadedPlanned {
+  int visitID = 0;
+  ExerciseOnCard exercise;
+};
+struct LoadedPerformed {
+  int visitID = 0;
+  ExercisePerformed exercise;
+};
+
+} // namespace
+
 bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
                              std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+  // Three keyed reads (visits, planned exercises with their sets, performed exercises with their sets)
+  // instead of one join: the join repeats every performed set once per planned set, which makes a
+  // member's five-year history many times larger than the rows it holds. Rows are walked by their keys,
+  // never by the stored set counts, so a damaged exercise (fewer set rows than its count, a count above
+  // 15, a set index out of range) never takes another exercise's sets and never writes past 15 sets.
   DbQuery query(QELDatabase());
   query
-      .prepare(QStringLiteral(
-          "SELECT V.VisitID, V.Login, V.Logout, V.Card_StartHour, V.Card_EndHour, V.Comments,\n"
-          "C.ExercCID, C.MachineID, C.NOfSets AS C_NOfSets, C.StoreIndex, C.ExercName AS ExerciseName,\n"
-          "CS.SetIndex AS CS_SetIdx, CS.Load AS CS_Load, CS.NOfReps AS CS_NOfReps, CS.TargetHR,\n"
-          "P.ExercPID, P.NOfSets AS P_NOfSets, P.PerformedIndex,\n"
-          "PS.SetIndex AS PS_SetIdx, PS.Load AS PS_Load, PS.NOfReps AS PS_NOfReps, PS.AverageHR,\n"
-          "PS.MaxHR, PS.SetTime\n"
-          "FROM Visits V\n"
-          "  LEFT OUTER JOIN ExercC C\n"
-          "  ON (C.VisitID = V.VisitID)\n"
-          " LEFT OUTER JOIN ExercP P\n"
-          "  ON (C.VisitID = P.VisitID)\n"
-          "  AND (C.ExercName = P.ExercName)\n"
-          " LEFT OUTER JOIN ExercCSets CS\n"
-          "  ON (CS.ExercCID = C.ExercCID)\n"
-          " LEFT OUTER JOIN ExercPSets PS\n"
-          "  ON (PS.ExercPID = P.ExercPID)\n"
-          "WHERE (V.CardID = :CARDID)\n"
-          "ORDER BY V.VisitID, C.ExercCID, CS.SetIndex, P.ExercPID, PS.SetIndex\n"))
+      .prepare(
+          QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments FROM Visits "
+                         "WHERE CardID = :CARDID ORDER BY VisitID"))
       .bind(QStringLiteral(":CARDID"), card.CardID)
       .exec();
-
-  const QueryColumns column(query);
-  QSqlQuery& rows = query.raw();
-  if (!rows.next())
+  std::vector<VisitData> loadedVisits;
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cLogin = column["Login"], cLogout = column["Logout"],
+              cStart = column["Card_StartHour"], cEnd = column["Card_EndHour"],
+              cComments = column["Comments"];
+    while (query.next()) {
+      VisitData visit;
+      visit.Card = &card;
+      visit.VisitID = IntAt(query, cVisit);
+      visit.Login = DateTimeAt(query, cLogin);
+      visit.Logout = DateTimeAt(query, cLogout);
+      visit.PersonID = card.PersonID;
+      visit.StartHour = static_cast<int16_t>(IntAt(query, cStart));
+      visit.EndHour = static_cast<int16_t>(IntAt(query, cEnd));
+      visit.Comments = TextAt(query, cComments);
+      loadedVisits.push_back(visit);
+    }
+  }
+  if (loadedVisits.empty())
     return false;
 
-  const int cVisitID = column["VisitID"], cLogin = column["Login"], cLogout = column["Logout"],
-            cStart = column["Card_StartHour"], cEnd = column["Card_EndHour"], cComments = column["Comments"],
-            cExercCID = column["ExercCID"], cMachineID = column["MachineID"], cCNOfSets = column["C_NOfSets"],
-            cStoreIndex = column["StoreIndex"], cName = column["ExerciseName"], cCSIdx = column["CS_SetIdx"],
-            cCSLoad = column["CS_Load"], cCSReps = column["CS_NOfReps"], cTargetHR = column["TargetHR"],
-            cExercPID = column["ExercPID"], cPNOfSets = column["P_NOfSets"],
-            cPerformedIndex = column["PerformedIndex"], cPSIdx = column["PS_SetIdx"],
-            cPSLoad = column["PS_Load"], cPSReps = column["PS_NOfReps"], cAverageHR = column["AverageHR"],
-            cMaxHR = column["MaxHR"], cSetTime = column["SetTime"];
+  std::vector<LoadedPlanned> plannedRows;
+  query
+      .prepare(QStringLiteral(
+          "SELECT C.VisitID, C.ExercCID, C.MachineID, C.ExercName, C.NOfSets, C.StoreIndex, CS.SetIndex, "
+          "CS.Load, "
+          "CS.NOfReps, CS.TargetHR FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
+          "LEFT OUTER JOIN ExercCSets CS ON (CS.ExercCID = C.ExercCID) "
+          "WHERE (V.CardID = :CARDID) ORDER BY C.VisitID, C.ExercCID, CS.SetIndex"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercCID"], cMachine = column["MachineID"],
+              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"],
+              cSet = column["SetIndex"], cLoad = column["Load"], cReps = column["NOfReps"],
+              cTarget = column["TargetHR"];
+    int key = 0;
+    bool skipped = false; // a planned exercise without sets is not loaded
+    while (query.next()) {
+      const int rowKey = IntAt(query, cKey);
+      if (plannedRows.empty() || rowKey != key) {
+        key = rowKey;
+        const int nOfSets = IntAt(query, cCount);
+        skipped = nOfSets <= 0;
+        if (skipped)
+          continue;
+        LoadedPlanned loaded;
+        loaded.visitID = IntAt(query, cVisit);
+        loaded.exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
+        loaded.exercise.Name = TextAt(query, cName);
+        loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+        loaded.exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
+        plannedRows.push_back(std::move(loaded));
+      }
+      if (skipped || query.value(cSet).isNull())
+        continue;
+      ExerciseOnCard& exercise = plannedRows.back().exercise;
+      const int k = IntAt(query, cSet);
+      if (k >= 0 && k < exercise.NOfSets)
+        exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, cLoad)),
+                            static_cast<int16_t>(IntAt(query, cReps)),
+                            static_cast<int16_t>(IntAt(query, cTarget))};
+    }
+  }
 
-  // The rows are walked by their keys, not by the stored set counts, so a damaged exercise (fewer set
-  // rows than its count, a count above 15, two performed exercises of one name) never takes the sets
-  // of another exercise and never writes past the 15 sets an exercise holds.
-  VisitData* visit = nullptr;
-  int visitID = 0;
-  std::optional<int> exercCID; // the planned exercise whose rows are being read
-  bool plannedSkipped = false; // it has no sets and is not loaded
-  ExerciseOnCard exercise;
-  std::optional<int> exercPID; // the performed exercise paired with it
-  ExercisePerformed done;
+  std::vector<LoadedPerformed> performedRows;
+  query
+      .prepare(QStringLiteral(
+          "SELECT P.VisitID, P.ExercPID, P.ExercName, P.NOfSets, P.PerformedIndex, PS.SetIndex, PS.Load, "
+          "PS.NOfReps, PS.AverageHR, PS.MaxHR, PS.SetTime FROM Visits V INNER JOIN ExercP P ON (P.VisitID = "
+          "V.VisitID) "
+          "LEFT OUTER JOIN ExercPSets PS ON (PS.ExercPID = P.ExercPID) "
+          "WHERE (V.CardID = :CARDID) ORDER BY P.VisitID, P.ExercPID, PS.SetIndex"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercPID"], cName = column["ExercName"],
+              cCount = column["NOfSets"], cIndex = column["PerformedIndex"], cSet = column["SetIndex"],
+              cLoad = column["Load"], cReps = column["NOfReps"], cAverage = column["AverageHR"],
+              cMax = column["MaxHR"], cTime = column["SetTime"];
+    int key = 0;
+    while (query.next()) {
+      const int rowKey = IntAt(query, cKey);
+      if (performedRows.empty() || rowKey != key) {
+        key = rowKey;
+        LoadedPerformed loaded;
+        loaded.visitID = IntAt(query, cVisit);
+        loaded.exercise.Name = TextAt(query, cName);
+        loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
+        loaded.exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
+        loaded.exercise.Rating = 1;
+        performedRows.push_back(std::move(loaded));
+      }
+      if (query.value(cSet).isNull())
+        continue;
+      ExercisePerformed& exercise = performedRows.back().exercise;
+      const int k = IntAt(query, cSet);
+      if (k >= 0 && k < exercise.NOfSets)
+        exercise.Sets[k] = {
+            static_cast<int16_t>(IntAt(query, cLoad)),    static_cast<int16_t>(IntAt(query, cReps)),
+            static_cast<int16_t>(IntAt(query, cAverage)), static_cast<int16_t>(IntAt(query, cMax)),
+            NormalizeSetTime(TextAt(query, cTime)),       0};
+    }
+  }
 
-  auto finishExercise = [&]() {
-    if (exercCID && !plannedSkipped) {
-      if (exercPID) {
-        performed.push_back(done);
-        exercise.Performed = &performed.back();
+  // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
+  // first performed exercise of exactly the same name (performed ones that match no plan are not kept).
+  auto nextPlanned = plannedRows.begin();
+  auto nextPerformed = performedRows.begin();
+  for (const VisitData& loaded : loadedVisits) {
+    visits.push_back(loaded);
+    VisitData* visit = &visits.back();
+    while (nextPerformed != performedRows.end() && nextPerformed->visitID < loaded.VisitID)
+      ++nextPerformed;
+    auto visitPerformedEnd = nextPerformed;
+    while (visitPerformedEnd != performedRows.end() && visitPerformedEnd->visitID == loaded.VisitID)
+      ++visitPerformedEnd;
+    while (nextPlanned != plannedRows.end() && nextPlanned->visitID < loaded.VisitID)
+      ++nextPlanned;
+    for (; nextPlanned != plannedRows.end() && nextPlanned->visitID == loaded.VisitID; ++nextPlanned) {
+      ExerciseOnCard exercise = nextPlanned->exercise;
+      exercise.Visit = visit;
+      for (auto match = nextPerformed; match != visitPerformedEnd; ++match) {
+        if (match->exercise.Name == exercise.Name) {
+          performed.push_back(match->exercise);
+          ExercisePerformed& paired = performed.back();
+          paired.Visit = visit;
+          paired.MachineID = exercise.MachineID;
+          exercise.Performed = &paired;
+          break;
+        }
       }
       planned.push_back(exercise);
     }
-    exercCID.reset();
-    exercPID.reset();
-  };
-
-  do {
-    const int rowVisitID = intOf(rows.value(cVisitID));
-    if (!visit || rowVisitID != visitID) {
-      finishExercise();
-      VisitData loaded;
-      loaded.Card = &card;
-      loaded.VisitID = rowVisitID;
-      loaded.Login = fromSqlDate(rows.value(cLogin));
-      loaded.Logout = fromSqlDate(rows.value(cLogout));
-      loaded.PersonID = card.PersonID;
-      loaded.StartHour = static_cast<int16_t>(intOf(rows.value(cStart)));
-      loaded.EndHour = static_cast<int16_t>(intOf(rows.value(cEnd)));
-      loaded.Comments = textOf(rows.value(cComments));
-      visits.push_back(loaded);
-      visit = &visits.back();
-      visitID = rowVisitID;
-    }
-
-    const QVariant rowExercCID = rows.value(cExercCID);
-    if (rowExercCID.isNull())
-      continue;
-    if (!exercCID || *exercCID != rowExercCID.toInt()) {
-      finishExercise();
-      exercCID = rowExercCID.toInt();
-      const int nOfSets = intOf(rows.value(cCNOfSets));
-      plannedSkipped = nOfSets <= 0;
-      exercise = ExerciseOnCard();
-      exercise.Visit = visit;
-      exercise.MachineID = static_cast<int16_t>(intOf(rows.value(cMachineID)));
-      exercise.Name = textOf(rows.value(cName));
-      exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
-      exercise.StoreIndex = static_cast<int16_t>(intOf(rows.value(cStoreIndex)));
-    }
-    if (plannedSkipped)
-      continue;
-
-    const QVariant plannedSet = rows.value(cCSIdx);
-    if (!plannedSet.isNull()) {
-      const int k = plannedSet.toInt();
-      if (k >= 0 && k < exercise.NOfSets)
-        exercise.Sets[k] = {static_cast<int16_t>(intOf(rows.value(cCSLoad))),
-                            static_cast<int16_t>(intOf(rows.value(cCSReps))),
-                            static_cast<int16_t>(intOf(rows.value(cTargetHR)))};
-    }
-
-    const QVariant rowExercPID = rows.value(cExercPID);
-    if (rowExercPID.isNull())
-      continue;
-    if (!exercPID) {
-      exercPID = rowExercPID.toInt();
-      done = ExercisePerformed();
-      done.Visit = visit;
-      done.MachineID = exercise.MachineID;
-      done.Name = exercise.Name;
-      done.NOfSets = static_cast<int16_t>(heldSetCount(intOf(rows.value(cPNOfSets))));
-      done.PerformedIndex = static_cast<int16_t>(intOf(rows.value(cPerformedIndex)));
-      done.Rating = 1;
-    }
-    if (*exercPID != rowExercPID.toInt())
-      continue; // a second performed exercise of the same name pairs with nothing
-    const QVariant performedSet = rows.value(cPSIdx);
-    if (!performedSet.isNull()) {
-      const int k = performedSet.toInt();
-      if (k >= 0 && k < done.NOfSets)
-        done.Sets[k] = {static_cast<int16_t>(intOf(rows.value(cPSLoad))),
-                        static_cast<int16_t>(intOf(rows.value(cPSReps))),
-                        static_cast<int16_t>(intOf(rows.value(cAverageHR))),
-                        static_cast<int16_t>(intOf(rows.value(cMaxHR))),
-                        NormalizeSetTime(textOf(rows.value(cSetTime))),
-                        0};
-    }
-  } while (rows.next());
-  finishExercise();
+    nextPerformed = visitPerformedEnd;
+  }
   return true;
 }
 
