@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -295,6 +296,17 @@ TEST(IniFile, UnreadableFileIsNeverOverwritten) {
                IniFileError);
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   EXPECT_EQ(readBytes(path), QByteArray("[Card]\nType=1\n"));
+}
+
+// A folder where the file should be cannot be read either; nothing replaces it.
+TEST(IniFile, FolderInPlaceOfFileIsNeverReplaced) {
+  const QString path = scratchFile(QStringLiteral("plintor.ini"));
+  ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/kept")));
+  IniFile ini(path);
+  EXPECT_TRUE(ini.readSections().isEmpty());
+  EXPECT_THROW(ini.writeString(QStringLiteral("Card"), QStringLiteral("Type"), QStringLiteral("2")),
+               IniFileError);
+  EXPECT_TRUE(QFileInfo(path + QStringLiteral("/kept")).isDir());
 }
 
 TEST(IniFile, UnwritableFolderThrows) {

@@ -1,0 +1,117 @@
+#include "platform/protect.h"
+#include "platform/registry.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+using namespace platform;
+
+namespace {
+
+const QString kKey = QStringLiteral("\\SOFTWARE\\Qel Labs\\QelDB\\2.0");
+
+struct ToolRun {
+  int exitCode = -1;
+  QByteArray errors;
+};
+
+ToolRun RunTool(const QStringList& arguments, const QByteArray& input) {
+  QProcess process;
+  process.start(QStringLiteral(PROTECT_VALUE_PROGRAM), arguments);
+  if (!process.waitForStarted(10000)) {
+    return {};
+  }
+  process.write(input);
+  process.closeWriteChannel();
+  process.waitForFinished(30000);
+  return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                 process.readAllStandardError()};
+}
+
+struct StoreCase {
+  const char* name;
+  QStringList arguments;
+  QByteArray input;
+  RegistryScope scope;
+  QString valueName;
+  QString expected;
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class ProtectValueTool : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(ProtectValueTool, StoresTheSecretProtected) {
+  const StoreCase& c = GetParam();
+  const ToolRun run = RunTool(c.arguments, c.input);
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  Registry registry(c.scope);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.dataType(c.valueName), RegDataType::Binary);
+  EXPECT_EQ(readProtectedValue(registry, c.valueName), c.expected);
+  QFile file(Registry::fileName(c.scope));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  if (!c.expected.isEmpty()) {
+    EXPECT_FALSE(file.readAll().contains(c.expected.toUtf8()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProtectValueTool,
+    ::testing::Values(
+        StoreCase{"DatabasePassword",
+                  {QStringLiteral("--key"), kKey, QStringLiteral("--name"), QStringLiteral("Password")},
+                  "masterkey\n",
+                  RegistryScope::Machine,
+                  QStringLiteral("Password"),
+                  QStringLiteral("masterkey")},
+        StoreCase{"DefaultsAndWindowsLineEnd",
+                  {},
+                  "s\xC3\xA4lasana\r\nsecond line\n",
+                  RegistryScope::Machine,
+                  QStringLiteral("Password"),
+                  QStringLiteral("sälasana")},
+        StoreCase{"WithoutLineEnd",
+                  {QStringLiteral("--name"), QStringLiteral("Other")},
+                  "abc",
+                  RegistryScope::Machine,
+                  QStringLiteral("Other"),
+                  QStringLiteral("abc")},
+        StoreCase{"EmptySecret", {}, "\n", RegistryScope::Machine, QStringLiteral("Password"), QString()},
+        StoreCase{"UserScope",
+                  {QStringLiteral("--scope"), QStringLiteral("user")},
+                  "pw\n",
+                  RegistryScope::User,
+                  QStringLiteral("Password"),
+                  QStringLiteral("pw")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  QStringList arguments;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class ProtectValueToolRefuses : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ProtectValueToolRefuses, StoresNothing) {
+  const ToolRun run = RunTool(GetParam().arguments, "masterkey\n");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_FALSE(run.errors.isEmpty());
+  EXPECT_FALSE(run.errors.contains("masterkey"));
+  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::Machine)));
+  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::User)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProtectValueToolRefuses,
+    ::testing::Values(RefusalCase{"SecretOnCommandLine", {QStringLiteral("masterkey")}},
+                      RefusalCase{"UnknownScope", {QStringLiteral("--scope"), QStringLiteral("system")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
