@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kAdminConnection = "qeldb_test_admin";
 constexpr const char* kSetupConnection = "qeldb_test_setup";
 
+void FailFatally(const char* why) { FAIL() << why; }
+
 bool runningInCi() {
   return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
@@ -60,7 +62,8 @@ std::optional<PgServer> requirePgServer() {
     const char* why = "no PostgreSQL server for tests: set QELDB_TEST_PG_HOST, QELDB_TEST_PG_PORT and "
                       "QELDB_TEST_PG_USER (scripts/test starts one)";
     if (runningInCi()) {
-      ADD_FAILURE() << why;
+      // Fatal, so that a fixture's SetUp that sees it does not run the test body.
+      FailFatally(why);
     } else {
       GTEST_LOG_(WARNING) << why;
     }
