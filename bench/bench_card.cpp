@@ -6,6 +6,7 @@
 // Needs the stack of scripts/test (see bench/README.md); not run by CI.
 #include "core/card.h"
 #include "core/cardcontrol.h"
+#include "core/vanduconn.h"
 #include "platform/pcsc.h"
 #include "tools/virtual-card/virtualcard.h"
 
@@ -33,7 +34,12 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-constexpr int Repetitions = 30;
+constexpr int Rounds = 10;
+constexpr int RunsPerRound = 5;
+constexpr int Repetitions = Rounds * RunsPerRound;
+// The status wait of the control whose operations are timed: short, so that a
+// request starts soon; it does not enter the timed span.
+constexpr std::chrono::milliseconds OperationStatusWait{50};
 constexpr int WaitSamples = 12;
 constexpr int ProgramRecords = 8;   // a program of eight exercises
 constexpr int PerformedRecords = 8; // all eight performed
@@ -122,7 +128,7 @@ void FillImage() {
 }
 
 // The bare floor: the operation's commands through PC/SC with no driver and no thread.
-bool TimeBare(std::map<std::string, Operation*>& operations) {
+bool TimeBare(std::map<std::string, Operation*>& operations, int runs) {
   platform::PcscLite pcsc;
   SCARDCONTEXT context = 0;
   if (pcsc.establishContext(SCARD_SCOPE_USER, &context) != SCARD_S_SUCCESS) {
@@ -136,7 +142,7 @@ bool TimeBare(std::map<std::string, Operation*>& operations) {
     return false;
   }
   Bytes response;
-  for (int rep = 0; rep < Repetitions; ++rep) {
+  for (int rep = 0; rep < runs; ++rep) {
     for (auto& [name, operation] : operations) {
       const auto start = Clock::now();
       for (const Bytes& command : operation->commands) {
@@ -192,21 +198,24 @@ int main(int argc, char** argv) {
   auto startedAt = [&](CardOperation operation) {
     return Clock::time_point(Clock::duration(started[static_cast<std::size_t>(operation)].load()));
   };
+  auto stateIs = [](CardState state) {
+    return [state] { return CardControl::Instance()->GetState() == state; };
+  };
   auto startControl = [&](std::chrono::milliseconds statusWait) {
+    timeline.events.clear();
     CardControlOptions options;
     options.statusWait = statusWait;
     options.isCtrlHeld = [] { return true; }; // a card going in is not read by itself
     options.onOperationStart = [&](CardOperation operation) {
       started[static_cast<std::size_t>(operation)].store(Clock::now().time_since_epoch().count());
     };
-    CardControl* control = CardControl::Create(std::move(options));
-    control->AddObserver(new TimingObserver(timeline));
-    return WaitFor(
-        [&] { return timeline.Seen(CardState::NoCardInReader) || timeline.Seen(CardState::CardInReader); });
+    CardControl::Create(std::move(options))->AddObserver(new TimingObserver(timeline));
   };
-  auto cardIn = [&] { return CardControl::Instance()->GetState() == CardState::CardInReader; };
-
-  if (!card.Insert() || !startControl(1000ms) || !WaitFor(cardIn)) {
+  // The control first sees an empty reader (a card of an earlier run may still
+  // be on its way out), then the card goes in.
+  startControl(OperationStatusWait);
+  if (!WaitFor(stateIs(CardState::NoCardInReader)) || !card.Insert() ||
+      !WaitFor(stateIs(CardState::CardInReader))) {
     std::fprintf(stderr, "bench_card: the card did not come up in the reader\n");
     return 1;
   }
@@ -262,14 +271,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_card: the warm-up workout did not finish\n");
     return 1;
   }
-  for (int rep = 0; rep < Repetitions; ++rep) {
-    if (!workout(true)) {
-      std::fprintf(stderr, "bench_card: workout %d did not finish\n", rep);
+  // Rounds alternate between the control and the bare commands, so that a
+  // change of load on the machine reaches both alike.
+  for (int round = 0; round < Rounds; ++round) {
+    if (round > 0) {
+      startControl(OperationStatusWait);
+      if (!WaitFor(stateIs(CardState::CardInReader))) {
+        std::fprintf(stderr, "bench_card: the control did not find the card again\n");
+        return 1;
+      }
+    }
+    for (int rep = 0; rep < RunsPerRound; ++rep) {
+      if (!workout(true)) {
+        std::fprintf(stderr, "bench_card: workout %d of round %d did not finish\n", rep, round);
+        return 1;
+      }
+    }
+    // The same commands bare, with the card to themselves.
+    CardControl::Destroy();
+    if (!TimeBare(operations, RunsPerRound)) {
+      std::fprintf(stderr, "bench_card: the bare PC/SC run failed\n");
       return 1;
     }
   }
 
-  // How long a request waits while the thread sits in its 1000 ms status wait.
+  // How long a request waits while the thread sits in its status wait of the
+  // product's default length.
+  startControl(VanduConn::DefaultStatusWait);
+  if (!WaitFor(stateIs(CardState::CardInReader))) {
+    std::fprintf(stderr, "bench_card: the control did not find the card again\n");
+    return 1;
+  }
   std::vector<double> waitMs;
   std::mt19937 random(42);
   std::uniform_int_distribution<int> phase(0, 999);
@@ -285,16 +317,7 @@ int main(int argc, char** argv) {
     }
     waitMs.push_back(Ms(timeline.Last(CardState::ReadingHeader) - requested));
   }
-
-  // The same commands bare, in the same run, with the card to themselves.
-  const Bytes saved = card.Read(0, virtualcard::CardMemory::Size);
   CardControl::Destroy();
-  const bool bare = TimeBare(operations);
-  card.Write(0, saved);
-  if (!bare) {
-    std::fprintf(stderr, "bench_card: the bare PC/SC run failed\n");
-    return 1;
-  }
   card.Remove();
 
   std::printf("card operations, %d program and %d performed records, %d runs (median ms)\n", ProgramRecords,
