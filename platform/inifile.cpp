@@ -167,8 +167,14 @@ void IniFile::checkWritable() const {
 
 void IniFile::changed() {
   m_dirty = true;
-  if (m_mode == SaveMode::Immediate) {
+  if (m_mode != SaveMode::Immediate) {
+    return;
+  }
+  try {
     updateFile();
+  } catch (const IniFileError&) {
+    load(); // what was not written is not kept either
+    throw;
   }
 }
 

@@ -309,10 +309,11 @@ TEST(IniFile, FolderInPlaceOfFileIsNeverReplaced) {
   EXPECT_TRUE(QFileInfo(path + QStringLiteral("/kept")).isDir());
 }
 
-TEST(IniFile, UnwritableFolderThrows) {
+TEST(IniFile, UnwritableFolderThrowsAndKeepsNothingUnwritten) {
   IniFile ini(testsupport::folders().scratch + QStringLiteral("/missing/folder/plintor.ini"));
   EXPECT_THROW(ini.writeString(QStringLiteral("Card"), QStringLiteral("Type"), QStringLiteral("2")),
                IniFileError);
+  EXPECT_FALSE(ini.valueExists(QStringLiteral("Card"), QStringLiteral("Type")));
 }
 
 TEST(IniFile, Utf8BomIsSkippedAndKept) {
