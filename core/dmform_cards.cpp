@@ -190,6 +190,11 @@ bool TDMForm::SaveCard(const QString& personID, MemberCard& card, bool insert) {
       .bind(QStringLiteral("Comments"), card.Comments)
       .bind(QStringLiteral("SupervisorID"), card.Supervisor.ID)
       .exec();
+  // An update that finds no row must not pass for a saved card.
+  if (!insert && query.rowsAffected() < 1) {
+    throw DbError(
+        QStringLiteral("The card of person %1 is not in the database; it was not saved.").arg(personID));
+  }
   card.CardID = cardID;
   card.CardIssued = issued;
   return true;
@@ -273,6 +278,10 @@ bool TDMForm::SaveTrProgram(const QString& personID, TrProgramData& data, bool i
       .bind(QStringLiteral("QelLoadUpdate"), loadStep)
       .bind(QStringLiteral("Comments"), data.Comments)
       .exec();
+  if (!insert && query.rowsAffected() < 1) {
+    throw DbError(QStringLiteral("The training program \"%1\" is not in the database; it was not saved.")
+                      .arg(data.Name));
+  }
   data.ID = id;
   data.LastUpdated = today;
   return true;

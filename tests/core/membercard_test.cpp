@@ -134,6 +134,12 @@ TEST_P(MemberCardStorageTest, SecondCardForThePersonIsRefusedAndTheFirstStays) {
   EXPECT_EQ(readBack(kPerson).WelcomeName, QStringLiteral("ANNA"));
 }
 
+TEST_P(MemberCardStorageTest, UpdateOfACardThatIsNotStoredIsAFailure) {
+  MemberCard card = privateCard();
+  EXPECT_THROW(dm().SaveCard(kPerson, card, false), platform::DbError);
+  EXPECT_EQ(cardRows(), 0);
+}
+
 TEST_P(MemberCardStorageTest, FailedKeyAllocationStoresNoCard) {
   QSqlQuery drop(db());
   ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE SKeys")));

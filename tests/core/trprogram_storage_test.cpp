@@ -323,6 +323,15 @@ TEST_P(TrProgramStorageTest, NewProgramWithExercisesFailingLeavesNoRowAndNoKey) 
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExercSM")), 0);
 }
 
+TEST_P(TrProgramStorageTest, UpdateOfAProgramThatIsNotStoredIsAFailure) {
+  TrProgramData data;
+  data.ID = 77;
+  data.Name = QStringLiteral("Ghost");
+  EXPECT_THROW(dm().SaveTrProgram(kPerson, data, false), platform::DbError);
+  EXPECT_EQ(data.LastUpdated, 0);
+  EXPECT_TRUE(programs().empty());
+}
+
 TEST_P(TrProgramStorageTest, FailedKeyAllocationStoresNoProgram) {
   QSqlQuery drop(db());
   ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE SKeys")));
