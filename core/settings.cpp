@@ -146,6 +146,7 @@ QString readProtectedPassword(const platform::IniFile& ini) {
   return platform::unprotectText(stored);
 }
 
+// The variables hold their defaults from process start, before any file is read.
 [[maybe_unused]] const bool kDefaultsInPlace = (Settings::RestoreDefaults(), true);
 
 } // namespace
