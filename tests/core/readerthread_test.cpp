@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -110,6 +111,10 @@ protected:
     options.pcsc = fake;
     options.statusWait = statusWait;
     options.isCtrlHeld = [this] { return ctrlHeld; };
+    options.onOperationStart = [this](CardOperation operation) {
+      std::lock_guard lock(startedMutex);
+      started.emplace_back(operation, std::this_thread::get_id());
+    };
     CardControl* control = CardControl::Create(std::move(options));
     control->AddObserver(new WorkoutObserver(log, onHeader));
     return control;
@@ -127,6 +132,9 @@ protected:
   std::shared_ptr<platform::FakePcsc> fake = std::make_shared<platform::FakePcsc>();
   std::shared_ptr<Log> log = std::make_shared<Log>();
   bool ctrlHeld = false;
+  std::mutex startedMutex;
+  std::vector<std::pair<CardOperation, std::thread::id>>
+      started; // operations whose card work began, and where
 };
 
 TEST_F(ReaderThreadTest, WorkoutCardIsReadAndCleanedWithEveryStateReported) {
@@ -147,6 +155,16 @@ TEST_F(ReaderThreadTest, WorkoutCardIsReadAndCleanedWithEveryStateReported) {
   EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
   const Bytes cleaned = fake->memory(0, 40);
   EXPECT_EQ(cleaned[36] * 256 + cleaned[37], 40 + 104);
+
+  std::lock_guard lock(startedMutex);
+  std::vector<CardOperation> operations;
+  for (const auto& [operation, thread] : started) {
+    operations.push_back(operation);
+    EXPECT_NE(thread, std::this_thread::get_id());
+  }
+  EXPECT_EQ(operations,
+            (std::vector<CardOperation>{CardOperation::InitConnection, CardOperation::ReadHeader,
+                                        CardOperation::ReadExercises, CardOperation::CleanUpCard}));
 }
 
 TEST_F(ReaderThreadTest, CardInsertedWithCtrlHeldIsOnlyNotified) {
