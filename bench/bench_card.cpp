@@ -164,6 +164,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_card: pcscd with the virtual reader is not running; see bench/README.md\n");
     return 1;
   }
+  if (qEnvironmentVariableIsSet("QELDB_TEST_PCSC_SOCKET")) {
+    qputenv("PCSCLITE_CSOCK_NAME", qgetenv("QELDB_TEST_PCSC_SOCKET"));
+  }
   const auto port = static_cast<std::uint16_t>(qEnvironmentVariableIntValue("QELDB_TEST_VPCD_PORT"));
   virtualcard::VirtualCard card(port != 0 ? port : virtualcard::DefaultVpcdPort);
 

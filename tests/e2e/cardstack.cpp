@@ -15,4 +15,11 @@ std::uint16_t VirtualReaderPort() {
   return ok && port > 0 && port < 65536 ? static_cast<std::uint16_t>(port) : virtualcard::DefaultVpcdPort;
 }
 
+void UseTestPcscd() {
+  const QByteArray socket = qgetenv("QELDB_TEST_PCSC_SOCKET");
+  if (!socket.isEmpty()) {
+    qputenv("PCSCLITE_CSOCK_NAME", socket);
+  }
+}
+
 } // namespace e2e

@@ -13,6 +13,8 @@ namespace e2e {
 bool CardStackPresent();
 // The port on which the virtual reader waits for its card.
 std::uint16_t VirtualReaderPort();
+// Points this process's PC/SC client at the test run's pcscd; before the first PC/SC call.
+void UseTestPcscd();
 
 // Skips the test when the stack is missing, except in CI, where that fails it.
 #define REQUIRE_CARD_STACK()                                                                                 \
@@ -23,6 +25,7 @@ std::uint16_t VirtualReaderPort();
       }                                                                                                      \
       GTEST_SKIP() << "pcscd with the virtual reader is not running; scripts/test starts it";                \
     }                                                                                                        \
+    ::e2e::UseTestPcscd();                                                                                   \
   } while (false)
 
 } // namespace e2e
