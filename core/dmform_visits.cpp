@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/db.h"
 
@@ -382,9 +383,9 @@ struct LoadedPerformed {
 
 bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
                              std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
-  // Three keyed reads (visits, planned exercises with their sets, performed exercises with their sets)
-  // instead of one join: the join repeats every performed set once per planned set, which makes a
-  // member's five-year history many times larger than the rows it holds. Rows are walked by their keys,
+  // Keyed reads of the visits, the exercises and their sets instead of one join: the join repeats every
+  // performed set once per planned set, which makes a member's five-year history many times larger
+  // than the rows it holds. Rows are walked by their keys,
   // never by the stored set counts, so a damaged exercise (fewer set rows than its count, a count above
   // 15, a set index out of range) never takes another exercise's sets and never writes past 15 sets.
   DbQuery query(QELDatabase());
@@ -416,90 +417,93 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   if (loadedVisits.empty())
     return false;
 
+  // Exercises and their sets come in separate reads: a set row then carries only numbers, and the
+  // sets find their exercise by its key.
   std::vector<LoadedPlanned> plannedRows;
+  std::unordered_map<int, std::size_t> plannedByKey;
   query
-      .prepare(QStringLiteral(
-          "SELECT C.VisitID, C.ExercCID, C.MachineID, C.ExercName, C.NOfSets, C.StoreIndex, CS.SetIndex, "
-          "CS.Load, "
-          "CS.NOfReps, CS.TargetHR FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
-          "LEFT OUTER JOIN ExercCSets CS ON (CS.ExercCID = C.ExercCID) "
-          "WHERE (V.CardID = :CARDID) ORDER BY C.VisitID, C.ExercCID, CS.SetIndex"))
+      .prepare(
+          QStringLiteral("SELECT C.VisitID, C.ExercCID, C.MachineID, C.ExercName, C.NOfSets, C.StoreIndex "
+                         "FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
+                         "WHERE (V.CardID = :CARDID) ORDER BY C.VisitID, C.ExercCID"))
       .bind(QStringLiteral(":CARDID"), card.CardID)
       .exec();
   {
     const QueryColumns column(query);
     const int cVisit = column["VisitID"], cKey = column["ExercCID"], cMachine = column["MachineID"],
-              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"],
-              cSet = column["SetIndex"], cLoad = column["Load"], cReps = column["NOfReps"],
-              cTarget = column["TargetHR"];
-    int key = 0;
-    bool skipped = false; // a planned exercise without sets is not loaded
+              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"];
     while (query.next()) {
-      const int rowKey = IntAt(query, cKey);
-      if (plannedRows.empty() || rowKey != key) {
-        key = rowKey;
-        const int nOfSets = IntAt(query, cCount);
-        skipped = nOfSets <= 0;
-        if (skipped)
-          continue;
-        LoadedPlanned loaded;
-        loaded.visitID = IntAt(query, cVisit);
-        loaded.exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
-        loaded.exercise.Name = TextAt(query, cName);
-        loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
-        loaded.exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
-        plannedRows.push_back(std::move(loaded));
-      }
-      if (skipped || query.value(cSet).isNull())
-        continue;
-      ExerciseOnCard& exercise = plannedRows.back().exercise;
-      const int k = IntAt(query, cSet);
-      if (k >= 0 && k < exercise.NOfSets)
-        exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, cLoad)),
-                            static_cast<int16_t>(IntAt(query, cReps)),
-                            static_cast<int16_t>(IntAt(query, cTarget))};
+      const int nOfSets = IntAt(query, cCount);
+      if (nOfSets <= 0)
+        continue; // a planned exercise without sets is not loaded
+      LoadedPlanned loaded;
+      loaded.visitID = IntAt(query, cVisit);
+      loaded.exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
+      loaded.exercise.Name = TextAt(query, cName);
+      loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+      loaded.exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      plannedByKey.emplace(IntAt(query, cKey), plannedRows.size());
+      plannedRows.push_back(std::move(loaded));
     }
+  }
+  query
+      .prepare(
+          QStringLiteral("SELECT CS.ExercCID, CS.SetIndex, CS.Load, CS.NOfReps, CS.TargetHR "
+                         "FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
+                         "INNER JOIN ExercCSets CS ON (CS.ExercCID = C.ExercCID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = plannedByKey.find(IntAt(query, 0));
+    if (owner == plannedByKey.end())
+      continue;
+    ExerciseOnCard& exercise = plannedRows[owner->second].exercise;
+    const int k = IntAt(query, 1);
+    if (k >= 0 && k < exercise.NOfSets)
+      exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, 2)), static_cast<int16_t>(IntAt(query, 3)),
+                          static_cast<int16_t>(IntAt(query, 4))};
   }
 
   std::vector<LoadedPerformed> performedRows;
+  std::unordered_map<int, std::size_t> performedByKey;
   query
-      .prepare(QStringLiteral(
-          "SELECT P.VisitID, P.ExercPID, P.ExercName, P.NOfSets, P.PerformedIndex, PS.SetIndex, PS.Load, "
-          "PS.NOfReps, PS.AverageHR, PS.MaxHR, PS.SetTime FROM Visits V INNER JOIN ExercP P ON (P.VisitID = "
-          "V.VisitID) "
-          "LEFT OUTER JOIN ExercPSets PS ON (PS.ExercPID = P.ExercPID) "
-          "WHERE (V.CardID = :CARDID) ORDER BY P.VisitID, P.ExercPID, PS.SetIndex"))
+      .prepare(QStringLiteral("SELECT P.VisitID, P.ExercPID, P.ExercName, P.NOfSets, P.PerformedIndex "
+                              "FROM Visits V INNER JOIN ExercP P ON (P.VisitID = V.VisitID) "
+                              "WHERE (V.CardID = :CARDID) ORDER BY P.VisitID, P.ExercPID"))
       .bind(QStringLiteral(":CARDID"), card.CardID)
       .exec();
   {
     const QueryColumns column(query);
     const int cVisit = column["VisitID"], cKey = column["ExercPID"], cName = column["ExercName"],
-              cCount = column["NOfSets"], cIndex = column["PerformedIndex"], cSet = column["SetIndex"],
-              cLoad = column["Load"], cReps = column["NOfReps"], cAverage = column["AverageHR"],
-              cMax = column["MaxHR"], cTime = column["SetTime"];
-    int key = 0;
+              cCount = column["NOfSets"], cIndex = column["PerformedIndex"];
     while (query.next()) {
-      const int rowKey = IntAt(query, cKey);
-      if (performedRows.empty() || rowKey != key) {
-        key = rowKey;
-        LoadedPerformed loaded;
-        loaded.visitID = IntAt(query, cVisit);
-        loaded.exercise.Name = TextAt(query, cName);
-        loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
-        loaded.exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
-        loaded.exercise.Rating = 1;
-        performedRows.push_back(std::move(loaded));
-      }
-      if (query.value(cSet).isNull())
-        continue;
-      ExercisePerformed& exercise = performedRows.back().exercise;
-      const int k = IntAt(query, cSet);
-      if (k >= 0 && k < exercise.NOfSets)
-        exercise.Sets[k] = {
-            static_cast<int16_t>(IntAt(query, cLoad)),    static_cast<int16_t>(IntAt(query, cReps)),
-            static_cast<int16_t>(IntAt(query, cAverage)), static_cast<int16_t>(IntAt(query, cMax)),
-            NormalizeSetTime(TextAt(query, cTime)),       0};
+      LoadedPerformed loaded;
+      loaded.visitID = IntAt(query, cVisit);
+      loaded.exercise.Name = TextAt(query, cName);
+      loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
+      loaded.exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      loaded.exercise.Rating = 1;
+      performedByKey.emplace(IntAt(query, cKey), performedRows.size());
+      performedRows.push_back(std::move(loaded));
     }
+  }
+  query
+      .prepare(QStringLiteral(
+          "SELECT PS.ExercPID, PS.SetIndex, PS.Load, PS.NOfReps, PS.AverageHR, PS.MaxHR, PS.SetTime "
+          "FROM Visits V INNER JOIN ExercP P ON (P.VisitID = V.VisitID) "
+          "INNER JOIN ExercPSets PS ON (PS.ExercPID = P.ExercPID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = performedByKey.find(IntAt(query, 0));
+    if (owner == performedByKey.end())
+      continue;
+    ExercisePerformed& exercise = performedRows[owner->second].exercise;
+    const int k = IntAt(query, 1);
+    if (k >= 0 && k < exercise.NOfSets)
+      exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, 2)), static_cast<int16_t>(IntAt(query, 3)),
+                          static_cast<int16_t>(IntAt(query, 4)), static_cast<int16_t>(IntAt(query, 5)),
+                          NormalizeSetTime(TextAt(query, 6)),    0};
   }
 
   // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
