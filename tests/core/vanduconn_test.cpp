@@ -329,6 +329,19 @@ TEST_F(VanduConnTest, HeaderAnnouncingTooManyProgramRecordsIsAFailedReadWithoutR
   EXPECT_EQ(fake.commands().size(), 1u);
 }
 
+TEST_F(VanduConnTest, ImageWithMoreProgramRecordsThanTheAreaHoldsIsNotWritten) {
+  PresentCard();
+  {
+    MutexLock lock(CardMutex);
+    image.formatMarker = CardFormatMarker;
+    image.programRecordCount = MaxProgramRecords + 1;
+  }
+  EXPECT_FALSE(conn.WriteCard());
+  EXPECT_EQ(conn.GetState(), CardState::WriteFailed);
+  EXPECT_TRUE(fake.commands().empty());
+  EXPECT_TRUE(CardMutexFreeForOthers());
+}
+
 TEST_F(VanduConnTest, UsedLengthBeyondThePerformedAreaReadsOnlyWhatFits) {
   PresentCard();
   CardHeader header = MakeHeader(PrivateCard, 0, 0);
