@@ -9,7 +9,7 @@
 
 namespace {
 
-// Marks a report handled on every path out of its handler.
+// One report on its way to the GUI thread; `handled` is guarded by the thread's mutex.
 struct ReportTicket {
   bool handled = false;
 };
@@ -131,6 +131,7 @@ bool ConnectionControlThread::ReportState(CardState state, CardError error) {
         if (Terminating()) {
           return;
         }
+        // Marks the report handled on every path out of the handler.
         struct MarkHandled {
           ConnectionControlThread* thread;
           ReportTicket* ticket;
