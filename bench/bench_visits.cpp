@@ -314,8 +314,16 @@ void FindPersons(benchmark::State& state, const Engine& engine, const SearchCase
         found = dm.FoundPersonsResult()->size();
       },
       [&] {
+        // Every person/program row with the columns the search shows, joined by key, unfiltered and
+        // unordered.
         platform::DbQuery query(db);
-        query.run("SELECT ID, PersonID, Name, UpdateTo, LastUpdated, Comments FROM TrProgs");
+        query.run(
+            "SELECT G.Name, P.FirstName, P.LastName, P.Phone, P.Email, C.PersonID, C.CardType, "
+            "C.CardExpiries, "
+            "C.Comments, Tr.ID, Tr.Name, Tr.UpdateTo, Tr.LastUpdated, Tr.Comments, CTr.TrProgramID "
+            "FROM TrProgs Tr INNER JOIN Persons P ON (P.ID = Tr.PersonID) "
+            "INNER JOIN Groups G ON (G.ID = P.GroupID) INNER JOIN Cards C ON (C.PersonID = Tr.PersonID) "
+            "LEFT OUTER JOIN CurTrPrs CTr ON (CTr.TrProgramID = Tr.ID)");
         benchmark::DoNotOptimize(drain(query));
       });
   state.counters["rows"] = double(found);
