@@ -119,7 +119,9 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
   bikesDone[0].numberOfSets = 3;
   std::vector<int> stored;
   const QSqlDatabase db = dm.QELDatabase();
-  int floorKey = 2000000000;
+  // Keys far above the generated ones, for the floor's rows.
+  int floorVisitKey = 1000000000;
+  int floorExerciseKey = 1500000000;
 
   measure(
       state,
@@ -137,7 +139,7 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
       },
       [&] {
         // The same rows written with keys at hand, in one transaction.
-        const int visitID = ++floorKey;
+        const int visitID = ++floorVisitKey;
         platform::Transaction transaction(db);
         platform::DbQuery(db)
             .prepare(
@@ -154,7 +156,7 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
         done.prepare("INSERT INTO ExercP VALUES (:k, :v, :m, :n, 3, :i)");
         doneSets.prepare("INSERT INTO ExercPSets VALUES (:k, :s, 42, 11, 130, 160, '01:30')");
         for (int e = 0; e < 6; ++e) {
-          const int key = visitID * 8 + e;
+          const int key = ++floorExerciseKey;
           for (platform::DbQuery* q : {&exercise, &done})
             q->bind(":k", key)
                 .bind(":v", visitID)
@@ -187,7 +189,6 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
   // The benchmark leaves the cached gym as it found it.
   for (int visitID : stored)
     dm.DeleteVisit(visitID);
-  platform::DbQuery(db).run(QStringLiteral("DELETE FROM ExercCSets WHERE ExercCID >= 2000000000"));
 }
 
 void LoadCardVisits(benchmark::State& state, const Engine& engine) {
