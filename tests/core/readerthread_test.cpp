@@ -1,6 +1,7 @@
 #include "core/card.h"
 #include "core/cardcontrol.h"
 #include "platform/pcsc_fake.h"
+#include "support/card_samples.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,7 @@ using Pair = std::pair<CardState, CardError>;
 using Log = std::vector<Pair>;
 using Bytes = std::vector<std::uint8_t>;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired()) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testsupport::WaitUntil;
 
 void ServeReportsFor(std::chrono::milliseconds span) {
   WaitUntil([] { return false; }, span);
@@ -89,16 +80,7 @@ private:
 };
 
 CardHeader PrivateHeader(int n, int m) {
-  Card card;
-  card.cardType = PrivateCard;
-  std::copy_n("0000004711", CardIDDigits, card.cardID.begin());
-  card.formatMarker = CardFormatMarker;
-  card.programRecordCount = static_cast<std::uint8_t>(n);
-  CardHeader header = card.EncodeHeader();
-  const int used = m == 0 ? 40 + 104 * n : 48 + 104 * n + 168 * m;
-  header[36] = static_cast<std::uint8_t>(used >> 8);
-  header[37] = static_cast<std::uint8_t>(used & 0xFF);
-  return header;
+  return testsupport::SampleCardHeader(PrivateCard, n, m, "0000004711", 0);
 }
 
 class ReaderThreadTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "core/card.h"
 #include "platform/pcsc_fake.h"
+#include "support/card_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,7 @@ Bytes Pattern(std::size_t length, std::uint8_t seed) {
   return bytes;
 }
 
-// A valid header of a private card with n program records and m performed records.
-CardHeader MakeHeader(std::uint8_t type, int n, int m) {
-  Card card;
-  card.cardType = type;
-  std::copy_n("0000001234", CardIDDigits, card.cardID.begin());
-  card.formatMarker = CardFormatMarker;
-  card.programRecordCount = static_cast<std::uint8_t>(n);
-  CardHeader header = card.EncodeHeader();
-  const int used = m == 0 ? 40 + 104 * n : 48 + 104 * n + 168 * m;
-  header[36] = static_cast<std::uint8_t>(used >> 8);
-  header[37] = static_cast<std::uint8_t>(used & 0xFF);
-  header[38] = 3;
-  return header;
-}
+CardHeader MakeHeader(std::uint8_t type, int n, int m) { return testsupport::SampleCardHeader(type, n, m); }
 
 class VanduConnTest : public ::testing::Test {
 protected:

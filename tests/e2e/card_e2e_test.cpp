@@ -2,6 +2,7 @@
 
 #include "core/card.h"
 #include "core/cardcontrol.h"
+#include "support/card_samples.h"
 #include "tools/virtual-card/virtualcard.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,7 @@ using Pair = std::pair<CardState, CardError>;
 using Log = std::vector<Pair>;
 using Bytes = std::vector<std::uint8_t>;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired()) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+bool WaitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10s); }
 
 std::string Describe(const Log& log) {
   std::string text;
