@@ -30,8 +30,6 @@ struct GroupCase {
   GroupInfo group;
 };
 
-void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(DMFormGroupsTest, GroupsRoundTrip) {
   static const GroupCase cases[] = {
       {"Full",
@@ -147,8 +145,6 @@ struct TakenIdCase {
   int kind;
   const char* table;
 };
-
-void PrintTo(const TakenIdCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(DMFormGroupsTest, ATakenCandidateIsDrawnAgain) {
   static const TakenIdCase cases[] = {{"Group", 0, "Groups"}, {"Person", 1, "Persons"}};

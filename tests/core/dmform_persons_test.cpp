@@ -76,8 +76,6 @@ struct PersonCase {
   PersonInfo person;
 };
 
-void PrintTo(const PersonCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(DMFormPersonsTest, PersonsRoundTrip) {
   static const PersonCase cases[] = {
       {"Full",
@@ -177,8 +175,6 @@ struct GuardCase {
   const char* testrefKey;
 };
 
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(DMFormPersonsTest, APersonThatAnotherApplicationRefersToIsNotTouched) {
   static const GuardCase cases[] = {
       {"ExactNames", "AnalyzerTests", "PersonRef"},
@@ -229,8 +225,6 @@ struct BadTestrefCase {
   const char* key;
 };
 
-void PrintTo(const BadTestrefCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(DMFormPersonsTest, ATestrefRowNamingNoRealTableOrColumnStopsTheRemoval) {
   static const BadTestrefCase cases[] = {
       {"MissingTable", "NoSuchTable", "PersonRef"},
@@ -277,8 +271,6 @@ struct FlagsCase {
   bool visit;
   bool program;
 };
-
-void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(DMFormPersonsTest, PersonFlagsFollowTheStoredRows) {
   static const FlagsCase cases[] = {

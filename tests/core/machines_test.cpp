@@ -173,8 +173,6 @@ struct PictureCase {
   bool expected;
 };
 
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(MachinesStorageTest, PictureIsReturnedOnlyWhenItIsAValidJpeg) {
   QImage source(32, 16, QImage::Format_RGB888);
   source.fill(QColor(10, 200, 10));

@@ -71,8 +71,6 @@ struct SpoiltCatalogueCase {
   const char* expectedInMessage;
 };
 
-void PrintTo(const SpoiltCatalogueCase& c, std::ostream* os) { *os << c.name; }
-
 void setValue(const QString& folder, const char* machine, const char* key, const QString& value) {
   platform::IniFile(folder + "/machines.ini").writeString(machine, key, value);
 }

@@ -118,8 +118,6 @@ struct MissingTableCase {
   bool recognizedAsQelDb; // whether the first check (Groups, Persons, testref) passes
 };
 
-void PrintTo(const MissingTableCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(ConnectTest, AMissingTableFailsWithTheEngineMessage) {
   static const MissingTableCase cases[] = {
       {"Groups", "Groups", false},  {"Persons", "Persons", false}, {"Testref", "testref", false},

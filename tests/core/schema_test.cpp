@@ -23,8 +23,6 @@ struct KeyCase {
   const char* insert; // one row; inserted twice, the second must be refused
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(SchemaTest, KeysRefuseASecondRowWithTheSameKey) {
   static const KeyCase cases[] = {
       {"Groups", "INSERT INTO Groups (ID, Name) VALUES ('AAAAAAAA', 'x')"},

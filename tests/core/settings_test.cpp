@@ -43,8 +43,6 @@ struct KeyCase {
   std::function<bool()> holdsDefault;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.section << "/" << c.key; }
-
 const std::vector<KeyCase>& keyCases() {
   static const std::vector<KeyCase> cases = {
       {"Card", "StartHour", "6", [] { return Card_StartHour == 6; }, [] { return Card_StartHour == 0; }},
@@ -203,8 +201,6 @@ struct PasswordCase {
   std::function<QString()> stored; // the file's text of AutoLoginPassword
   QString expected;
 };
-
-void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(SettingsTest, AutoLoginPasswordIsUnprotectedAndAnEarlierClearValueAccepted) {
   const PasswordCase cases[] = {

@@ -21,8 +21,6 @@ struct CounterCase {
   int expectedStored;
 };
 
-void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(SKeyCtrlTest, AllocatesFromTheStoredCounter) {
   static const CounterCase cases[] = {
       {"NoRowStartsAtOne", QVariant(), 1, 2},

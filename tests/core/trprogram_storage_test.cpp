@@ -181,8 +181,6 @@ struct BlobSizeCase {
   int sets;
 };
 
-void PrintTo(const BlobSizeCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(TrProgramStorageTest, BlobsHoldOneEntryPerSetLittleEndian) {
   const BlobSizeCase cases[] = {{"no_sets", 0}, {"three_sets", 3}, {"fifteen_sets", 15}};
   for (const BlobSizeCase& c : cases) {
@@ -228,8 +226,6 @@ struct StoredSetCountCase {
   int blobEntries;
   int expectedSets;
 };
-
-void PrintTo(const StoredSetCountCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(TrProgramStorageTest, ReadersHoldTheSetCountTo15AndToWhatTheBlobsHold) {
   const StoredSetCountCase cases[] = {

@@ -86,8 +86,6 @@ struct RefusedLoginCase {
   QString password;
 };
 
-void PrintTo(const RefusedLoginCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(UsersTest, RefusedLoginsKeepTheUserLoggedInBefore) {
   addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor,
           QStringLiteral("Kissa123"));
@@ -199,8 +197,6 @@ struct RemovalCase {
   QString person;
   bool allowed;
 };
-
-void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(UsersTest, OnlyALoggedInAdministratorMayRemoveOthers) {
   addUser(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator,

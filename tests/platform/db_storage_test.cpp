@@ -83,8 +83,6 @@ struct IdentifierCase {
   bool exists;
 };
 
-void PrintTo(const IdentifierCase& c, std::ostream* os) { *os << c.name; }
-
 class DbIdentifierTest : public DbStorageTest {};
 
 TEST_P(DbIdentifierTest, OnlyNamesTheDatabaseHoldsAreQuoted) {
@@ -141,8 +139,6 @@ struct ZoneCase {
   const char* zone;
   int offsetHours; // in June
 };
-
-void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
 
 class DbTimeZoneTest : public DbStorageTest {};
 
