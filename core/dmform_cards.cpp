@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxSets = Training_Exercise::MaxSets;
 
-// A stored set count held to what an exercise keeps (15) and to what every one of its BLOBs holds.
+// A stored set count held to what an exercise keeps (15) and to what each of the given BLOBs holds.
 int heldSetCount(int stored, std::initializer_list<qsizetype> entriesInBlobs) {
   int count = std::clamp(stored, 0, kMaxSets);
   for (const qsizetype entries : entriesInBlobs) {
@@ -35,6 +35,9 @@ void appendUInt16LE(QByteArray& blob, qint16 value) {
 }
 
 qint16 uint16LEAt(const QByteArray& blob, int entry) {
+  if (2 * entry + 1 >= blob.size()) {
+    return 0; // a BLOB shorter than its row's set count leaves the rest of the sets 0
+  }
   const auto low = static_cast<quint8>(blob.at(2 * entry));
   const auto high = static_cast<quint8>(blob.at(2 * entry + 1));
   return static_cast<qint16>(static_cast<quint16>(low | (high << 8)));
@@ -235,12 +238,20 @@ bool TDMForm::GetCurrentTrProgramName(const QString& personID, QString& name) {
 
 bool TDMForm::SetCurrentTrProgram(const QString& personID, const QString& name) {
   QString current;
-  const bool hasCurrent = GetCurrentTrProgramName(personID, current);
+  GetCurrentTrProgramName(personID, current);
   if (current == name) {
     return true;
   }
+  // A person whose current program was deleted still has the CurTrPrs row (it names no program any
+  // more); that row is updated, since a second row for the person would be refused.
+  DbQuery link(QELDatabase());
+  link.prepare(QStringLiteral("SELECT PersonID FROM CurTrPrs WHERE PersonID = :PersonID"))
+      .bind(QStringLiteral("PersonID"), personID)
+      .exec();
+  const bool hasLink = link.next();
+  link.finish();
   DbQuery query(QELDatabase());
-  if (hasCurrent) {
+  if (hasLink) {
     query.prepare(
         QStringLiteral("UPDATE CurTrPrs  SET TrProgramID  = (SELECT ID FROM TrProgs  WHERE (PersonID = "
                        ":PersonID AND Name = :Name)) WHERE PersonID = :PersonID"));
@@ -362,8 +373,7 @@ bool TDMForm::LoadQelExercises(int programID, TrExerciseList& exercises) {
     const QByteArray loads = blobOf(query, QStringLiteral("Loads"));
     const QByteArray targetHRs = blobOf(query, QStringLiteral("TargetHRs"));
     const QByteArray repetitions = blobOf(query, QStringLiteral("Repetitions"));
-    const int sets = heldSetCount(query.integer(QStringLiteral("NOfSets")),
-                                  {loads.size() / 2, targetHRs.size() / 2, repetitions.size() / 2});
+    const int sets = heldSetCount(query.integer(QStringLiteral("NOfSets")), {});
     exercise->numberOfSets = static_cast<qint16>(sets);
     for (int k = 0; k < sets; ++k) {
       QelSet& set = exercise->sets[static_cast<size_t>(k)];

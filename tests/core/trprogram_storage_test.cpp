@@ -144,6 +144,18 @@ TEST_P(TrProgramStorageTest, CurrentProgramIsSetThenSwitched) {
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CurTrPrs")), 1);
 }
 
+TEST_P(TrProgramStorageTest, AfterTheCurrentProgramIsDeletedAnotherBecomesCurrent) {
+  const TrProgramData basic = newProgram(QStringLiteral("Basic"));
+  newProgram(QStringLiteral("Summer"));
+  dm().SetCurrentTrProgram(kPerson, QStringLiteral("Basic"));
+  ASSERT_TRUE(dm().DeleteTrProgram(basic.ID));
+  EXPECT_EQ(currentName(), QStringLiteral("<none>"));
+
+  EXPECT_TRUE(dm().SetCurrentTrProgram(kPerson, QStringLiteral("Summer")));
+  EXPECT_EQ(currentName(), QStringLiteral("Summer"));
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CurTrPrs")), 1);
+}
+
 TEST_P(TrProgramStorageTest, ExercisesOfBothKindsRoundTrip) {
   const TrProgramData data = newProgram(QStringLiteral("Basic"));
   auto inactive = strength(QStringLiteral("Not used"), 9, 2, 1);
@@ -224,15 +236,15 @@ struct StoredSetCountCase {
   const char* name;
   int storedCount;
   int blobEntries;
-  int expectedSets;
+  int expectedStrengthSets; // a short strength BLOB keeps the count; the missing sets read 0
+  int expectedBikeSets;     // a bike row is held to what its BLOBs hold
 };
 
 TEST_P(TrProgramStorageTest, ReadersHoldTheSetCountTo15AndToWhatTheBlobsHold) {
   const StoredSetCountCase cases[] = {
-      {"count_above_15", 40, 40, 15},
-      {"count_above_blob", 6, 2, 2},
-      {"negative_count", -3, 4, 0},
-      {"count_within_both", 5, 5, 5},
+      {"count_above_15", 40, 40, 15, 15},     {"count_above_blob", 6, 2, 6, 2},
+      {"count_with_empty_blobs", 3, 0, 3, 0}, {"negative_count", -3, 4, 0, 0},
+      {"count_within_both", 5, 5, 5, 5},
   };
   int programID = 100;
   for (const StoredSetCountCase& c : cases) {
@@ -265,12 +277,16 @@ TEST_P(TrProgramStorageTest, ReadersHoldTheSetCountTo15AndToWhatTheBlobsHold) {
     ASSERT_EQ(loaded.size(), 2u);
     const auto& row = dynamic_cast<const Qel_Training_Exercise&>(*loaded[0]);
     const auto& cycling = dynamic_cast<const Monark_Training_Exercise&>(*loaded[1]);
-    EXPECT_EQ(row.numberOfSets, c.expectedSets);
-    EXPECT_EQ(cycling.numberOfSets, c.expectedSets);
+    EXPECT_EQ(row.numberOfSets, c.expectedStrengthSets);
+    EXPECT_EQ(cycling.numberOfSets, c.expectedBikeSets);
     for (int k = 0; k < Training_Exercise::MaxSets; ++k) {
-      const bool held = k < c.expectedSets;
-      EXPECT_EQ(row.sets[static_cast<size_t>(k)].load, held ? k + 1 : 0) << "set " << k;
-      EXPECT_EQ(cycling.sets[static_cast<size_t>(k)].resistance, held ? k + 1 : 0) << "set " << k;
+      const bool strengthHeld = k < c.expectedStrengthSets && k < c.blobEntries;
+      const bool bikeHeld = k < c.expectedBikeSets;
+      const QelSet& set = row.sets[static_cast<size_t>(k)];
+      EXPECT_EQ(set.load, strengthHeld ? k + 1 : 0) << "set " << k;
+      EXPECT_EQ(set.targetHeartRate, strengthHeld ? k + 1 : 0) << "set " << k;
+      EXPECT_EQ(set.repetitions, strengthHeld ? k + 1 : 0) << "set " << k;
+      EXPECT_EQ(cycling.sets[static_cast<size_t>(k)].resistance, bikeHeld ? k + 1 : 0) << "set " << k;
     }
   }
 }
