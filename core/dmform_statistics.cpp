@@ -2,7 +2,9 @@
 // statistics and a person's exercise-bike history.
 #include "core/dmform.h"
 #include "core/querycolumns.h"
+#include "core/schema.h"
 
+#include <QSqlDriver>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 
 using platform::DbQuery;
 
-bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
-  machines.clear();
-  DbQuery query(QELDatabase());
+namespace {
+
+// The full aggregate over every performed set, for a database without the usage summary.
+void aggregateEverySet(const QSqlDatabase& db, MachineStatistics& machines) {
+  DbQuery query(db);
   query.run(QStringLiteral("SELECT P.MachineID AS MachID, COUNT(*) AS NOfSets, SUM(PS.NOfReps) AS NOfReps, "
                            "AVG(PS.Load) AS Avg_Load FROM ExercP P, ExercPSets PS "
                            "WHERE (P.ExercPID = PS.ExercPID) GROUP BY P.MachineID"));
@@ -28,6 +32,36 @@ bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
     data.Avg_Load = static_cast<float>(query.value(cLoad).toDouble());
     machines[IntAt(query, cMachine)] = data;
   }
+}
+
+// The same figures from the summary the triggers keep. Exercises without a machine come first, as
+// the aggregate's NULL group does, so that machine 0 (if any) is the one kept under 0.
+void readUsageSummary(const QSqlDatabase& db, const QString& table, MachineStatistics& machines) {
+  DbQuery query(db);
+  query.run(QStringLiteral("SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM %1 "
+                           "WHERE NOfSets > 0 ORDER BY MachineKey")
+                .arg(table));
+  while (query.next()) {
+    const int key = IntAt(query, 0);
+    const qlonglong loadCount = query.value(4).toLongLong();
+    MachineStatData data;
+    data.NOfSets = static_cast<int>(query.value(1).toLongLong());
+    data.NOfReps = static_cast<int>(query.value(2).toLongLong());
+    data.Avg_Load = loadCount > 0 ? static_cast<float>(query.value(3).toDouble() / double(loadCount)) : 0.0f;
+    machines[key == Schema::kNoMachineKey ? 0 : key] = data;
+  }
+}
+
+} // namespace
+
+bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
+  machines.clear();
+  const QSqlDatabase db = QELDatabase();
+  if (const std::optional<QString> summary =
+          platform::findTable(db, QLatin1String(Schema::kMachineUsageTable)))
+    readUsageSummary(db, db.driver()->escapeIdentifier(*summary, QSqlDriver::TableName), machines);
+  else
+    aggregateEverySet(db, machines);
   return !machines.empty();
 }
 

@@ -5,8 +5,12 @@
 
 #include <QSqlRecord>
 
+#include <QStringList>
+
 #include <algorithm>
-#include <unordered_map>
+#include <array>
+#include <cmath>
+#include <initializer_list>
 
 #include "platform/db.h"
 
@@ -379,16 +383,235 @@ struct LoadedPerformed {
   ExercisePerformed exercise;
 };
 
+// A PostgreSQL column that carries all set rows of an exercise (E) as one text: per set its numbers
+// separated by "," (NULL as 0, as the readers take it), then, with a text column, the text's length in
+// characters, ":" and the text; ";" between sets, in no particular order.
+QString setRecordsColumn(const char* setsTable, const char* key, std::initializer_list<const char*> numbers,
+                         const char* text = nullptr) {
+  QStringList parts;
+  for (const char* number : numbers)
+    parts << QStringLiteral("CAST(COALESCE(S.%1, 0) AS TEXT)").arg(QLatin1String(number));
+  QString record = parts.join(QStringLiteral(" || ',' || "));
+  if (text) {
+    const QString value = QStringLiteral("COALESCE(S.%1, '')").arg(QLatin1String(text));
+    record += QStringLiteral(" || ',' || CAST(length(%1) AS TEXT) || ':' || %1").arg(value);
+  }
+  return QStringLiteral("(SELECT string_agg(%1, ';') FROM %2 S WHERE S.%3 = E.%3)")
+      .arg(record, QLatin1String(setsTable), QLatin1String(key));
+}
+
+// A number of a set record, read as IntAt reads a column: truncated, 0 when it is not a number.
+int setRecordNumber(QStringView digits) {
+  const bool negative = digits.startsWith(u'-');
+  const QStringView magnitude = negative ? digits.mid(1) : digits;
+  if (!magnitude.isEmpty() && magnitude.size() <= 9 &&
+      std::all_of(magnitude.begin(), magnitude.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    int value = 0;
+    for (const QChar c : magnitude)
+      value = value * 10 + (c.unicode() - u'0');
+    return negative ? -value : value;
+  }
+  bool isNumber = false;
+  const double value = digits.toDouble(&isNumber);
+  return isNumber ? static_cast<int>(std::trunc(value)) : 0;
+}
+
+// Calls onSet(numbers, text) for each set record of a setRecordsColumn value. A record that does not
+// read ends the walk; the sets read before it are kept.
+template <std::size_t N, class OnSet>
+void forEachSetRecord(const QString& records, bool withText, OnSet onSet) {
+  const QStringView all(records);
+  qsizetype at = 0;
+  while (at < all.size()) {
+    std::array<int, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+      qsizetype end = at;
+      while (end < all.size() && all[end] != u',' && all[end] != u';')
+        ++end;
+      numbers[i] = setRecordNumber(all.mid(at, end - at));
+      at = end;
+      if (i + 1 < N || withText) {
+        if (at >= all.size() || all[at] != u',')
+          return;
+        ++at;
+      }
+    }
+    QString text;
+    if (withText) {
+      const qsizetype colon = all.indexOf(u':', at);
+      if (colon < 0)
+        return;
+      bool isLength = false;
+      const qlonglong length = all.mid(at, colon - at).toLongLong(&isLength);
+      if (!isLength || length < 0)
+        return;
+      qsizetype end = colon + 1;
+      for (qlonglong n = 0; n < length; ++n) {
+        if (end >= all.size())
+          return;
+        end += (all[end].isHighSurrogate() && end + 1 < all.size() && all[end + 1].isLowSurrogate()) ? 2 : 1;
+      }
+      text = all.mid(colon + 1, end - colon - 1).toString();
+      at = end;
+    }
+    onSet(numbers, text);
+    if (at < all.size()) {
+      if (all[at] != u';')
+        return;
+      ++at;
+    }
+  }
+}
+
+// Sets of a planned exercise placed by their own set index, within its held count.
+void placePlannedSet(ExerciseOnCard& exercise, int setIndex, int load, int repetitions, int targetHR) {
+  if (setIndex >= 0 && setIndex < exercise.NOfSets)
+    exercise.Sets[setIndex] = {static_cast<int16_t>(load), static_cast<int16_t>(repetitions),
+                               static_cast<int16_t>(targetHR)};
+}
+
+void placePerformedSet(ExercisePerformed& exercise, int setIndex, int load, int repetitions, int averageHR,
+                       int maxHR, const QString& setTime) {
+  if (setIndex >= 0 && setIndex < exercise.NOfSets)
+    exercise.Sets[setIndex] = {static_cast<int16_t>(load),      static_cast<int16_t>(repetitions),
+                               static_cast<int16_t>(averageHR), static_cast<int16_t>(maxHR),
+                               NormalizeSetTime(setTime),       0};
+}
+
+// A member's planned strength exercises with their sets, in visit and key order. On PostgreSQL each
+// exercise brings its sets as one text column: there the driver's cost per row and value outweighs
+// building the text. SQLite builds such texts slowly, so there the set rows come in a second read and
+// find their exercise by its key.
+std::vector<LoadedPlanned> loadPlannedExercises(const QSqlDatabase& db, int cardID) {
+  const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  std::vector<LoadedPlanned> exercises;
+  std::unordered_map<int, std::size_t> byKey;
+  DbQuery query(db);
+  query
+      .prepare(
+          QStringLiteral("SELECT E.VisitID, E.ExercCID, E.MachineID, E.ExercName, E.NOfSets, E.StoreIndex%1 "
+                         "FROM Visits V INNER JOIN ExercC E ON (E.VisitID = V.VisitID) "
+                         "WHERE (V.CardID = :CARDID) ORDER BY E.VisitID, E.ExercCID")
+              .arg(pg ? QStringLiteral(", ") +
+                            setRecordsColumn("ExercCSets", "ExercCID",
+                                             {"SetIndex", "Load", "NOfReps", "TargetHR"}) +
+                            QStringLiteral(" AS SetRecords")
+                      : QString()))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercCID"], cMachine = column["MachineID"],
+              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"],
+              cSets = pg ? column["SetRecords"] : -1;
+    while (query.next()) {
+      const int nOfSets = IntAt(query, cCount);
+      if (nOfSets <= 0)
+        continue; // a planned exercise without sets is not loaded
+      LoadedPlanned& loaded = exercises.emplace_back();
+      loaded.visitID = IntAt(query, cVisit);
+      ExerciseOnCard& exercise = loaded.exercise;
+      exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
+      exercise.Name = TextAt(query, cName);
+      exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+      exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      if (pg)
+        forEachSetRecord<4>(TextAt(query, cSets), false,
+                            [&exercise](const std::array<int, 4>& set, const QString&) {
+                              placePlannedSet(exercise, set[0], set[1], set[2], set[3]);
+                            });
+      else
+        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+    }
+  }
+  if (pg)
+    return exercises;
+  query
+      .prepare(
+          QStringLiteral("SELECT S.ExercCID, S.SetIndex, S.Load, S.NOfReps, S.TargetHR "
+                         "FROM Visits V INNER JOIN ExercC E ON (E.VisitID = V.VisitID) "
+                         "INNER JOIN ExercCSets S ON (S.ExercCID = E.ExercCID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = byKey.find(IntAt(query, 0));
+    if (owner != byKey.end())
+      placePlannedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
+                      IntAt(query, 4));
+  }
+  return exercises;
+}
+
+// A member's performed strength exercises with their sets, in visit and key order, read as the planned
+// ones are.
+std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int cardID) {
+  const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  std::vector<LoadedPerformed> exercises;
+  std::unordered_map<int, std::size_t> byKey;
+  DbQuery query(db);
+  query
+      .prepare(QStringLiteral("SELECT E.VisitID, E.ExercPID, E.ExercName, E.NOfSets, E.PerformedIndex%1 "
+                              "FROM Visits V INNER JOIN ExercP E ON (E.VisitID = V.VisitID) "
+                              "WHERE (V.CardID = :CARDID) ORDER BY E.VisitID, E.ExercPID")
+                   .arg(pg ? QStringLiteral(", ") +
+                                 setRecordsColumn("ExercPSets", "ExercPID",
+                                                  {"SetIndex", "Load", "NOfReps", "AverageHR", "MaxHR"},
+                                                  "SetTime") +
+                                 QStringLiteral(" AS SetRecords")
+                           : QString()))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercPID"], cName = column["ExercName"],
+              cCount = column["NOfSets"], cIndex = column["PerformedIndex"],
+              cSets = pg ? column["SetRecords"] : -1;
+    while (query.next()) {
+      LoadedPerformed& loaded = exercises.emplace_back();
+      loaded.visitID = IntAt(query, cVisit);
+      ExercisePerformed& exercise = loaded.exercise;
+      exercise.Name = TextAt(query, cName);
+      exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
+      exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      exercise.Rating = 1;
+      if (pg)
+        forEachSetRecord<5>(TextAt(query, cSets), true,
+                            [&exercise](const std::array<int, 5>& set, const QString& time) {
+                              placePerformedSet(exercise, set[0], set[1], set[2], set[3], set[4], time);
+                            });
+      else
+        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+    }
+  }
+  if (pg)
+    return exercises;
+  query
+      .prepare(
+          QStringLiteral("SELECT S.ExercPID, S.SetIndex, S.Load, S.NOfReps, S.AverageHR, S.MaxHR, S.SetTime "
+                         "FROM Visits V INNER JOIN ExercP E ON (E.VisitID = V.VisitID) "
+                         "INNER JOIN ExercPSets S ON (S.ExercPID = E.ExercPID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = byKey.find(IntAt(query, 0));
+    if (owner != byKey.end())
+      placePerformedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
+                        IntAt(query, 4), IntAt(query, 5), TextAt(query, 6));
+  }
+  return exercises;
+}
+
 } // namespace
 
 bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
                              std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
-  // Keyed reads of the visits, the exercises and their sets instead of one join: the join repeats every
-  // performed set once per planned set, which makes a member's five-year history many times larger
-  // than the rows it holds. Rows are walked by their keys,
-  // never by the stored set counts, so a damaged exercise (fewer set rows than its count, a count above
-  // 15, a set index out of range) never takes another exercise's sets and never writes past 15 sets.
-  DbQuery query(QELDatabase());
+  // Keyed reads of the visits and of the exercises with their sets instead of one join: the join
+  // repeats every performed set once per planned set, which makes a member's five-year history many
+  // times larger than the rows it holds. Sets are placed by their own set index, never by the stored
+  // set counts, so a damaged exercise (fewer set rows than its count, a count above 15, a set index
+  // out of range) never takes another exercise's sets and never writes past 15 sets.
+  const QSqlDatabase db = QELDatabase();
+  DbQuery query(db);
   query
       .prepare(
           QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments FROM Visits "
@@ -417,94 +640,8 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   if (loadedVisits.empty())
     return false;
 
-  // Exercises and their sets come in separate reads: a set row then carries only numbers, and the
-  // sets find their exercise by its key.
-  std::vector<LoadedPlanned> plannedRows;
-  std::unordered_map<int, std::size_t> plannedByKey;
-  query
-      .prepare(
-          QStringLiteral("SELECT C.VisitID, C.ExercCID, C.MachineID, C.ExercName, C.NOfSets, C.StoreIndex "
-                         "FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
-                         "WHERE (V.CardID = :CARDID) ORDER BY C.VisitID, C.ExercCID"))
-      .bind(QStringLiteral(":CARDID"), card.CardID)
-      .exec();
-  {
-    const QueryColumns column(query);
-    const int cVisit = column["VisitID"], cKey = column["ExercCID"], cMachine = column["MachineID"],
-              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"];
-    while (query.next()) {
-      const int nOfSets = IntAt(query, cCount);
-      if (nOfSets <= 0)
-        continue; // a planned exercise without sets is not loaded
-      LoadedPlanned loaded;
-      loaded.visitID = IntAt(query, cVisit);
-      loaded.exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
-      loaded.exercise.Name = TextAt(query, cName);
-      loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
-      loaded.exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
-      plannedByKey.emplace(IntAt(query, cKey), plannedRows.size());
-      plannedRows.push_back(std::move(loaded));
-    }
-  }
-  query
-      .prepare(
-          QStringLiteral("SELECT CS.ExercCID, CS.SetIndex, CS.Load, CS.NOfReps, CS.TargetHR "
-                         "FROM Visits V INNER JOIN ExercC C ON (C.VisitID = V.VisitID) "
-                         "INNER JOIN ExercCSets CS ON (CS.ExercCID = C.ExercCID) WHERE (V.CardID = :CARDID)"))
-      .bind(QStringLiteral(":CARDID"), card.CardID)
-      .exec();
-  while (query.next()) {
-    const auto owner = plannedByKey.find(IntAt(query, 0));
-    if (owner == plannedByKey.end())
-      continue;
-    ExerciseOnCard& exercise = plannedRows[owner->second].exercise;
-    const int k = IntAt(query, 1);
-    if (k >= 0 && k < exercise.NOfSets)
-      exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, 2)), static_cast<int16_t>(IntAt(query, 3)),
-                          static_cast<int16_t>(IntAt(query, 4))};
-  }
-
-  std::vector<LoadedPerformed> performedRows;
-  std::unordered_map<int, std::size_t> performedByKey;
-  query
-      .prepare(QStringLiteral("SELECT P.VisitID, P.ExercPID, P.ExercName, P.NOfSets, P.PerformedIndex "
-                              "FROM Visits V INNER JOIN ExercP P ON (P.VisitID = V.VisitID) "
-                              "WHERE (V.CardID = :CARDID) ORDER BY P.VisitID, P.ExercPID"))
-      .bind(QStringLiteral(":CARDID"), card.CardID)
-      .exec();
-  {
-    const QueryColumns column(query);
-    const int cVisit = column["VisitID"], cKey = column["ExercPID"], cName = column["ExercName"],
-              cCount = column["NOfSets"], cIndex = column["PerformedIndex"];
-    while (query.next()) {
-      LoadedPerformed loaded;
-      loaded.visitID = IntAt(query, cVisit);
-      loaded.exercise.Name = TextAt(query, cName);
-      loaded.exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
-      loaded.exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
-      loaded.exercise.Rating = 1;
-      performedByKey.emplace(IntAt(query, cKey), performedRows.size());
-      performedRows.push_back(std::move(loaded));
-    }
-  }
-  query
-      .prepare(QStringLiteral(
-          "SELECT PS.ExercPID, PS.SetIndex, PS.Load, PS.NOfReps, PS.AverageHR, PS.MaxHR, PS.SetTime "
-          "FROM Visits V INNER JOIN ExercP P ON (P.VisitID = V.VisitID) "
-          "INNER JOIN ExercPSets PS ON (PS.ExercPID = P.ExercPID) WHERE (V.CardID = :CARDID)"))
-      .bind(QStringLiteral(":CARDID"), card.CardID)
-      .exec();
-  while (query.next()) {
-    const auto owner = performedByKey.find(IntAt(query, 0));
-    if (owner == performedByKey.end())
-      continue;
-    ExercisePerformed& exercise = performedRows[owner->second].exercise;
-    const int k = IntAt(query, 1);
-    if (k >= 0 && k < exercise.NOfSets)
-      exercise.Sets[k] = {static_cast<int16_t>(IntAt(query, 2)), static_cast<int16_t>(IntAt(query, 3)),
-                          static_cast<int16_t>(IntAt(query, 4)), static_cast<int16_t>(IntAt(query, 5)),
-                          NormalizeSetTime(TextAt(query, 6)),    0};
-  }
+  const std::vector<LoadedPlanned> plannedRows = loadPlannedExercises(db, card.CardID);
+  const std::vector<LoadedPerformed> performedRows = loadPerformedExercises(db, card.CardID);
 
   // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
   // first performed exercise of exactly the same name (performed ones that match no plan are not kept).

@@ -237,7 +237,196 @@ QString IndexName(const Table& table, const QString& columns) {
   return QStringLiteral("IX_%1_%2").arg(QLatin1String(table.name), suffix);
 }
 
+// --- Machine usage summary --------------------------------------------------
+
+constexpr const char* kUsageColumns = "MachineKey, NOfSets, NOfReps, LoadSum, LoadCount";
+
+QString usageKey(const QString& machineColumn) {
+  return QStringLiteral("COALESCE(%1, %2)").arg(machineColumn).arg(kNoMachineKey);
+}
+
+// Adds the rows of `select` (key, sets, repetitions, load sum, load count) to the summary.
+QString addToUsage(const QString& select) {
+  return QStringLiteral(
+             "INSERT INTO %1 (%2) %3 ON CONFLICT (MachineKey) DO UPDATE SET "
+             "NOfSets = %1.NOfSets + excluded.NOfSets, NOfReps = %1.NOfReps + excluded.NOfReps, "
+             "LoadSum = %1.LoadSum + excluded.LoadSum, LoadCount = %1.LoadCount + excluded.LoadCount")
+      .arg(QLatin1String(kMachineUsageTable), QLatin1String(kUsageColumns), select);
+}
+
+// The aggregate of the sets `sets` joined to their exercises `exercises`, one row per machine; `sign`
+// is "" to add and "-" to take away.
+QString usageOf(const QString& sets, const QString& exercises, const QString& condition, const char* sign) {
+  const QString s = QLatin1String(sign);
+  return QStringLiteral("SELECT %1, %2COUNT(*), %2COALESCE(SUM(S.NOfReps), 0), %2COALESCE(SUM(S.Load), 0), "
+                        "%2COUNT(S.Load) FROM %3 S INNER JOIN %4 P ON (P.ExercPID = S.ExercPID) WHERE %5 "
+                        "GROUP BY %1 ORDER BY %1")
+      .arg(usageKey(QStringLiteral("P.MachineID")), s, sets, exercises, condition);
+}
+
+// One set row (NEW or OLD of a row trigger) of the machine of its exercise.
+QString usageOfSetRow(const char* row, const char* sign) {
+  const QString r = QLatin1String(row), s = QLatin1String(sign);
+  return QStringLiteral("SELECT %1, %2 1, %2 COALESCE(%3.NOfReps, 0), %2 COALESCE(%3.Load, 0), "
+                        "%2 (CASE WHEN %3.Load IS NULL THEN 0 ELSE 1 END) FROM ExercP P "
+                        "WHERE P.ExercPID = %3.ExercPID")
+      .arg(usageKey(QStringLiteral("P.MachineID")), s, r);
+}
+
+// The sets of one exercise row (NEW or OLD of a row trigger), under the exercise's machine.
+QString usageOfExerciseRow(const char* row, const char* sign) {
+  const QString r = QLatin1String(row), s = QLatin1String(sign);
+  return QStringLiteral(
+             "SELECT %1, %2COUNT(*), %2COALESCE(SUM(S.NOfReps), 0), %2COALESCE(SUM(S.Load), 0), "
+             "%2COUNT(S.Load) FROM ExercPSets S WHERE S.ExercPID = %3.ExercPID GROUP BY S.ExercPID")
+      .arg(usageKey(r + QStringLiteral(".MachineID")), s, r);
+}
+
+struct UsageTrigger {
+  const char* name;
+  const char* table;
+  const char* event;
+  std::vector<QString> sqliteBody;
+  const char* pgReferencing; // transition tables of the statement trigger
+  std::vector<QString> pgBody;
+};
+
+const std::vector<UsageTrigger>& UsageTriggers() {
+  const QString always = QStringLiteral("1 = 1");
+  static const std::vector<UsageTrigger> triggers = {
+      {"MachUsage_SetsInsert",
+       "ExercPSets",
+       "INSERT",
+       {addToUsage(usageOfSetRow("NEW", ""))},
+       "NEW TABLE AS NewSets",
+       {addToUsage(usageOf("NewSets", "ExercP", always, ""))}},
+      {"MachUsage_SetsDelete",
+       "ExercPSets",
+       "DELETE",
+       {addToUsage(usageOfSetRow("OLD", "-"))},
+       "OLD TABLE AS OldSets",
+       {addToUsage(usageOf("OldSets", "ExercP", always, "-"))}},
+      {"MachUsage_SetsUpdate",
+       "ExercPSets",
+       "UPDATE",
+       {addToUsage(usageOfSetRow("OLD", "-")), addToUsage(usageOfSetRow("NEW", ""))},
+       "OLD TABLE AS OldSets NEW TABLE AS NewSets",
+       {addToUsage(usageOf("OldSets", "ExercP", always, "-")),
+        addToUsage(usageOf("NewSets", "ExercP", always, ""))}},
+      // Sets may be stored before their exercise; they count from when the exercise comes.
+      {"MachUsage_ExercisesInsert",
+       "ExercP",
+       "INSERT",
+       {addToUsage(usageOfExerciseRow("NEW", ""))},
+       "NEW TABLE AS NewExercises",
+       {addToUsage(usageOf("ExercPSets", "NewExercises", always, ""))}},
+      {"MachUsage_ExercisesDelete",
+       "ExercP",
+       "DELETE",
+       {addToUsage(usageOfExerciseRow("OLD", "-"))},
+       "OLD TABLE AS OldExercises",
+       {addToUsage(usageOf("ExercPSets", "OldExercises", always, "-"))}},
+      {"MachUsage_ExercisesUpdate",
+       "ExercP",
+       "UPDATE OF ExercPID, MachineID",
+       {addToUsage(usageOfExerciseRow("OLD", "-")), addToUsage(usageOfExerciseRow("NEW", ""))},
+       "OLD TABLE AS OldExercises NEW TABLE AS NewExercises",
+       {addToUsage(usageOf("ExercPSets", "OldExercises", always, "-")),
+        addToUsage(usageOf("ExercPSets", "NewExercises", always, ""))}},
+  };
+  return triggers;
+}
+
+// Emptying either table leaves no set joined to an exercise.
+constexpr const char* kPgTruncatedTables[] = {"ExercPSets", "ExercP"};
+constexpr const char* kPgTruncateFunction = "MachUsage_Truncate";
+
+QStringList dropUsageStatements(platform::DbEngine engine) {
+  QStringList statements;
+  if (engine == platform::DbEngine::PostgreSQL) {
+    // What is not there is no news.
+    statements << QStringLiteral("SET LOCAL client_min_messages = warning");
+    // Dropping the functions drops the triggers that call them.
+    for (const UsageTrigger& trigger : UsageTriggers())
+      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(QLatin1String(trigger.name));
+    statements
+        << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(QLatin1String(kPgTruncateFunction));
+  } else {
+    for (const UsageTrigger& trigger : UsageTriggers())
+      statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(QLatin1String(trigger.name));
+  }
+  statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(kMachineUsageTable));
+  return statements;
+}
+
+QString pgFunction(const char* name, const QStringList& body) {
+  return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN %2; "
+                        "RETURN NULL; END $body$")
+      .arg(QLatin1String(name), body.join(QStringLiteral("; ")));
+}
+
 } // namespace
+
+QStringList MachineUsageStatements(const QSqlDatabase& db) {
+  const platform::DbEngine engine = platform::engineOf(db);
+  const bool pg = engine == platform::DbEngine::PostgreSQL;
+  QStringList statements;
+  statements << QStringLiteral(
+                    "CREATE TABLE %1 (MachineKey INTEGER NOT NULL PRIMARY KEY, NOfSets BIGINT NOT NULL, "
+                    "NOfReps BIGINT NOT NULL, LoadSum BIGINT NOT NULL, LoadCount BIGINT NOT NULL)")
+                    .arg(QLatin1String(kMachineUsageTable));
+  // The triggers come before the filling: on PostgreSQL creating them locks out writers of the sets
+  // until the summary is committed, so no set is missed or counted twice.
+  for (const UsageTrigger& trigger : UsageTriggers()) {
+    if (pg) {
+      QStringList body;
+      for (const QString& statement : trigger.pgBody)
+        body << statement;
+      statements << pgFunction(trigger.name, body);
+      // A column list cannot go with transition tables: the function takes every update.
+      QString event = QLatin1String(trigger.event);
+      event = event.section(u' ', 0, 0);
+      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
+                                   "EXECUTE FUNCTION %1()")
+                        .arg(QLatin1String(trigger.name), event, QLatin1String(trigger.table),
+                             QLatin1String(trigger.pgReferencing));
+    } else {
+      QStringList body;
+      for (const QString& statement : trigger.sqliteBody)
+        body << statement + u';';
+      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END")
+                        .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
+                             QLatin1String(trigger.table), body.join(u' '));
+    }
+  }
+  if (pg) {
+    statements << pgFunction(kPgTruncateFunction,
+                             {QStringLiteral("DELETE FROM %1").arg(QLatin1String(kMachineUsageTable))});
+    for (const char* table : kPgTruncatedTables)
+      statements << QStringLiteral("CREATE TRIGGER TR_%1_%2 AFTER TRUNCATE ON %2 FOR EACH STATEMENT "
+                                   "EXECUTE FUNCTION %1()")
+                        .arg(QLatin1String(kPgTruncateFunction), QLatin1String(table));
+  }
+  statements << QStringLiteral("INSERT INTO %1 (%2) %3")
+                    .arg(QLatin1String(kMachineUsageTable), QLatin1String(kUsageColumns),
+                         usageOf(QStringLiteral("ExercPSets"), QStringLiteral("ExercP"),
+                                 QStringLiteral("1 = 1"), ""));
+  return statements;
+}
+
+void InstallMachineUsage(const QSqlDatabase& db) {
+  platform::Transaction transaction(db);
+  for (const QString& statement : dropUsageStatements(platform::engineOf(db)) + MachineUsageStatements(db))
+    platform::DbQuery(db).run(statement);
+  transaction.commit();
+}
+
+void DropMachineUsage(const QSqlDatabase& db) {
+  platform::Transaction transaction(db);
+  for (const QString& statement : dropUsageStatements(platform::engineOf(db)))
+    platform::DbQuery(db).run(statement);
+  transaction.commit();
+}
 
 QStringList TableNames() {
   QStringList names;
@@ -271,7 +460,7 @@ QStringList SchemaStatements(const QSqlDatabase& db) {
                         .arg(IndexName(table, columns), QLatin1String(table.name), columns);
     }
   }
-  return statements;
+  return statements + MachineUsageStatements(db);
 }
 
 void CreateSchema(const QSqlDatabase& db) {

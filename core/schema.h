@@ -14,12 +14,30 @@ inline constexpr const char* kVersion = "2.4";
 // The tables of the schema, in creation order.
 QStringList TableNames();
 
-// Creates every table with its keys and indexes in an empty database, in one
-// transaction; throws platform::DbError.
+// Creates every table with its keys and indexes, and the machine usage summary, in an empty
+// database, in one transaction; throws platform::DbError.
 void CreateSchema(const QSqlDatabase& db);
 
 // The statements CreateSchema runs on the database's engine.
 QStringList SchemaStatements(const QSqlDatabase& db);
+
+// The summary of machine usage over every performed strength set: per machine the number of sets, the
+// sum of repetitions and the sum and number of the loads that are not NULL (what AVG needs). Triggers
+// on ExercPSets and ExercP keep it exact whichever program writes the sets. A performed exercise
+// without a machine is kept under kNoMachineKey.
+inline constexpr const char* kMachineUsageTable = "MachUsage";
+inline constexpr int kNoMachineKey = -65536;
+
+// Creates the summary with its triggers and fills it from the stored sets, in one transaction; a
+// summary that is already there is made again. Brings an older database up to date. Throws
+// platform::DbError.
+void InstallMachineUsage(const QSqlDatabase& db);
+// Removes the summary and its triggers (statistics then aggregate the sets themselves); no effect
+// when there is none. For bulk loads that install the summary afterwards. Throws platform::DbError.
+void DropMachineUsage(const QSqlDatabase& db);
+// The statements that create the summary in a database without one, on the database's engine, the
+// filling included.
+QStringList MachineUsageStatements(const QSqlDatabase& db);
 
 // The machine catalogue that ships with the program (data/machines) is
 // "machines.ini", one section per machine, and its JPEG pictures in one folder.

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kConnectTimeoutSeconds = 5;
+constexpr int kSQLiteCacheKiB = 64 * 1024;
 
 QString engineMessage(const QSqlError& error) {
   const QString text = error.text().trimmed();
@@ -53,6 +54,11 @@ QSqlDatabase openSQLite(const DbAlias& alias, OpenMode mode, const QString& conn
   }
   QSqlQuery pragma(db);
   if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+    throw DbError(engineMessage(pragma.lastError()));
+  }
+  // A member's history reads its rows from all over a file of years of visits; the engine's default
+  // cache of 2 MB rereads those pages from the file on every load.
+  if (!pragma.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSQLiteCacheKiB))) {
     throw DbError(engineMessage(pragma.lastError()));
   }
   return db;

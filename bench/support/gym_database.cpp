@@ -246,6 +246,19 @@ ThrowawayPostgres::~ThrowawayPostgres() {
   QProcess::execute(command.takeFirst(), command);
 }
 
+// A gym generated before the machine usage summary existed gets it from its stored sets.
+static void ensureMachineUsage(const platform::DbAlias& alias, const QString& user, const QString& password) {
+  {
+    QSqlDatabase db = platform::openDatabase(alias, user, password, platform::OpenMode::Existing,
+                                             QLatin1String(kSetupConnection));
+    if (!platform::findTable(db, QLatin1String(Schema::kMachineUsageTable))) {
+      say(QStringLiteral("making the machine usage summary of %1").arg(alias.name));
+      Schema::InstallMachineUsage(db);
+    }
+  }
+  platform::closeDatabase(QLatin1String(kSetupConnection));
+}
+
 platform::DbAlias PrepareSqliteGym(const GymSize& size) {
   platform::DbAlias alias;
   alias.name = QStringLiteral("QelBenchSqlite");
@@ -270,6 +283,8 @@ platform::DbAlias PrepareSqliteGym(const GymSize& size) {
       QSqlDatabase db = platform::openDatabase(
           alias, QString(), QString(), platform::OpenMode::CreateIfMissing, QLatin1String(kSetupConnection));
       Schema::CreateSchema(db);
+      // The bulk fill goes without the summary's triggers; the summary is made from the filled tables.
+      Schema::DropMachineUsage(db);
     }
     platform::closeDatabase(QLatin1String(kSetupConnection));
     fillSqlite(alias.path, size);
@@ -283,6 +298,7 @@ platform::DbAlias PrepareSqliteGym(const GymSize& size) {
             .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
                  0));
   }
+  ensureMachineUsage(alias, QString(), QString());
   platform::writeAlias(alias);
   return alias;
 }
@@ -330,6 +346,8 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
       QSqlDatabase db = platform::openDatabase(alias, server.user, server.password,
                                                platform::OpenMode::Existing, QLatin1String(kSetupConnection));
       Schema::CreateSchema(db);
+      // The bulk fill goes without the summary's triggers; the summary is made from the filled tables.
+      Schema::DropMachineUsage(db);
     }
     platform::closeDatabase(QLatin1String(kSetupConnection));
     fillPostgres(server, size);
@@ -343,6 +361,7 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
             .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
                  0));
   }
+  ensureMachineUsage(alias, server.user, server.password);
   platform::writeAlias(alias);
   return alias;
 }
