@@ -69,14 +69,17 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
   while (WaitWhileSuspended()) {
     const CardOperation operation = control_.GetOperation();
     switch (operation) {
-    case CardOperation::Poll:
+    case CardOperation::Poll: {
+      // Without a service or a reader the poll makes no call and returns at
+      // once: wait here, so a thread that runs anyway does not spin. A poll
+      // that has just lost the service is reported without that wait.
+      const bool hadNoService = connection.HasNoService();
       connection.Poll();
-      // Without a service or a reader there is nothing to wait on: wait here,
-      // so a thread that runs anyway does not spin.
-      if (connection.HasNoService() && !IdleWait()) {
+      if (hadNoService && !IdleWait()) {
         return;
       }
       break;
+    }
     case CardOperation::WriteCard:
     case CardOperation::ReadHeader:
     case CardOperation::ReadExercises:

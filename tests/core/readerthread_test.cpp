@@ -227,6 +227,21 @@ TEST_F(ReaderThreadTest, InitializeFromTheSettingsRetriesAtOnce) {
   EXPECT_FALSE(control->IsThreadSuspended());
 }
 
+TEST_F(ReaderThreadTest, ServiceLostDuringAStatusWaitIsReportedAtOnceAndHoldsTheThread) {
+  fake->removeCard();
+  CardControl* control = Start(WorkoutObserver::OnHeader::ChooseNext, 1000ms);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NoCardInReader, E::None}); })) << Describe(*log);
+  QElapsedTimer sinceLoss;
+  sinceLoss.start();
+
+  fake->queueStatus(0, static_cast<LONG>(SCARD_E_NO_SERVICE));
+
+  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::NoPCSCDriver}); })) << Describe(*log);
+  // Well within one status wait: the report does not wait for anything.
+  EXPECT_LT(sinceLoss.elapsed(), 500);
+  EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+}
+
 // --- shutdown ---
 
 enum class ShutdownMoment { Suspended, InStatusWait, ReportPending };
