@@ -4,9 +4,18 @@
 #include "core/member.h"
 #include "core/qeltrprogram.h"
 #include "core/settings.h"
+#include "platform/cp1252.h"
 #include "platform/datetime.h"
 
 #include <vector>
+
+bool ProgramNameLess::operator()(const QString& a, const QString& b) const {
+  const QByteArray aBytes = platform::toCp1252(a);
+  const QByteArray bBytes = platform::toCp1252(b);
+  if (aBytes != bBytes)
+    return aBytes < bBytes;
+  return a < b;
+}
 
 TrProgram::TrProgram(const QString& personId, const TrProgramData& data, bool isNew)
     : state_(isNew ? ProgramNew : ProgramStored), personId_(personId), data_(data) {}

@@ -16,6 +16,13 @@ class QelTrProgram;
 // and whether a save inserts or updates.
 enum TrProgramState : std::uint8_t { ProgramModified = 1, ProgramNew = 2, ProgramStored = 3 };
 
+// Program names in the order of their single-byte text compared byte by byte
+// (case-sensitive), as the names have always been listed; names whose text is
+// the same in that code page are told apart by their characters.
+struct ProgramNameLess {
+  bool operator()(const QString& a, const QString& b) const;
+};
+
 // A named training program of one person.
 class TrProgram {
 public:
@@ -99,7 +106,7 @@ public:
   Member& GetMember() const { return member_; }
 
 private:
-  using ProgramMap = std::map<QString, std::unique_ptr<QelTrProgram>>;
+  using ProgramMap = std::map<QString, std::unique_ptr<QelTrProgram>, ProgramNameLess>;
   QelTrProgram* Walk(ProgramMap::const_iterator position);
 
   Member& member_;

@@ -246,6 +246,51 @@ TEST_P(TrSpecificationTest, WalksProgramsByCaseSensitiveName) {
   EXPECT_EQ(programs.NextProgram(), nullptr);
 }
 
+struct NameOrderCase {
+  const char* name;
+  QStringList added;
+  QStringList walked;
+};
+
+// Names are ordered by their single-byte text, byte by byte: the characters
+// 0x80-0x9F of that code page (the euro sign, S and Z with caron, the typographic
+// quotes) come before the accented letters although their Unicode values are larger.
+TEST_P(TrSpecificationTest, OrdersNamesByTheirSingleByteText) {
+  const NameOrderCase cases[] = {
+      {"UpperCaseBeforeLowerCase", {"b", "B", "a"}, {"B", "a", "b"}},
+      {"ShorterPrefixFirst", {"Legs 2", "Legs"}, {"Legs", "Legs 2"}},
+      {"EuroSignBeforeAccentedLetters",
+       {QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u20ac plan")},
+       {QStringLiteral("\u20ac plan"), QStringLiteral("\u00e9t\u00e9")}},
+      {"CaronLetterBeforeAGrave",
+       {QStringLiteral("\u00e0 la carte"), QStringLiteral("\u0160tart")},
+       {QStringLiteral("\u0160tart"), QStringLiteral("\u00e0 la carte")}},
+      {"CharactersOutsideTheCodePageStayApart",
+       {QStringLiteral("\u03a9"), QStringLiteral("?"), QStringLiteral("\u03a3")},
+       {QStringLiteral("?"), QStringLiteral("\u03a3"), QStringLiteral("\u03a9")}},
+  };
+  for (const NameOrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrSpecification programs(*member_);
+    programs.DeleteProgram(programs.CurrentProgramName());
+    for (const QString& name : c.added)
+      ASSERT_NE(programs.AddProgram(name), nullptr) << name.toStdString();
+
+    QStringList walked;
+    for (QelTrProgram* program = programs.FirstProgram(); program; program = programs.NextProgram())
+      walked << program->Data().Name;
+
+    EXPECT_EQ(walked, c.walked);
+    for (const QString& name : c.added)
+      EXPECT_EQ(programs.GetProgram(name)->Data().Name, name);
+  }
+}
+
+TEST_P(TrSpecificationTest, FirstNameInByteOrderIsCurrentWhenNoneIsStored) {
+  auto programs = WithStoredPrograms({QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u20ac plan")});
+  EXPECT_EQ(programs->CurrentProgramName(), QStringLiteral("\u20ac plan"));
+}
+
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrSpecificationTest);
 
 } // namespace
