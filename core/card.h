@@ -92,6 +92,9 @@ public:
 
   // Fills the header fields from a member (n is left alone). False, and the
   // image untouched, when the card type or the card ID cannot be on a card.
+  // Age (0..127), height and weight stop at what their header bytes hold
+  // instead of wrapping: a wrapped age of 130 would read back as a male of 2,
+  // a wrapped height of 300 cm as 44 cm.
   bool FillHeader(const CardHeaderSource& member);
 
   // Record i / j of its area; throws std::out_of_range beyond the area.
