@@ -168,6 +168,59 @@ TEST(CardTexts, EveryStateAndErrorHasItsText) {
   }
 }
 
+TEST(CardTexts, EachStateShowsItsOwnStatusText) {
+  struct StateText {
+    S state;
+    int id;
+    const char* text;
+  };
+  const StateText table[] = {
+      {S::CardInReader, 10089, "Card In Reader"},
+      {S::NoCardInReader, 10095, "No Card in Reader"},
+      {S::CardNotResponding, 10090, "Card not Responding"},
+      {S::NotKnown, 10092, "Not Known"},
+      {S::Writing, 10093, "Writing to Card..."},
+      {S::ReadingHeader, 10094, "Reading Header Data from Card..."},
+      {S::ReadingExercises, 10091, "Reading Exercises from Card..."},
+      {S::WriteOK, 10096, "Data Written to Card Successfully"},
+      {S::WriteFailed, 10097, "Writing to Card Failed"},
+      {S::ExercisesReadOK, 10098, "Exercises Read from Card Successfully"},
+      {S::ReadFailed, 10099, "Reading from Card Failed"},
+      {S::HeaderReadOK, 10100, "Header Data Read Successfully"},
+      {S::CleaningUp, 10101, "Cleaning up Card..."},
+      {S::CleanUpFailed, 10102, "Cleaning up Card Failed"},
+      {S::PublicCardCleaned, 10103, "Cleaning up Public Card Finished Successfully"},
+      {S::PrivateCardCleaned, 10104, "Cleaning up Private Card Finished Successfully"},
+      {S::InitializingConnection, 10105, "Initializing Connection..."},
+  };
+  for (const StateText& row : table) {
+    SCOPED_TRACE(CardStateName(row.state));
+    EXPECT_EQ(CardStateTextId(row.state), row.id);
+    EXPECT_EQ(CardStateText(row.state), QString::fromLatin1(row.text));
+  }
+}
+
+TEST(CardTexts, EachErrorShowsItsOwnText) {
+  struct ErrorText {
+    E error;
+    const char* text;
+  };
+  const ErrorText table[] = {
+      {E::None, "NONE"},
+      {E::ChecksumFailed, "CheckSum Failed"},
+      {E::ConnectionNotInitialized, "Connection Not Initialized"},
+      {E::BadResponse, "Bad Respond"},
+      {E::SendFailed, "Sending To ComPort Failed"},
+      {E::ReceiveFailed, "Reading Com Port Failed"},
+      {E::NoDevicePresent, "No Device Present"},
+      {E::NoPCSCDriver, "No PS/SC driver installed"},
+  };
+  for (const ErrorText& row : table) {
+    SCOPED_TRACE(CardErrorName(row.error));
+    EXPECT_EQ(CardErrorText(row.error), QString::fromLatin1(row.text));
+  }
+}
+
 TEST(CardTexts, BusyStatesOfTheOperations) {
   EXPECT_FALSE(HasBusyState(O::Poll));
   EXPECT_EQ(BusyStateOf(O::WriteCard), S::Writing);
