@@ -251,10 +251,15 @@ private:
         continue;
       }
       if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-        const QString path = *normalizedPath(line.mid(1, line.size() - 2));
-        current = find(path);
+        const auto path = normalizedPath(line.mid(1, line.size() - 2));
+        if (!path) {
+          m_intact = false; // the key cannot be read; neither can its values, nor is the file rewritten
+          current = nullptr;
+          continue;
+        }
+        current = find(*path);
         if (!current) {
-          m_keys.push_back(StoredKey{path, {}});
+          m_keys.push_back(StoredKey{*path, {}});
           current = &m_keys.back();
         }
         continue;

@@ -244,16 +244,26 @@ TEST(Registry, ForeignExportIsRead) {
 }
 
 TEST(Registry, DamagedFileIsReadButNeverRewritten) {
-  const QByteArray damaged = "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
-                             "\"OptionalAlias\"=\"QELDB\"\n"
-                             "\"Broken\"=dword:xyz\n";
-  writeRegistryFile(RegistryScope::User, damaged);
-  Registry registry(RegistryScope::User);
-  EXPECT_FALSE(registry.openKey(kKey, true));
-  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
-  EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("QELDB"));
-  EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
-  EXPECT_EQ(readRegistryFile(RegistryScope::User), damaged);
+  const struct {
+    const char* name;
+    QByteArray damage; // follows a readable key with one readable value
+  } cases[] = {
+      {"value_that_cannot_be_read", "\"Broken\"=dword:xyz\n"},
+      {"key_name_with_a_carriage_return", "[\\SOFTWARE\\Qel\rLabs]\n\"Broken\"=dword:00000001\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray damaged = "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                               "\"OptionalAlias\"=\"QELDB\"\n" +
+                               c.damage;
+    writeRegistryFile(RegistryScope::User, damaged);
+    Registry registry(RegistryScope::User);
+    EXPECT_FALSE(registry.openKey(kKey, true));
+    ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+    EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("QELDB"));
+    EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
+    EXPECT_EQ(readRegistryFile(RegistryScope::User), damaged);
+  }
 }
 
 TEST(Registry, RewriteLeavesNoTemporaryFile) {
