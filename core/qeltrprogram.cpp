@@ -135,7 +135,10 @@ bool QelTrProgram::Delete() {
   if (state_ == ProgramNew)
     return true;
   platform::Transaction transaction(DMForm->QELDatabase());
-  if (!DMForm->DeleteTrProgram(data_.ID) || !DMForm->DeleteProgramExercises(data_.ID))
+  // The exercise deletes are checked one by one: DeleteProgramExercises answers
+  // true whatever happened, and a refused delete must not report the program gone.
+  if (!DMForm->DeleteTrProgram(data_.ID) || !DMForm->DeleteQelProgramExercises(data_.ID) ||
+      !DMForm->DeleteRows(QStringLiteral("ExercSM"), data_.ID, QStringLiteral("TrProgramID")))
     return false;
   transaction.commit();
   return true;

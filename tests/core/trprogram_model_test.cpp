@@ -112,6 +112,17 @@ protected:
     return data;
   }
 
+  // Takes back a Refuse of the same operation and table.
+  void Allow(const QString& operation, const QString& table) {
+    const QString name = QStringLiteral("refuse_%1").arg(operation.toLower());
+    if (isPostgres()) {
+      exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+      exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
+    } else {
+      exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+    }
+  }
+
   int ExerciseRows(int programID) {
     const QVariantMap id{{QStringLiteral("ID"), programID}};
     return scalar(QStringLiteral("SELECT COUNT(*) FROM ExercSS WHERE TrProgramID = :ID"), id).toInt() +
@@ -275,6 +286,23 @@ TEST_P(QelTrProgramStoreTest, RefusedDeleteIsReportedAndKeepsEverything) {
   EXPECT_FALSE(program.Delete());
   EXPECT_EQ(rows("TrProgs"), 1);
   EXPECT_EQ(ExerciseRows(data.ID), 2);
+}
+
+TEST_P(QelTrProgramStoreTest, DeleteRefusedOnAnyOfItsTablesIsReportedAndKeepsEverything) {
+  for (const char* table : {"TrProgs", "ExercSS", "ExercSM"}) {
+    SCOPED_TRACE(table);
+    const TrProgramData data =
+        StoreProgram(QStringLiteral("Stays"), {{'Q', "Leg Press", 3, 0, 2}, {'M', "Bike", 12, 1, 1}});
+    QelTrProgram program(kPerson, data, false, nullptr);
+    const int programsBefore = rows("TrProgs");
+    Refuse(QStringLiteral("DELETE"), QString::fromLatin1(table));
+
+    EXPECT_FALSE(program.Delete());
+
+    EXPECT_EQ(rows("TrProgs"), programsBefore);
+    EXPECT_EQ(ExerciseRows(data.ID), 2);
+    Allow(QStringLiteral("DELETE"), QString::fromLatin1(table));
+  }
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(QelTrProgramStoreTest);
