@@ -390,14 +390,13 @@ QString setRecordsColumn(const char* setsTable, const char* key, std::initialize
                          const char* text = nullptr) {
   QStringList parts;
   for (const char* number : numbers)
-    parts << QStringLiteral("CAST(COALESCE(S.%1, 0) AS TEXT)").arg(QLatin1String(number));
-  QString record = parts.join(QStringLiteral(" || ',' || "));
-  if (text) {
-    const QString value = QStringLiteral("COALESCE(S.%1, '')").arg(QLatin1String(text));
-    record += QStringLiteral(" || ',' || CAST(length(%1) AS TEXT) || ':' || %1").arg(value);
-  }
-  return QStringLiteral("(SELECT string_agg(%1, ';') FROM %2 S WHERE S.%3 = E.%3)")
-      .arg(record, QLatin1String(setsTable), QLatin1String(key));
+    parts << QStringLiteral("COALESCE(S.%1, 0)").arg(QLatin1String(number));
+  if (text)
+    parts
+        << QStringLiteral("length(COALESCE(S.%1, '')) || ':' || COALESCE(S.%1, '')").arg(QLatin1String(text));
+  // Every part is non-NULL: concat_ws leaves NULLs out, which would shift the numbers.
+  return QStringLiteral("(SELECT string_agg(concat_ws(',', %1), ';') FROM %2 S WHERE S.%3 = E.%3)")
+      .arg(parts.join(QStringLiteral(", ")), QLatin1String(setsTable), QLatin1String(key));
 }
 
 // A number of a set record, read as IntAt reads a column: truncated, 0 when it is not a number.
@@ -611,6 +610,11 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   // set counts, so a damaged exercise (fewer set rows than its count, a count above 15, a set index
   // out of range) never takes another exercise's sets and never writes past 15 sets.
   const QSqlDatabase db = QELDatabase();
+  // One snapshot for all reads. On PostgreSQL the exercise reads are estimated just costly enough for
+  // the planner to compile them to machine code first, which takes longer than running them.
+  platform::Transaction snapshot(db);
+  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL)
+    DbQuery(db).run(QStringLiteral("SET LOCAL jit = off"));
   DbQuery query(db);
   query
       .prepare(
@@ -642,6 +646,7 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
 
   const std::vector<LoadedPlanned> plannedRows = loadPlannedExercises(db, card.CardID);
   const std::vector<LoadedPerformed> performedRows = loadPerformedExercises(db, card.CardID);
+  snapshot.commit();
 
   // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
   // first performed exercise of exactly the same name (performed ones that match no plan are not kept).
