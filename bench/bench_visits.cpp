@@ -272,8 +272,9 @@ void MachineUsage(benchmark::State& state, const Engine& engine) {
         machines = statistics.size();
       },
       [&] {
+        // The rows the statistics are made of: the summary's, as they stand.
         platform::DbQuery query(db);
-        query.run("SELECT COUNT(*), SUM(NOfReps), SUM(Load) FROM ExercPSets");
+        query.run("SELECT * FROM MachUsage");
         benchmark::DoNotOptimize(drain(query));
       });
   state.counters["machines"] = double(machines);

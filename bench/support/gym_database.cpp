@@ -253,7 +253,11 @@ static void ensureMachineUsage(const platform::DbAlias& alias, const QString& us
                                              QLatin1String(kSetupConnection));
     if (!platform::findTable(db, QLatin1String(Schema::kMachineUsageTable))) {
       say(QStringLiteral("making the machine usage summary of %1").arg(alias.name));
+      const auto started = std::chrono::steady_clock::now();
       Schema::InstallMachineUsage(db);
+      say(QStringLiteral("machine usage summary made in %1 s")
+              .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
+                   1));
     }
   }
   platform::closeDatabase(QLatin1String(kSetupConnection));
