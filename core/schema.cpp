@@ -241,8 +241,11 @@ QString IndexName(const Table& table, const QString& columns) {
 
 constexpr const char* kUsageColumns = "MachineKey, NOfSets, NOfReps, LoadSum, LoadCount";
 
+// The summary's key of a machine column. SQLite keeps whatever another program stored; a machine
+// number that is not an integer is taken as the readers take it (its whole part, or 0), so that it
+// can never make the key refuse the row and with it the write of the sets.
 QString usageKey(const QString& machineColumn) {
-  return QStringLiteral("COALESCE(%1, %2)").arg(machineColumn).arg(kNoMachineKey);
+  return QStringLiteral("CAST(COALESCE(%1, %2) AS INTEGER)").arg(machineColumn).arg(kNoMachineKey);
 }
 
 // Adds the rows of `select` (key, sets, repetitions, load sum, load count) to the summary.

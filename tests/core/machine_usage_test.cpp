@@ -2,6 +2,7 @@
 // made for a database that lacks it, and the full aggregate when a database has none.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "core/dmform.h"
@@ -34,7 +35,8 @@ protected:
               "INNER JOIN ExercPSets S ON (S.ExercPID = P.ExercPID) GROUP BY P.MachineID");
     UsageByMachine usage;
     while (query.next()) {
-      Usage& machine = usage[query.value(0).toInt()];
+      // A machine number is read as every reader of the tables reads a number: its whole part.
+      Usage& machine = usage[static_cast<int>(std::trunc(query.value(0).toDouble()))];
       machine.sets = query.value(1).toLongLong();
       machine.repetitions = query.value(2).toLongLong();
       machine.averageLoad = query.value(3).toDouble();
@@ -116,6 +118,7 @@ public:
   using MachineUsageTest::deskVisit_;
   using MachineUsageTest::dm;
   using MachineUsageTest::exec;
+  using MachineUsageTest::isPostgres;
 };
 
 struct ChangeCase {
@@ -161,6 +164,13 @@ TEST_P(MachineUsageChangeTest, SummaryEqualsTheAggregateAfterEveryKindOfChange) 
        [](MachineUsageChangeTest& t) { t.exec("UPDATE ExercP SET MachineID = 10 WHERE ExercPID = 2003"); }},
       {"an exercise without machine",
        [](MachineUsageChangeTest& t) { t.exec("UPDATE ExercP SET MachineID = NULL WHERE ExercPID = 2002"); }},
+      {"a machine number stored as text or fraction by another program",
+       [](MachineUsageChangeTest& t) {
+         if (t.isPostgres())
+           return; // the column takes numbers only
+         t.exec("UPDATE ExercP SET MachineID = 'x7' WHERE ExercPID = 2002");
+         t.exec("UPDATE ExercP SET MachineID = 30.5 WHERE ExercPID = 2003");
+       }},
       {"an exercise's name changed",
        [](MachineUsageChangeTest& t) {
          t.exec("UPDATE ExercP SET ExercName = 'Renamed' WHERE ExercPID = 2002");
