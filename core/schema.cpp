@@ -257,14 +257,15 @@ QString addToUsage(const QString& select) {
       .arg(QLatin1String(kMachineUsageTable), QLatin1String(kUsageColumns), select);
 }
 
-// The aggregate of the sets `sets` joined to their exercises `exercises`, one row per machine; `sign`
-// is "" to add and "-" to take away.
-QString usageOf(const QString& sets, const QString& exercises, const QString& condition, const char* sign) {
-  const QString s = QLatin1String(sign);
+// The aggregate of the sets `sets` joined to their exercises `exercises`, one row per machine in key
+// order; `sign` is "" to add and "-" to take away. (The WHERE keeps an upsert after the join's ON
+// unambiguous.)
+QString usageOf(const char* sets, const char* exercises, const char* sign) {
   return QStringLiteral("SELECT %1, %2COUNT(*), %2COALESCE(SUM(S.NOfReps), 0), %2COALESCE(SUM(S.Load), 0), "
-                        "%2COUNT(S.Load) FROM %3 S INNER JOIN %4 P ON (P.ExercPID = S.ExercPID) WHERE %5 "
+                        "%2COUNT(S.Load) FROM %3 S INNER JOIN %4 P ON (P.ExercPID = S.ExercPID) WHERE 1 = 1 "
                         "GROUP BY %1 ORDER BY %1")
-      .arg(usageKey(QStringLiteral("P.MachineID")), s, sets, exercises, condition);
+      .arg(usageKey(QStringLiteral("P.MachineID")), QLatin1String(sign), QLatin1String(sets),
+           QLatin1String(exercises));
 }
 
 // One set row (NEW or OLD of a row trigger) of the machine of its exercise.
@@ -295,47 +296,45 @@ struct UsageTrigger {
 };
 
 const std::vector<UsageTrigger>& UsageTriggers() {
-  const QString always = QStringLiteral("1 = 1");
   static const std::vector<UsageTrigger> triggers = {
       {"MachUsage_SetsInsert",
        "ExercPSets",
        "INSERT",
        {addToUsage(usageOfSetRow("NEW", ""))},
        "NEW TABLE AS NewSets",
-       {addToUsage(usageOf("NewSets", "ExercP", always, ""))}},
+       {addToUsage(usageOf("NewSets", "ExercP", ""))}},
       {"MachUsage_SetsDelete",
        "ExercPSets",
        "DELETE",
        {addToUsage(usageOfSetRow("OLD", "-"))},
        "OLD TABLE AS OldSets",
-       {addToUsage(usageOf("OldSets", "ExercP", always, "-"))}},
+       {addToUsage(usageOf("OldSets", "ExercP", "-"))}},
       {"MachUsage_SetsUpdate",
        "ExercPSets",
        "UPDATE",
        {addToUsage(usageOfSetRow("OLD", "-")), addToUsage(usageOfSetRow("NEW", ""))},
        "OLD TABLE AS OldSets NEW TABLE AS NewSets",
-       {addToUsage(usageOf("OldSets", "ExercP", always, "-")),
-        addToUsage(usageOf("NewSets", "ExercP", always, ""))}},
+       {addToUsage(usageOf("OldSets", "ExercP", "-")), addToUsage(usageOf("NewSets", "ExercP", ""))}},
       // Sets may be stored before their exercise; they count from when the exercise comes.
       {"MachUsage_ExercisesInsert",
        "ExercP",
        "INSERT",
        {addToUsage(usageOfExerciseRow("NEW", ""))},
        "NEW TABLE AS NewExercises",
-       {addToUsage(usageOf("ExercPSets", "NewExercises", always, ""))}},
+       {addToUsage(usageOf("ExercPSets", "NewExercises", ""))}},
       {"MachUsage_ExercisesDelete",
        "ExercP",
        "DELETE",
        {addToUsage(usageOfExerciseRow("OLD", "-"))},
        "OLD TABLE AS OldExercises",
-       {addToUsage(usageOf("ExercPSets", "OldExercises", always, "-"))}},
+       {addToUsage(usageOf("ExercPSets", "OldExercises", "-"))}},
       {"MachUsage_ExercisesUpdate",
        "ExercP",
        "UPDATE OF ExercPID, MachineID",
        {addToUsage(usageOfExerciseRow("OLD", "-")), addToUsage(usageOfExerciseRow("NEW", ""))},
        "OLD TABLE AS OldExercises NEW TABLE AS NewExercises",
-       {addToUsage(usageOf("ExercPSets", "OldExercises", always, "-")),
-        addToUsage(usageOf("ExercPSets", "NewExercises", always, ""))}},
+       {addToUsage(usageOf("ExercPSets", "OldExercises", "-")),
+        addToUsage(usageOf("ExercPSets", "NewExercises", ""))}},
   };
   return triggers;
 }
@@ -382,10 +381,7 @@ QStringList MachineUsageStatements(const QSqlDatabase& db) {
   // until the summary is committed, so no set is missed or counted twice.
   for (const UsageTrigger& trigger : UsageTriggers()) {
     if (pg) {
-      QStringList body;
-      for (const QString& statement : trigger.pgBody)
-        body << statement;
-      statements << pgFunction(trigger.name, body);
+      statements << pgFunction(trigger.name, QStringList(trigger.pgBody.begin(), trigger.pgBody.end()));
       // A column list cannot go with transition tables: the function takes every update.
       QString event = QLatin1String(trigger.event);
       event = event.section(u' ', 0, 0);
@@ -412,8 +408,7 @@ QStringList MachineUsageStatements(const QSqlDatabase& db) {
   }
   statements << QStringLiteral("INSERT INTO %1 (%2) %3")
                     .arg(QLatin1String(kMachineUsageTable), QLatin1String(kUsageColumns),
-                         usageOf(QStringLiteral("ExercPSets"), QStringLiteral("ExercP"),
-                                 QStringLiteral("1 = 1"), ""));
+                         usageOf("ExercPSets", "ExercP", ""));
   return statements;
 }
 
