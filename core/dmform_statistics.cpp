@@ -34,8 +34,8 @@ void aggregateEverySet(const QSqlDatabase& db, MachineStatistics& machines) {
   }
 }
 
-// The same figures from the summary the triggers keep. Exercises without a machine come first, as
-// the aggregate's NULL group does, so that machine 0 (if any) is the one kept under 0.
+// The same figures from the summary the triggers keep. Exercises without a machine are read first, so
+// that a real machine 0 (if any) is the one kept under 0.
 void readUsageSummary(const QSqlDatabase& db, const QString& table, MachineStatistics& machines) {
   DbQuery query(db);
   query.run(QStringLiteral("SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM %1 "
