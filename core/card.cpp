@@ -40,13 +40,6 @@ float joinHundredths(std::uint8_t whole, std::uint8_t hundredths) {
   return static_cast<float>(whole + hundredths * 0.01);
 }
 
-int wholeYearsBetween(const QDate& earlier, const QDate& later) {
-  int years = later.year() - earlier.year();
-  if (earlier.month() > later.month() || (earlier.month() == later.month() && earlier.day() > later.day()))
-    --years;
-  return years;
-}
-
 std::uint8_t saturatedByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
 } // namespace
@@ -158,7 +151,7 @@ bool Card::FillHeader(const CardHeaderSource& member) {
     return false;
 
   const QDate birthDate = member.birthDate.isValid() ? member.birthDate : platform::dateTimeEpoch();
-  const int years = std::clamp(wholeYearsBetween(birthDate, platform::Clock::today()), 0, MaxAge);
+  const int years = std::clamp(platform::WholeYearsBetween(birthDate, platform::Clock::today()), 0, MaxAge);
   const QByteArray digits = FormatCardID(member.cardID).toLatin1();
 
   MutexLock lock(CardMutex);

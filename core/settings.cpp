@@ -275,13 +275,7 @@ bool GetMachinePicture(int machineId, QImage& picture, QString& description) {
 }
 
 int YearsBetween(platform::TDateTime earlier, platform::TDateTime later) {
-  const QDate a = platform::toQDate(earlier);
-  const QDate b = platform::toQDate(later);
-  int years = b.year() - a.year();
-  if (a.month() > b.month() || (a.month() == b.month() && a.day() > b.day())) {
-    --years;
-  }
-  return years;
+  return platform::WholeYearsBetween(platform::toQDate(earlier), platform::toQDate(later));
 }
 
 QString GetVersionInfoValue(const QString& key) {

@@ -59,6 +59,14 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
 TDateTime DateOf(TDateTime value) { return std::trunc(value); }
 TDateTime TimeOf(TDateTime value) { return std::fabs(value - std::trunc(value)); }
 
+int WholeYearsBetween(const QDate& earlier, const QDate& later) {
+  int years = later.year() - earlier.year();
+  if (earlier.month() > later.month() || (earlier.month() == later.month() && earlier.day() > later.day())) {
+    --years;
+  }
+  return years;
+}
+
 QDateTime Clock::now() {
   {
     std::lock_guard lock(g_clockMutex);

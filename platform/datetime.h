@@ -24,6 +24,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 TDateTime DateOf(TDateTime value); // the integral (date) part
 TDateTime TimeOf(TDateTime value); // the fraction (time of day)
 
+// Whole years from `earlier` to `later`: a year counts once its anniversary is reached.
+int WholeYearsBetween(const QDate& earlier, const QDate& later);
+
 // The one clock of the program: "now" and "today" come from here so tests can
 // stand on any day (a birthday, a leap day).
 class Clock {
