@@ -28,22 +28,15 @@ namespace {
 using namespace std::chrono_literals;
 using S = CardState;
 using E = CardError;
-using Pair = std::pair<CardState, CardError>;
+using Pair = testsupport::CardReport;
 using Log = std::vector<Pair>;
+using testsupport::DescribeCardReports;
 using Bytes = std::vector<std::uint8_t>;
 
 using testsupport::WaitUntil;
 
 void ServeReportsFor(std::chrono::milliseconds span) {
   WaitUntil([] { return false; }, span);
-}
-
-std::string Describe(const Log& log) {
-  std::string text;
-  for (const auto& [state, error] : log) {
-    text += std::string(CardStateName(state)) + "/" + CardErrorName(error) + " ";
-  }
-  return text;
 }
 
 bool Contains(const Log& log, Pair pair) { return std::find(log.begin(), log.end(), pair) != log.end(); }
@@ -107,7 +100,9 @@ protected:
   StartWithEmptyReader(WorkoutObserver::OnHeader onHeader = WorkoutObserver::OnHeader::ChooseNext) {
     fake->removeCard();
     CardControl* control = Start(onHeader);
-    EXPECT_TRUE(WaitUntil([&] { return Contains(*log, {S::NoCardInReader, E::None}); })) << Describe(*log);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Contains(*log, {S::NoCardInReader, E::None});
+    })) << DescribeCardReports(*log);
     return control;
   }
 
@@ -127,13 +122,13 @@ TEST_F(ReaderThreadTest, WorkoutCardIsReadAndCleanedWithEveryStateReported) {
   fake->insertCard();
 
   ASSERT_TRUE(WaitUntil([&] { return !log->empty() && log->back().first == S::PrivateCardCleaned; }))
-      << Describe(*log);
+      << DescribeCardReports(*log);
   const Log expected{
       {S::InitializingConnection, E::None}, {S::NotKnown, E::None},     {S::NoCardInReader, E::None},
       {S::ReadingHeader, E::None},          {S::HeaderReadOK, E::None}, {S::ReadingExercises, E::None},
       {S::ExercisesReadOK, E::None},        {S::CleaningUp, E::None},   {S::PrivateCardCleaned, E::None},
   };
-  EXPECT_EQ(*log, expected) << Describe(*log);
+  EXPECT_EQ(*log, expected) << DescribeCardReports(*log);
   EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
   const Bytes cleaned = fake->memory(0, 40);
   EXPECT_EQ(cleaned[36] * 256 + cleaned[37], 40 + 104);
@@ -153,9 +148,11 @@ TEST_F(ReaderThreadTest, CardInsertedWithCtrlHeldIsOnlyNotified) {
   StartWithEmptyReader();
   ctrlHeld = true;
   fake->insertCard();
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::CardInReader, E::None}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::CardInReader, E::None});
+  })) << DescribeCardReports(*log);
   ServeReportsFor(150ms);
-  EXPECT_FALSE(Contains(*log, {S::ReadingHeader, E::None})) << Describe(*log);
+  EXPECT_FALSE(Contains(*log, {S::ReadingHeader, E::None})) << DescribeCardReports(*log);
 }
 
 TEST_F(ReaderThreadTest, ThrowingObserverIsShownAndPollingResumesWithoutRereading) {
@@ -164,10 +161,13 @@ TEST_F(ReaderThreadTest, ThrowingObserverIsShownAndPollingResumesWithoutRereadin
   CardControl* control = StartWithEmptyReader(WorkoutObserver::OnHeader::Throw);
 
   fake->insertCard();
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::HeaderReadOK, E::None}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::HeaderReadOK, E::None});
+  })) << DescribeCardReports(*log);
   ServeReportsFor(200ms);
 
-  EXPECT_EQ(std::count(log->begin(), log->end(), Pair{S::ReadingHeader, E::None}), 1) << Describe(*log);
+  EXPECT_EQ(std::count(log->begin(), log->end(), Pair{S::ReadingHeader, E::None}), 1)
+      << DescribeCardReports(*log);
   EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
   ASSERT_EQ(testsupport::messages().shown.size(), 1u);
   EXPECT_TRUE(testsupport::messages().shown[0].text.contains("visit could not be logged"));
@@ -181,17 +181,23 @@ TEST_F(ReaderThreadTest, CardRemovedDuringTheReadFailsAndIsThenSeenGone) {
   // Select (0), header (1), program record 0 (2): the card is gone.
   fake->scriptTransmit(2, {static_cast<LONG>(SCARD_W_REMOVED_CARD), std::nullopt});
   fake->insertCard();
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::ReadFailed, E::SendFailed}); })) << Describe(*log);
-  EXPECT_TRUE(Contains(*log, {S::ReadingExercises, E::None})) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::ReadFailed, E::SendFailed});
+  })) << DescribeCardReports(*log);
+  EXPECT_TRUE(Contains(*log, {S::ReadingExercises, E::None})) << DescribeCardReports(*log);
   EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
   fake->removeCard();
-  ASSERT_TRUE(WaitUntil([&] { return log->back() == Pair{S::NoCardInReader, E::None}; })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return log->back() == Pair{S::NoCardInReader, E::None};
+  })) << DescribeCardReports(*log);
 }
 
 TEST_F(ReaderThreadTest, NoServiceSuspendsTheThreadWhichThenNeitherCallsNorSpins) {
   fake->setEstablishResult(static_cast<LONG>(SCARD_E_NO_SERVICE));
   CardControl* control = Start();
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::NoPCSCDriver}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NotKnown, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
   ASSERT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
 
   control->ResumeThread();
@@ -209,7 +215,9 @@ TEST_F(ReaderThreadTest, NoServiceSuspendsTheThreadWhichThenNeitherCallsNorSpins
 
   // A write requested now is announced with the error and holds the thread again.
   control->SetOperation(CardOperation::WriteCard);
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::Writing, E::NoPCSCDriver}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::Writing, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
   EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
 }
 
@@ -222,7 +230,7 @@ TEST_F(ReaderThreadTest, InitializeFromTheSettingsRetriesAtOnce) {
 
   control->SetOperation(CardOperation::InitConnection);
 
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::None}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::None}); })) << DescribeCardReports(*log);
   EXPECT_EQ(log->front(), (Pair{S::InitializingConnection, E::None}));
   EXPECT_FALSE(control->IsThreadSuspended());
 }
@@ -230,13 +238,17 @@ TEST_F(ReaderThreadTest, InitializeFromTheSettingsRetriesAtOnce) {
 TEST_F(ReaderThreadTest, ServiceLostDuringAStatusWaitIsReportedAtOnceAndHoldsTheThread) {
   fake->removeCard();
   CardControl* control = Start(WorkoutObserver::OnHeader::ChooseNext, 1000ms);
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NoCardInReader, E::None}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NoCardInReader, E::None});
+  })) << DescribeCardReports(*log);
   QElapsedTimer sinceLoss;
   sinceLoss.start();
 
   fake->queueStatus(0, static_cast<LONG>(SCARD_E_NO_SERVICE));
 
-  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::NoPCSCDriver}); })) << Describe(*log);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NotKnown, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
   // Well within one status wait: the report does not wait for anything.
   EXPECT_LT(sinceLoss.elapsed(), 500);
   EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
@@ -266,7 +278,9 @@ TEST_P(ReaderThreadShutdownTest, EndsPromptlyAndRunsNoObserverAfterwards) {
   }
   case ShutdownMoment::InStatusWait:
     Start(WorkoutObserver::OnHeader::ChooseNext, 1000ms);
-    ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::None}); })) << Describe(*log);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Contains(*log, {S::NotKnown, E::None});
+    })) << DescribeCardReports(*log);
     ASSERT_TRUE(WaitUntil([&] { return !fake->calls().empty() && fake->calls().back() == "status"; }));
     break;
   case ShutdownMoment::ReportPending:
@@ -284,7 +298,7 @@ TEST_P(ReaderThreadShutdownTest, EndsPromptlyAndRunsNoObserverAfterwards) {
   EXPECT_LT(timer.elapsed(), 1500);
   EXPECT_FALSE(CardControl::Exists());
   ServeReportsFor(50ms);
-  EXPECT_EQ(log->size(), notifiedBefore) << Describe(*log);
+  EXPECT_EQ(log->size(), notifiedBefore) << DescribeCardReports(*log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ReaderThreadShutdownTest,

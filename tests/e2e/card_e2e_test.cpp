@@ -25,19 +25,12 @@ namespace {
 using namespace std::chrono_literals;
 using S = CardState;
 using E = CardError;
-using Pair = std::pair<CardState, CardError>;
+using Pair = testsupport::CardReport;
 using Log = std::vector<Pair>;
+using testsupport::DescribeCardReports;
 using Bytes = std::vector<std::uint8_t>;
 
 bool WaitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10s); }
-
-std::string Describe(const Log& log) {
-  std::string text;
-  for (const auto& [state, error] : log) {
-    text += std::string(CardStateName(state)) + "/" + CardErrorName(error) + " ";
-  }
-  return text;
-}
 
 Bytes Pattern(std::size_t length, std::uint8_t seed) {
   Bytes bytes(length);
@@ -79,18 +72,22 @@ protected:
     options.isCtrlHeld = [this] { return ctrlHeld; };
     CardControl* control = CardControl::Create(std::move(options));
     control->AddObserver(new DeskObserver(desk));
-    ASSERT_TRUE(WaitUntil([&] { return Reported({S::NoCardInReader, E::None}); })) << Describe(desk->log);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Reported({S::NoCardInReader, E::None});
+    })) << DescribeCardReports(desk->log);
     ASSERT_EQ(
         desk->log,
         (Log{{S::InitializingConnection, E::None}, {S::NotKnown, E::None}, {S::NoCardInReader, E::None}}))
-        << Describe(desk->log);
+        << DescribeCardReports(desk->log);
   }
 
   void TearDown() override {
     if (card && CardControl::Exists()) {
       // The next test starts with an empty reader: the service has to see this card go.
       card->Remove();
-      EXPECT_TRUE(WaitUntil([&] { return Reported({S::NoCardInReader, E::None}); })) << Describe(desk->log);
+      EXPECT_TRUE(WaitUntil([&] {
+        return Reported({S::NoCardInReader, E::None});
+      })) << DescribeCardReports(desk->log);
     }
     CardControl::Destroy();
   }
@@ -101,12 +98,14 @@ protected:
   void InsertAndWaitFor(Pair last) {
     desk->log.clear();
     ASSERT_TRUE(card->Insert());
-    ASSERT_TRUE(WaitUntil([&] { return Reported(last); })) << Describe(desk->log);
+    ASSERT_TRUE(WaitUntil([&] { return Reported(last); })) << DescribeCardReports(desk->log);
   }
 
   void RemoveAndWait() {
     card->Remove();
-    ASSERT_TRUE(WaitUntil([&] { return Reported({S::NoCardInReader, E::None}); })) << Describe(desk->log);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Reported({S::NoCardInReader, E::None});
+    })) << DescribeCardReports(desk->log);
   }
 
   std::shared_ptr<Desk> desk = std::make_shared<Desk>();
@@ -139,7 +138,7 @@ TEST_F(CardEndToEndTest, WorkoutFromWritingTheProgramToCleaningTheCard) {
   }
   desk->log.clear();
   CardControl::Instance()->SetOperation(CardOperation::WriteCard);
-  ASSERT_TRUE(WaitUntil([&] { return Reported({S::WriteOK, E::None}); })) << Describe(desk->log);
+  ASSERT_TRUE(WaitUntil([&] { return Reported({S::WriteOK, E::None}); })) << DescribeCardReports(desk->log);
   EXPECT_EQ(desk->log, (Log{{S::Writing, E::None}, {S::WriteOK, E::None}}));
   EXPECT_EQ(CardControl::Instance()->GetOperation(), CardOperation::Poll);
   EXPECT_EQ(card->Read(40, program.size()), program);
@@ -174,7 +173,7 @@ TEST_F(CardEndToEndTest, WorkoutFromWritingTheProgramToCleaningTheCard) {
                             {S::ExercisesReadOK, E::None},
                             {S::CleaningUp, E::None},
                             {S::PrivateCardCleaned, E::None}}))
-      << Describe(desk->log);
+      << DescribeCardReports(desk->log);
   {
     MutexLock lock(CardMutex);
     EXPECT_EQ(Bytes(CardImage.programArea.begin(), CardImage.programArea.begin() + program.size()), program);
@@ -196,7 +195,7 @@ TEST_F(CardEndToEndTest, WorkoutFromWritingTheProgramToCleaningTheCard) {
                             {S::HeaderReadOK, E::None},
                             {S::CleaningUp, E::None},
                             {S::PublicCardCleaned, E::None}}))
-      << Describe(desk->log);
+      << DescribeCardReports(desk->log);
   EXPECT_EQ(card->Read(0, CardHeaderSize), Bytes(CardHeaderSize, 0));
 }
 
@@ -221,7 +220,7 @@ TEST_F(CardEndToEndTest, CardPulledOutDuringTheExerciseReadFailsAndIsSeenGone) {
                             {S::ReadingExercises, E::None},
                             {S::ReadFailed, E::SendFailed},
                             {S::NoCardInReader, E::None}}))
-      << Describe(desk->log);
+      << DescribeCardReports(desk->log);
   EXPECT_EQ(CardControl::Instance()->GetOperation(), CardOperation::Poll);
 }
 

@@ -35,4 +35,12 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
+std::string DescribeCardReports(const std::vector<CardReport>& reports) {
+  std::string text;
+  for (const auto& [state, error] : reports) {
+    text += std::string(CardStateName(state)) + "/" + CardErrorName(error) + " ";
+  }
+  return text;
+}
+
 } // namespace testsupport

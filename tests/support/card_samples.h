@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/card.h"
+#include "core/cardoperation.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -15,5 +19,10 @@ CardHeader SampleCardHeader(std::uint8_t cardType, int n, int m, const char* car
 
 // Runs the Qt event loop until `done` holds or `limit` has passed; whether it held.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(3));
+
+// One (state, error) pair the reader thread reported.
+using CardReport = std::pair<CardState, CardError>;
+// The reports as "State/Error State/Error ...", for a failure message.
+std::string DescribeCardReports(const std::vector<CardReport>& reports);
 
 } // namespace testsupport
