@@ -7,16 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
