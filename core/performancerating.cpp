@@ -25,8 +25,7 @@ PerformanceRating RatePerformedSet(const QelSet& planned, const Qel_Performed_Ex
 
 PerformanceRating RatePerformedSet(const Qel_Training_Exercise& planned,
                                    const Qel_Performed_Exercise* performed, int set) {
-  if (!performed || set < 0 || set >= std::min<int>(performed->numberOfSets, Training_Exercise::MaxSets) ||
-      set >= Training_Exercise::MaxSets)
+  if (!performed || set < 0 || set >= std::min<int>(performed->numberOfSets, Training_Exercise::MaxSets))
     return NotPerformed;
   return RatePerformedSet(planned.sets[set], performed->sets[set]);
 }
