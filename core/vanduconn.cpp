@@ -32,10 +32,7 @@ VanduConn::VanduConn(Card& image, platform::PcscApi& pcsc, std::chrono::millisec
 
 VanduConn::~VanduConn() {
   DisconnectCard();
-  if (context_ != 0) {
-    pcsc_.releaseContext(context_);
-    context_ = 0;
-  }
+  ReleaseContext();
   MutexLock lock(CardMutex);
   CardReaderName.clear();
 }
@@ -47,16 +44,20 @@ void VanduConn::DisconnectCard() {
   }
 }
 
+void VanduConn::ReleaseContext() {
+  if (context_ != 0) {
+    pcsc_.releaseContext(context_);
+    context_ = 0;
+  }
+}
+
 bool VanduConn::Initialize() {
   {
     MutexLock lock(CardMutex);
     image_.Clear();
   }
   DisconnectCard();
-  if (context_ != 0) {
-    pcsc_.releaseContext(context_);
-    context_ = 0;
-  }
+  ReleaseContext();
   error_ = CardError::None;
 
   if (pcsc_.establishContext(SCARD_SCOPE_USER, &context_) != SCARD_S_SUCCESS) {
@@ -127,7 +128,6 @@ void VanduConn::OnCardPresent() {
   }
   if (result != SCARD_S_SUCCESS) {
     DisconnectCard();
-    card_ = 0;
     state_ = CardState::CardNotResponding;
     return;
   }

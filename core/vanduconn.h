@@ -48,6 +48,7 @@ private:
   bool ReadBinary(std::span<std::uint8_t> target, int address);
   bool Transmit(const std::vector<std::uint8_t>& command, std::vector<std::uint8_t>* response);
   void DisconnectCard();
+  void ReleaseContext();
   void OnCardPresent();
 
   platform::PcscApi& pcsc_;
