@@ -26,6 +26,13 @@ void ShowObserverFailure(const QString& detail) {
   platform::ShowError(LoadStr(10010) + QStringLiteral("\n\n") + detail);
 }
 
+using ObserverList = std::vector<std::unique_ptr<CardOperationObserver>>;
+
+ObserverList::iterator FindObserver(ObserverList& observers, const CardOperationObserver* observer) {
+  return std::find_if(observers.begin(), observers.end(),
+                      [observer](const auto& o) { return o.get() == observer; });
+}
+
 } // namespace
 
 // --- CardOperationControl ---
@@ -39,8 +46,7 @@ void CardOperationControl::NotifyObservers() {
     observers.push_back(observer.get());
   }
   for (CardOperationObserver* observer : observers) {
-    const bool stillRegistered = std::any_of(observers_.begin(), observers_.end(),
-                                             [observer](const auto& o) { return o.get() == observer; });
+    const bool stillRegistered = FindObserver(observers_, observer) != observers_.end();
     if (!stillRegistered) {
       continue;
     }
@@ -62,16 +68,13 @@ void CardOperationControl::AddObserver(CardOperationObserver* observer) {
   if (observer == nullptr) {
     return;
   }
-  const bool known = std::any_of(observers_.begin(), observers_.end(),
-                                 [observer](const auto& o) { return o.get() == observer; });
-  if (!known) {
+  if (FindObserver(observers_, observer) == observers_.end()) {
     observers_.emplace_back(observer);
   }
 }
 
 void CardOperationControl::RemoveObserver(CardOperationObserver* observer) {
-  const auto found = std::find_if(observers_.begin(), observers_.end(),
-                                  [observer](const auto& o) { return o.get() == observer; });
+  const auto found = FindObserver(observers_, observer);
   if (found != observers_.end()) {
     found->release();
     observers_.erase(found);
