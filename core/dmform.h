@@ -135,14 +135,11 @@ public:
   // The rows of the last search, or none when no search was made.
   const FoundPersons* FoundPersonsResult() const;
 
-private:
-  std::optional<FoundPersons> SearchResult;
-
-public:
 protected:
   void DeletePersonOwnedRows(const QString& personId) override;
 
 private:
+  std::optional<FoundPersons> SearchResult;
   std::unique_ptr<CQelSKeyCtrl> keyCtrl_;
   bool tablesActive_ = false;
 };
