@@ -1,6 +1,5 @@
 #include "platform/datetime.h"
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -36,9 +35,7 @@ TDateTime toTDateTime(const QDateTime& value) {
   return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDate toQDate(TDateTime value) {
-  return dateTimeEpoch().addDays(static_cast<qint64>(std::trunc(value)));
-}
+QDate toQDate(TDateTime value) { return dateTimeEpoch().addDays(static_cast<qint64>(std::trunc(value))); }
 
 QDateTime toQDateTime(TDateTime value) {
   const QDate date = toQDate(value);

@@ -9,9 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
