@@ -317,7 +317,7 @@ RegistryError setDataError(const QString& name) {
 
 RegistryError::RegistryError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-Registry::Registry(RegistryScope scope) : m_scope(scope), m_fileName(fileName(scope)) {}
+Registry::Registry(RegistryScope scope) : m_fileName(fileName(scope)) {}
 
 QString Registry::fileName(RegistryScope scope) {
   const QString dir = scope == RegistryScope::Machine ? Paths::machineDir() : Paths::userDir();

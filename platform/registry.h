@@ -96,7 +96,6 @@ private:
   void write(const QString& name, const RegistryValue& value);
   std::optional<QString> resolve(const QString& key) const;
 
-  RegistryScope m_scope;
   QString m_fileName;
   QString m_path; // the open key, without leading '\'
   bool m_open = false;
