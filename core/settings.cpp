@@ -139,11 +139,8 @@ void writeKey(platform::IniFile& ini, const IniKey& entry) {
 // The stored form is protected for this machine; an earlier version's clear
 // value is taken as it stands.
 QString readProtectedPassword(const platform::IniFile& ini) {
-  const QString stored = ini.readString(kLoginSection, QStringLiteral("AutoLoginPassword"), QString());
-  if (stored.isEmpty()) {
-    return {};
-  }
-  return platform::unprotectText(stored);
+  return platform::unprotectText(
+      ini.readString(kLoginSection, QStringLiteral("AutoLoginPassword"), QString()));
 }
 
 // The variables hold their defaults from process start, before any file is read.
