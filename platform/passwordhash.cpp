@@ -68,12 +68,15 @@ std::optional<ParsedVerifier> parse(const QString& stored) {
   return parsed;
 }
 
-QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations) {
+// The password's UTF-8 bytes are wiped once the key is derived.
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
+  QByteArray secret = password.toUtf8();
   QByteArray key(KeyBytes, '\0');
-  const int ok = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+  const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
                                    reinterpret_cast<const unsigned char*>(salt.constData()),
                                    static_cast<int>(salt.size()), iterations, EVP_sha256(), KeyBytes,
                                    reinterpret_cast<unsigned char*>(key.data()));
+  OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
   if (ok != 1) {
     throw std::runtime_error("PBKDF2 key derivation failed");
   }
@@ -90,9 +93,7 @@ QString makeVerifier(const QString& password) {
     throw std::runtime_error("the secure random source failed");
   }
   const int count = iterations();
-  QByteArray secret = password.toUtf8();
-  const QByteArray key = derive(secret, salt, count);
-  OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
+  const QByteArray key = derive(password, salt, count);
   return kTag + QLatin1Char('$') + QString::number(count) + QLatin1Char('$') +
          QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }
@@ -104,9 +105,7 @@ bool verify(const QString& password, const QString& stored) {
   if (!parsed) {
     return false;
   }
-  QByteArray secret = password.toUtf8();
-  const QByteArray key = derive(secret, parsed->salt, parsed->iterations);
-  OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
+  const QByteArray key = derive(password, parsed->salt, parsed->iterations);
   return CRYPTO_memcmp(key.constData(), parsed->key.constData(), KeyBytes) == 0;
 }
 
