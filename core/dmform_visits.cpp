@@ -146,6 +146,8 @@ bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercis
   return true;
 }
 
+namespace {
+
 QByteArray PackMonarkPlannedSets(const Monark_Training_Exercise& exercise) {
   QByteArray packed;
   for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
@@ -166,8 +168,6 @@ QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
   }
   return packed;
 }
-
-namespace {
 
 // Runs one bike insert; any failure of it gives false, which stops the caller's storing.
 bool runBikeInsert(DbQuery&& query) {
