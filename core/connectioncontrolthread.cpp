@@ -14,6 +14,28 @@ struct ReportTicket {
   bool handled = false;
 };
 
+void RunCardWork(VanduConn& connection, CardOperation operation) {
+  switch (operation) {
+  case CardOperation::WriteCard:
+    connection.WriteCard();
+    break;
+  case CardOperation::ReadHeader:
+    connection.ReadHeader();
+    break;
+  case CardOperation::ReadExercises:
+    connection.ReadExercises();
+    break;
+  case CardOperation::InitConnection:
+    connection.Initialize();
+    break;
+  case CardOperation::CleanUpCard:
+    connection.CleanUpCard();
+    break;
+  case CardOperation::Poll:
+    break;
+  }
+}
+
 } // namespace
 
 ConnectionControlThread::ConnectionControlThread(CardControl& control, QObject& guiContext,
@@ -68,8 +90,7 @@ void ConnectionControlThread::run() {
 void ConnectionControlThread::Execute(VanduConn& connection) {
   while (WaitWhileSuspended()) {
     const CardOperation operation = control_.GetOperation();
-    switch (operation) {
-    case CardOperation::Poll: {
+    if (operation == CardOperation::Poll) {
       // Without a service or a reader the poll makes no call and returns at
       // once: wait here, so a thread that runs anyway does not spin. A poll
       // that has just lost the service is reported without that wait.
@@ -78,13 +99,7 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
       if (hadNoService && !IdleWait()) {
         return;
       }
-      break;
-    }
-    case CardOperation::WriteCard:
-    case CardOperation::ReadHeader:
-    case CardOperation::ReadExercises:
-    case CardOperation::InitConnection:
-    case CardOperation::CleanUpCard: {
+    } else if (HasBusyState(operation)) {
       // The initialisation clears the error as its first step, so its busy
       // state is announced without the old one; one request is then enough to retry.
       const CardError error =
@@ -95,26 +110,8 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
       if (onOperationStart_) {
         onOperationStart_(operation);
       }
-      switch (operation) {
-      case CardOperation::WriteCard:
-        connection.WriteCard();
-        break;
-      case CardOperation::ReadHeader:
-        connection.ReadHeader();
-        break;
-      case CardOperation::ReadExercises:
-        connection.ReadExercises();
-        break;
-      case CardOperation::InitConnection:
-        connection.Initialize();
-        break;
-      default:
-        connection.CleanUpCard();
-        break;
-      }
-      break;
-    }
-    default:
+      RunCardWork(connection, operation);
+    } else {
       continue;
     }
     if (!ReportState(connection.GetState(), connection.GetError())) {
