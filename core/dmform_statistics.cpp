@@ -92,7 +92,8 @@ namespace {
 // Copies the first `count` records of `recordSize` bytes of a stored set BLOB; a BLOB shorter than its
 // count gives only the records it holds.
 template <std::size_t RecordSize>
-void copySetRecords(const QByteArray& blob, int count, std::array<std::array<uint8_t, RecordSize>, 15>& sets,
+void copySetRecords(const QByteArray& blob, int count,
+                    std::array<std::array<uint8_t, RecordSize>, kMaxSetsPerExercise>& sets,
                     std::size_t usedBytes) {
   const int held = std::min<int>(count, static_cast<int>(blob.size() / RecordSize));
   for (int k = 0; k < held; ++k)
@@ -130,10 +131,11 @@ bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history)
       visitExercises->clear();
     }
     working.ExerciseName = TextAt(query, cName);
-    working.NOfSets = static_cast<int16_t>(std::clamp(IntAt(query, cPlannedCount), 0, 15));
+    working.NOfSets = static_cast<int16_t>(std::clamp(IntAt(query, cPlannedCount), 0, kMaxSetsPerExercise));
     copySetRecords<4>(query.value(cPlannedSets).toByteArray(), working.NOfSets, working.Sets, 4);
     working.StoreIndex = static_cast<int16_t>(IntAt(query, cStoreIndex));
-    working.NOfPerformedSets = static_cast<int16_t>(std::clamp(IntAt(query, cPerformedCount), 0, 15));
+    working.NOfPerformedSets =
+        static_cast<int16_t>(std::clamp(IntAt(query, cPerformedCount), 0, kMaxSetsPerExercise));
     if (working.NOfPerformedSets != 0) {
       working.PerformedIndex = static_cast<int16_t>(IntAt(query, cPerformedIndex));
       copySetRecords<8>(query.value(cPerformedSets).toByteArray(), working.NOfPerformedSets,
