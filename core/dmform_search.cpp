@@ -2,8 +2,6 @@
 #include "core/dmform.h"
 #include "core/querycolumns.h"
 
-#include <QSqlRecord>
-
 #include "platform/db.h"
 
 using platform::DbQuery;

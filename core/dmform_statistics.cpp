@@ -5,7 +5,6 @@
 #include "core/schema.h"
 
 #include <QSqlDriver>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstring>

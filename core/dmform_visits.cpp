@@ -3,14 +3,13 @@
 #include "core/dmform.h"
 #include "core/querycolumns.h"
 
-#include <QSqlRecord>
-
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "platform/db.h"
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSqlRecord>
-
 #include "core/schema.h"
 #include "platform/db.h"
 #include "support/db_fixture.h"

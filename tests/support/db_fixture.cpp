@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 namespace testsupport {
 
