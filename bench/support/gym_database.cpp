@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -174,6 +175,29 @@ void fillPostgres(const PgServer& server, const GymSize& size) {
   PQfinish(connection);
 }
 
+// Runs `use` on the setup connection to `alias`, which is closed again afterwards.
+void withSetupConnection(const platform::DbAlias& alias, const QString& user, const QString& password,
+                         const std::function<void(const QSqlDatabase&)>& use,
+                         platform::OpenMode mode = platform::OpenMode::Existing) {
+  {
+    const QSqlDatabase db =
+        platform::openDatabase(alias, user, password, mode, QLatin1String(kSetupConnection));
+    use(db);
+  }
+  platform::closeDatabase(QLatin1String(kSetupConnection));
+}
+
+// The schema without the summary's triggers: the bulk fill goes without them and the summary is made
+// from the filled tables.
+void createEmptySchema(const QSqlDatabase& db) {
+  Schema::CreateSchema(db);
+  Schema::DropMachineUsage(db);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 platform::DbAlias pgAlias(const PgServer& server, const QString& database) {
   platform::DbAlias alias;
   alias.name = QStringLiteral("QelBenchPostgres");
@@ -248,19 +272,14 @@ ThrowawayPostgres::~ThrowawayPostgres() {
 
 // A gym generated before the machine usage summary existed gets it from its stored sets.
 static void ensureMachineUsage(const platform::DbAlias& alias, const QString& user, const QString& password) {
-  {
-    QSqlDatabase db = platform::openDatabase(alias, user, password, platform::OpenMode::Existing,
-                                             QLatin1String(kSetupConnection));
+  withSetupConnection(alias, user, password, [&](const QSqlDatabase& db) {
     if (!platform::findTable(db, QLatin1String(Schema::kMachineUsageTable))) {
       say(QStringLiteral("making the machine usage summary of %1").arg(alias.name));
       const auto started = std::chrono::steady_clock::now();
       Schema::InstallMachineUsage(db);
-      say(QStringLiteral("machine usage summary made in %1 s")
-              .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
-                   1));
+      say(QStringLiteral("machine usage summary made in %1 s").arg(secondsSince(started), 0, 'f', 1));
     }
-  }
-  platform::closeDatabase(QLatin1String(kSetupConnection));
+  });
 }
 
 platform::DbAlias PrepareSqliteGym(const GymSize& size) {
@@ -271,36 +290,17 @@ platform::DbAlias PrepareSqliteGym(const GymSize& size) {
       BenchFolder() + QStringLiteral("/gym-%1.sqlite").arg(QString::fromStdString(GymVersionTag(size)));
   const QString wanted = QString::fromStdString(GymVersionTag(size));
   bool ready = false;
-  if (QFile::exists(alias.path)) {
-    {
-      QSqlDatabase db = platform::openDatabase(alias, QString(), QString(), platform::OpenMode::Existing,
-                                               QLatin1String(kSetupConnection));
-      ready = storedTag(db) == wanted;
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
-  }
+  if (QFile::exists(alias.path))
+    withSetupConnection(alias, QString(), QString(),
+                        [&](const QSqlDatabase& db) { ready = storedTag(db) == wanted; });
   if (!ready) {
     QFile::remove(alias.path);
     say(QStringLiteral("generating the SQLite gym in %1").arg(alias.path));
     const auto started = std::chrono::steady_clock::now();
-    {
-      QSqlDatabase db = platform::openDatabase(
-          alias, QString(), QString(), platform::OpenMode::CreateIfMissing, QLatin1String(kSetupConnection));
-      Schema::CreateSchema(db);
-      // The bulk fill goes without the summary's triggers; the summary is made from the filled tables.
-      Schema::DropMachineUsage(db);
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
+    withSetupConnection(alias, QString(), QString(), createEmptySchema, platform::OpenMode::CreateIfMissing);
     fillSqlite(alias.path, size);
-    {
-      QSqlDatabase db = platform::openDatabase(alias, QString(), QString(), platform::OpenMode::Existing,
-                                               QLatin1String(kSetupConnection));
-      markComplete(db, size);
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
-    say(QStringLiteral("SQLite gym ready in %1 s")
-            .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
-                 0));
+    withSetupConnection(alias, QString(), QString(), [&](const QSqlDatabase& db) { markComplete(db, size); });
+    say(QStringLiteral("SQLite gym ready in %1 s").arg(secondsSince(started), 0, 'f', 0));
   }
   ensureMachineUsage(alias, QString(), QString());
   platform::writeAlias(alias);
@@ -312,58 +312,32 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
   if (!server.password.isEmpty())
     qputenv("PGPASSWORD", server.password.toUtf8());
   const platform::DbAlias alias = pgAlias(server, QLatin1String(kPgDatabase));
+  const platform::DbAlias admin = pgAlias(server, QStringLiteral("postgres"));
   const QString wanted = QString::fromStdString(GymVersionTag(size));
   bool ready = false;
-  {
-    QSqlDatabase admin =
-        platform::openDatabase(pgAlias(server, QStringLiteral("postgres")), server.user, server.password,
-                               platform::OpenMode::Existing, QLatin1String(kSetupConnection));
-    platform::DbQuery exists(admin);
+  withSetupConnection(admin, server.user, server.password, [&](const QSqlDatabase& db) {
+    platform::DbQuery exists(db);
     exists.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"))
         .bind(QStringLiteral(":name"), QLatin1String(kPgDatabase))
         .exec();
     ready = exists.next();
-  }
-  platform::closeDatabase(QLatin1String(kSetupConnection));
-  if (ready) {
-    {
-      QSqlDatabase db = platform::openDatabase(alias, server.user, server.password,
-                                               platform::OpenMode::Existing, QLatin1String(kSetupConnection));
-      ready = storedTag(db) == wanted;
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
-  }
+  });
+  if (ready)
+    withSetupConnection(alias, server.user, server.password,
+                        [&](const QSqlDatabase& db) { ready = storedTag(db) == wanted; });
   if (!ready) {
     say(QStringLiteral("generating the PostgreSQL gym on %1:%2").arg(server.host).arg(server.port));
     const auto started = std::chrono::steady_clock::now();
-    {
-      QSqlDatabase admin =
-          platform::openDatabase(pgAlias(server, QStringLiteral("postgres")), server.user, server.password,
-                                 platform::OpenMode::Existing, QLatin1String(kSetupConnection));
-      platform::DbQuery(admin).run(
-          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kPgDatabase));
-      platform::DbQuery(admin).run(
+    withSetupConnection(admin, server.user, server.password, [](const QSqlDatabase& db) {
+      platform::DbQuery(db).run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kPgDatabase));
+      platform::DbQuery(db).run(
           QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(kPgDatabase));
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
-    {
-      QSqlDatabase db = platform::openDatabase(alias, server.user, server.password,
-                                               platform::OpenMode::Existing, QLatin1String(kSetupConnection));
-      Schema::CreateSchema(db);
-      // The bulk fill goes without the summary's triggers; the summary is made from the filled tables.
-      Schema::DropMachineUsage(db);
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
+    });
+    withSetupConnection(alias, server.user, server.password, createEmptySchema);
     fillPostgres(server, size);
-    {
-      QSqlDatabase db = platform::openDatabase(alias, server.user, server.password,
-                                               platform::OpenMode::Existing, QLatin1String(kSetupConnection));
-      markComplete(db, size);
-    }
-    platform::closeDatabase(QLatin1String(kSetupConnection));
-    say(QStringLiteral("PostgreSQL gym ready in %1 s")
-            .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f',
-                 0));
+    withSetupConnection(alias, server.user, server.password,
+                        [&](const QSqlDatabase& db) { markComplete(db, size); });
+    say(QStringLiteral("PostgreSQL gym ready in %1 s").arg(secondsSince(started), 0, 'f', 0));
   }
   ensureMachineUsage(alias, server.user, server.password);
   platform::writeAlias(alias);
