@@ -213,12 +213,15 @@ void writeAlias(const DbAlias& alias) {
 
 DbQuery::DbQuery(const QSqlDatabase& db) : db_(db), query_(db) { query_.setForwardOnly(true); }
 
-DbQuery& DbQuery::prepare(const QString& sql) {
-  sql_ = sql;
+void DbQuery::startStatement() {
   query_.finish();
   if (!db_.isOpen()) {
     throw DbError(QStringLiteral("The database is not connected."));
   }
+}
+
+DbQuery& DbQuery::prepare(const QString& sql) {
+  startStatement();
   if (!query_.prepare(sql)) {
     throw DbError(engineMessage(query_.lastError()));
   }
@@ -241,11 +244,7 @@ DbQuery& DbQuery::exec() {
 DbQuery& DbQuery::run(const QString& sql) {
   // Without parameters the statement is executed directly: PostgreSQL cannot
   // prepare statements such as CREATE TABLE or SET.
-  sql_ = sql;
-  query_.finish();
-  if (!db_.isOpen()) {
-    throw DbError(QStringLiteral("The database is not connected."));
-  }
+  startStatement();
   if (!query_.exec(sql)) {
     throw DbError(engineMessage(query_.lastError()));
   }

@@ -106,9 +106,11 @@ public:
   QSqlQuery& raw() { return query_; }
 
 private:
+  // Ends the previous statement; a closed connection throws DbError.
+  void startStatement();
+
   QSqlDatabase db_;
   QSqlQuery query_;
-  QString sql_;
 };
 
 // A scoped transaction: commits on commit(), rolls back on destruction
