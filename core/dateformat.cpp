@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kDefaultShortDateFormat = QStringLiteral("yyyy/MM/dd");
 const QString kShortTimeFormat = QStringLiteral("hh:nn");
 const QString kLongTimeFormat = QStringLiteral("hh:nn:ss");
 
@@ -170,7 +169,7 @@ private:
 
 } // namespace
 
-QString ShortDateFormat() { return g_DateFormat.isEmpty() ? kDefaultShortDateFormat : g_DateFormat; }
+QString ShortDateFormat() { return g_DateFormat.isEmpty() ? DefaultDateFormat : g_DateFormat; }
 
 QString LongTimeFormat() { return kLongTimeFormat; }
 

@@ -18,7 +18,6 @@ bool g_SIUnits = false;
 
 namespace {
 
-const QString kDefaultDateFormat = QStringLiteral("yyyy/MM/dd");
 const QString kDefaultTimeFormat = QStringLiteral("HH:mm:ss");
 const QString kDefaultCountry = QStringLiteral("Finland");
 
@@ -116,13 +115,13 @@ bool ReadConnectionSettings() {
     const auto read = [&](const QString& name, const QString& defaultValue) {
       return open && registry.valueExists(name) ? registry.readString(name) : defaultValue;
     };
-    g_DateFormat = read(QStringLiteral("DateFormat"), kDefaultDateFormat);
+    g_DateFormat = read(QStringLiteral("DateFormat"), DefaultDateFormat);
     g_TimeFormat = read(QStringLiteral("TimeFormat"), kDefaultTimeFormat);
     g_DBUser = read(QStringLiteral("User"), QString());
     g_DBPassword = open ? platform::readProtectedValue(registry, QStringLiteral("Password")) : QString();
     return true;
   } catch (...) {
-    g_DateFormat = kDefaultDateFormat;
+    g_DateFormat = DefaultDateFormat;
     g_TimeFormat = kDefaultTimeFormat;
     return false;
   }

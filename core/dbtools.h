@@ -6,6 +6,9 @@
 // preferences (current user).
 inline const QString DatabaseRegistryKey = QStringLiteral("\\SOFTWARE\\Qel Labs\\QelDB\\2.0");
 
+// The short date format while the registry names none.
+inline const QString DefaultDateFormat = QStringLiteral("yyyy/MM/dd");
+
 // The DB globals: what the registry preferences hold, read at start-up.
 extern QString g_PreferredAlias;   // "OptionalAlias"
 extern QString g_PreferredCountry; // "PreferredCountry", a stored country name
