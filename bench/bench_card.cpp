@@ -4,9 +4,9 @@
 // same commands sent bare through PC/SC in the same run; and how long a
 // requested operation waits while the thread is in its status wait.
 // Needs the stack of scripts/test (see bench/README.md); not run by CI.
-#include "core/card.h"
-#include "core/cardcontrol.h"
-#include "core/vanduconn.h"
+#include "core/card/cardcontrol.h"
+#include "core/card/cardimage.h"
+#include "core/card/readerdriver.h"
 #include "platform/pcsc.h"
 #include "tools/virtual-card/virtualcard.h"
 

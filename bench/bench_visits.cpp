@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/dmform.h"
-#include "platform/messagebox.h"
+#include "core/data/dmform.h"
+#include "support/doubles/recording_messageboxes.h"
 #include "support/gym_database.h"
 
 namespace {

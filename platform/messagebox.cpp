@@ -17,11 +17,16 @@ QString& titleStorage() {
 
 QMessageBox::Icon toQtIcon(MsgIcon icon) {
   switch (icon) {
-  case MsgIcon::Information: return QMessageBox::Information;
-  case MsgIcon::Warning: return QMessageBox::Warning;
-  case MsgIcon::Error: return QMessageBox::Critical;
-  case MsgIcon::Question: return QMessageBox::Question;
-  case MsgIcon::None: break;
+  case MsgIcon::Information:
+    return QMessageBox::Information;
+  case MsgIcon::Warning:
+    return QMessageBox::Warning;
+  case MsgIcon::Error:
+    return QMessageBox::Critical;
+  case MsgIcon::Question:
+    return QMessageBox::Question;
+  case MsgIcon::None:
+    break;
   }
   return QMessageBox::NoIcon;
 }
@@ -85,24 +90,6 @@ MsgButton WidgetMessageBoxes::show(const MessageRequest& request) {
     }
   }
   return (request.buttons & MbCancel) ? MbCancel : request.defaultButton;
-}
-
-MsgButton RecordingMessageBoxes::show(const MessageRequest& request) {
-  shown.push_back(request);
-  if (answers.empty()) {
-    return request.defaultButton;
-  }
-  const MsgButton answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
-
-QStringList RecordingMessageBoxes::texts() const {
-  QStringList result;
-  for (const auto& request : shown) {
-    result << request.text;
-  }
-  return result;
 }
 
 } // namespace platform

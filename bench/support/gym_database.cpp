@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "core/schema.h"
+#include "core/data/schema.h"
 
 namespace benchgym {
 

@@ -1,7 +1,7 @@
 #include "cardstack.h"
 
-#include "core/card.h"
-#include "core/cardcontrol.h"
+#include "core/card/cardcontrol.h"
+#include "core/card/cardimage.h"
 #include "support/card_samples.h"
 #include "tools/virtual-card/virtualcard.h"
 

@@ -1,6 +1,6 @@
 // Feeds card headers (and the card memory behind them) to the header decoder,
 // the performed-record count and the re-encoder.
-#include "core/card.h"
+#include "core/card/cardimage.h"
 
 #include <cstdint>
 #include <cstdlib>

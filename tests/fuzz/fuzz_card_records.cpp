@@ -1,9 +1,9 @@
 // Feeds program and performed records to every exercise reader, the way the
 // visit code decodes a card, and checks that a decoded record writes back
 // to a record that decodes the same.
-#include "core/card.h"
-#include "core/exercises.h"
-#include "core/settings.h"
+#include "core/card/cardimage.h"
+#include "core/card/exercises.h"
+#include "core/config/machinesingym.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +12,6 @@
 #include <span>
 #include <type_traits>
 #include <utility>
-
-// The gym's machine map belongs to the program settings, which this target
-// does not link; the decoders see an empty gym.
-std::map<int, MachinesInGym::Machine> MachineMap;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/card.h"
-#include "core/cardoperation.h"
+#include "core/card/cardimage.h"
+#include "core/card/cardoperation.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/db_fixture.h"
 
-#include "core/schema.h"
+#include "core/data/schema.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

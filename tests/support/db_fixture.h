@@ -9,7 +9,7 @@
 #include <memory>
 #include <ostream>
 
-#include "core/dmform.h"
+#include "core/data/dmform.h"
 #include "platform/db.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/messagebox.h"
+#include "support/doubles/recording_messageboxes.h"
 
 namespace testsupport {
 

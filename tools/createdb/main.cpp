@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTextStream>
 
-#include "core/dbtools.h"
-#include "core/schema.h"
+#include "core/config/registryprefs.h"
+#include "core/data/schema.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTreeWidget>
 
-#include "core/dmform.h"
+#include "core/data/dmform.h"
 
 bool FillFindPersonList(const TDMForm& dataModule, QTreeWidget& list, int flags, const QList<QIcon>& images) {
   const FoundPersons* rows = dataModule.FoundPersonsResult();

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QList>
 
-#include "core/findpersonflags.h"
+#include "core/data/findpersonflags.h"
 
 class QTreeWidget;
 class TDMForm;

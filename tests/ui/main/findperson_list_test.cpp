@@ -3,7 +3,7 @@
 
 #include <QTreeWidget>
 
-#include "core/dmform.h"
+#include "core/data/dmform.h"
 #include "support/db_fixture.h"
 #include "ui/main/findperson_list.h"
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/card/cardimage.h"
+#include "core/card/cardoperation.h"
+#include "platform/pcsc.h"
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The member-card reader driver: finds the reader, watches it for cards, and
+// moves the header and the records between the card and the card image. Each
+// operation carries out one CardOperation and leaves its outcome in the card
+// state and the (sticky) card error. Lives on the reader thread only.
+class VanduConn {
+public:
+  static constexpr std::chrono::milliseconds DefaultStatusWait{1000};
+
+  VanduConn(Card& image, platform::PcscApi& pcsc, std::chrono::milliseconds statusWait = DefaultStatusWait);
+  ~VanduConn();
+  VanduConn(const VanduConn&) = delete;
+  VanduConn& operator=(const VanduConn&) = delete;
+
+  bool Initialize();
+  bool Poll();
+  bool WriteCard();
+  bool ReadHeader();
+  bool ReadExercises();
+  bool CleanUpCard();
+
+  CardState GetState() const { return state_; }
+  CardError GetError() const { return error_; }
+  // The errors after which no PC/SC call is made until an initialisation succeeds.
+  bool HasNoService() const {
+    return error_ == CardError::NoDevicePresent || error_ == CardError::NoPCSCDriver;
+  }
+
+private:
+  bool WriteHeaderAndProgram();
+  bool WriteHeaderRecord();
+  bool WriteProgramRecords();
+  bool ReadHeaderRecord();
+  void CountPerformedRecords();
+  bool ReadProgramRecords();
+  bool ReadPerformedRecords();
+  bool UpdateBinary(std::span<const std::uint8_t> data, int address);
+  bool ReadBinary(std::span<std::uint8_t> target, int address);
+  bool Transmit(const std::vector<std::uint8_t>& command, std::vector<std::uint8_t>* response);
+  void DisconnectCard();
+  void ReleaseContext();
+  void OnCardPresent();
+
+  platform::PcscApi& pcsc_;
+  std::chrono::milliseconds statusWait_;
+  SCARDCONTEXT context_ = 0;
+  SCARDHANDLE card_ = 0;
+  std::string readerName_; // what the reader-state record points at
+  SCARD_READERSTATE readerState_{};
+  CardState state_ = CardState::NotKnown;
+  CardError error_ = CardError::None;
+  Card& image_;
+  CardHeader rawHeader_{};
+};

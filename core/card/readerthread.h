@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/card/cardoperation.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CardControl;
+class VanduConn;
+namespace platform {
+class PcscApi;
+}
+
+// The reader thread: runs the requested card operation again and again and
+// reports every (state, error) pair to the control on the GUI thread, waiting
+// until the report is handled. It holds no lock while it reports.
+class ConnectionControlThread : public QThread {
+public:
+  // Created held; `guiContext` is an object of the GUI thread through which
+  // the reports reach the control.
+  ConnectionControlThread(CardControl& control, QObject& guiContext, std::shared_ptr<platform::PcscApi> pcsc,
+                          std::chrono::milliseconds statusWait,
+                          std::function<void(CardOperation)> onOperationStart = {});
+  ~ConnectionControlThread() override;
+
+  void Resume();
+  // Holds the thread after its current report (or at once when idle).
+  void Suspend();
+  bool IsSuspended() const;
+  // Ends the loop as soon as possible: a pending report is dropped unhandled,
+  // a hold or an idle wait ends, a status wait runs out.
+  void RequestTermination();
+
+protected:
+  void run() override;
+
+private:
+  void Execute(VanduConn& connection);
+  bool ReportState(CardState state, CardError error);
+  bool WaitWhileSuspended();
+  bool IdleWait();
+  bool Terminating() const;
+
+  CardControl& control_;
+  QObject& guiContext_;
+  std::shared_ptr<platform::PcscApi> pcsc_;
+  std::chrono::milliseconds statusWait_;
+  std::function<void(CardOperation)> onOperationStart_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool suspended_ = true;
+  bool terminating_ = false;
+  unsigned kicks_ = 0; // counts resumes, so an idle wait ends on a new request
+};

@@ -1,0 +1,210 @@
+#include "core/config/dateformat.h"
+
+#include "core/config/registryprefs.h"
+
+#include <QLocale>
+
+#include <optional>
+
+namespace {
+
+const QString kShortTimeFormat = QStringLiteral("hh:nn");
+const QString kLongTimeFormat = QStringLiteral("hh:nn:ss");
+
+std::optional<QChar> g_dateSeparatorOverride;
+
+QChar SystemDateSeparator() {
+  const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+  for (const QChar ch : format) {
+    if (ch == QLatin1Char('/') || ch == QLatin1Char('.') || ch == QLatin1Char('-')) {
+      return ch;
+    }
+  }
+  return QLatin1Char('/');
+}
+
+// A quote of the literal text travels through Qt's format as a private-use
+// character (Qt's own quote escaping is ambiguous next to quoted runs) and is
+// put back after formatting.
+constexpr QChar kQuoteStandIn(0xE000);
+
+QString QtLiteral(const QString& text) {
+  if (text.isEmpty()) {
+    return QString();
+  }
+  QString run = text;
+  run.replace(QLatin1Char('\''), kQuoteStandIn);
+  return QLatin1Char('\'') + run + QLatin1Char('\'');
+}
+
+bool UsesTwelveHourClock(const QString& pattern) {
+  return pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+         pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+         pattern.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+}
+
+class PatternConverter {
+public:
+  QString convert(const QString& pattern, int depth) {
+    const bool twelveHour = UsesTwelveHourClock(pattern);
+    QString out;
+    QString literal;
+    const auto flushLiteral = [&] {
+      out += QtLiteral(literal);
+      literal.clear();
+    };
+    const auto emitToken = [&](const QString& qtToken) {
+      flushLiteral();
+      out += qtToken;
+    };
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+      const QChar ch = pattern.at(i);
+      const QChar token = ch.toUpper();
+      qsizetype count = 1;
+      while (i + count < pattern.size() && pattern.at(i + count).toUpper() == token) {
+        ++count;
+      }
+      if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+        const qsizetype close = pattern.indexOf(ch, i + 1);
+        const qsizetype end = close < 0 ? pattern.size() : close;
+        literal += pattern.mid(i + 1, end - i - 1);
+        i = end + 1;
+        continue;
+      }
+      QChar current = token;
+      if (token.isLetter() && token.unicode() < 0x80) {
+        if (token == QLatin1Char('M') && lastToken_ == QLatin1Char('H')) {
+          current = QLatin1Char('N');
+        }
+        lastToken_ = current;
+      }
+      switch (current.unicode()) {
+      case u'Y':
+        emitToken(count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
+        break;
+      case u'M': {
+        static const QString kMonth[] = {QStringLiteral("M"), QStringLiteral("MM"), QStringLiteral("MMM"),
+                                         QStringLiteral("MMMM")};
+        emitToken(kMonth[std::min<qsizetype>(count, 4) - 1]);
+        break;
+      }
+      case u'D':
+        if (count <= 4) {
+          static const QString kDay[] = {QStringLiteral("d"), QStringLiteral("dd"), QStringLiteral("ddd"),
+                                         QStringLiteral("dddd")};
+          emitToken(kDay[count - 1]);
+        } else if (count == 5) {
+          emitToken(nested(ShortDateFormat(), depth));
+        } else {
+          emitToken(QLocale().dateFormat(QLocale::LongFormat));
+        }
+        break;
+      case u'H':
+        emitToken(twelveHour ? (count == 1 ? QStringLiteral("h") : QStringLiteral("hh"))
+                             : (count == 1 ? QStringLiteral("H") : QStringLiteral("HH")));
+        break;
+      case u'N':
+        emitToken(count == 1 ? QStringLiteral("m") : QStringLiteral("mm"));
+        break;
+      case u'S':
+        emitToken(count == 1 ? QStringLiteral("s") : QStringLiteral("ss"));
+        break;
+      case u'Z':
+        emitToken(QStringLiteral("zzz"));
+        break;
+      case u'T':
+        emitToken(nested(count == 1 ? kShortTimeFormat : kLongTimeFormat, depth));
+        break;
+      case u'C':
+        emitToken(nested(ShortDateFormat(), depth) + QtLiteral(QStringLiteral(" ")) +
+                  nested(kLongTimeFormat, depth));
+        break;
+      case u'A': {
+        const QString rest = pattern.mid(i);
+        const bool lower = ch.isLower();
+        qsizetype length = 0;
+        if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
+          length = 5;
+        } else if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
+          length = 4;
+        } else if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
+          length = 3;
+        }
+        if (length > 0) {
+          emitToken(lower ? QStringLiteral("ap") : QStringLiteral("AP"));
+          i += length;
+          continue;
+        }
+        literal += ch;
+        count = 1;
+        break;
+      }
+      case u'/':
+        literal += DateSeparator();
+        count = 1;
+        break;
+      default:
+        literal += ch;
+        count = 1;
+        break;
+      }
+      i += count;
+    }
+    flushLiteral();
+    return out;
+  }
+
+private:
+  QString nested(const QString& pattern, int depth) {
+    if (depth >= 2) {
+      return QString();
+    }
+    PatternConverter inner;
+    return inner.convert(pattern, depth + 1);
+  }
+
+  QChar lastToken_;
+};
+
+} // namespace
+
+QString ShortDateFormat() { return g_DateFormat.isEmpty() ? DefaultDateFormat : g_DateFormat; }
+
+QString LongTimeFormat() { return kLongTimeFormat; }
+
+QChar DateSeparator() { return g_dateSeparatorOverride.value_or(SystemDateSeparator()); }
+
+void SetDateSeparator(QChar separator) {
+  if (separator.isNull()) {
+    g_dateSeparatorOverride.reset();
+  } else {
+    g_dateSeparatorOverride = separator;
+  }
+}
+
+QString FormatDateTime(const QString& pattern, const QDateTime& value) {
+  return QLocale()
+      .toString(value, PatternConverter().convert(pattern, 0))
+      .replace(kQuoteStandIn, QLatin1Char('\''));
+}
+
+QString DateToStr(const QDate& date) {
+  return FormatDateTime(ShortDateFormat(), QDateTime(date, QTime(0, 0)));
+}
+
+QString DateToStr(platform::TDateTime value) { return DateToStr(platform::toQDate(value)); }
+
+QString TimeToStr(platform::TDateTime value) {
+  return FormatDateTime(LongTimeFormat(), platform::toQDateTime(value));
+}
+
+QString DateTimeToStr(platform::TDateTime value) {
+  const QDateTime dateTime = platform::toQDateTime(value);
+  const QTime time = dateTime.time();
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) {
+    return DateToStr(dateTime.date());
+  }
+  return FormatDateTime(ShortDateFormat(), dateTime) + QLatin1Char(' ') +
+         FormatDateTime(LongTimeFormat(), dateTime);
+}

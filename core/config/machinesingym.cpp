@@ -1,0 +1,4 @@
+#include "core/config/machinesingym.h"
+
+std::map<int, MachinesInGym::Machine> MachineMap;
+std::vector<MachinesInGym::ExercD> DefinedExercises;

@@ -1,0 +1,700 @@
+// Visit storage of the data module: visit rows, the exercises stored with a visit, reading them back
+// and deleting a visit.
+#include "core/data/dmform.h"
+#include "core/data/querycolumns.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "platform/db.h"
+
+using platform::DbQuery;
+using platform::SqlDateKind;
+using platform::toSqlDate;
+using platform::ZeroIs;
+
+namespace {
+
+// A stored set count, held to what an exercise can keep.
+int heldSetCount(int stored) { return std::clamp(stored, 0, kMaxSetsPerExercise); }
+
+} // namespace
+
+bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
+  const int cardID = visit.Card ? visit.Card->CardID : 0;
+  DbQuery query(QELDatabase());
+  if (insert) {
+    visit.VisitID = NextKey(QStringLiteral("Visits"));
+    query.prepare(QStringLiteral(
+        "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+        "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"));
+    query.bind(QStringLiteral(":VisitID"), visit.VisitID)
+        .bind(QStringLiteral(":CardID"), cardID)
+        .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
+        .bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+        .bind(QStringLiteral(":CardStartHour"), visit.StartHour)
+        .bind(QStringLiteral(":CardEndHour"), visit.EndHour)
+        .bind(QStringLiteral(":Comments"), visit.Comments)
+        .exec();
+    return true;
+  }
+  // The visit is found by its key: a login time that went through a conversion may no longer
+  // compare equal, and a logout that updates no row must not pass for stored.
+  query.prepare(
+      QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
+  query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+      .bind(QStringLiteral(":Comments"), visit.Comments)
+      .bind(QStringLiteral(":VisitID"), visit.VisitID)
+      .exec();
+  if (query.rowsAffected() != 1)
+    throw platform::DbError(
+        QStringLiteral("The visit %1 is not in the database; its logout was not stored.").arg(visit.VisitID));
+  return true;
+}
+
+bool TDMForm::GetLastVisitID(int cardID, int& visitID) {
+  DbQuery query(QELDatabase());
+  query.prepare(QStringLiteral("SELECT MAX(VisitID) AS LastVisitID FROM Visits WHERE CardID = :CardID"))
+      .bind(QStringLiteral(":CardID"), cardID)
+      .exec();
+  if (!query.next())
+    return false;
+  visitID = query.integer(QStringLiteral("LastVisitID"));
+  return true;
+}
+
+bool TDMForm::ReadVisit(VisitData& visit) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral("SELECT VisitID, Login, Logout, Comments, Card_StartHour, Card_EndHour "
+                              "FROM Visits WHERE VisitID = :VisitID"))
+      .bind(QStringLiteral(":VisitID"), visit.VisitID)
+      .exec();
+  if (!query.next())
+    return false;
+  visit.VisitID = query.integer(QStringLiteral("VisitID"));
+  visit.Login = query.dateTime(QStringLiteral("Login"));
+  visit.Logout = query.dateTime(QStringLiteral("Logout"));
+  visit.Comments = query.text(QStringLiteral("Comments"));
+  visit.StartHour = static_cast<int16_t>(query.integer(QStringLiteral("Card_StartHour")));
+  visit.EndHour = static_cast<int16_t>(query.integer(QStringLiteral("Card_EndHour")));
+  return true;
+}
+
+bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercC"));
+  DbQuery(QELDatabase())
+      .prepare(
+          QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
+                         "VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, :NOfSets, :StoreIndex)"))
+      .bind(QStringLiteral(":ExercCID"), key)
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":ExercName"), exercise.name)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":StoreIndex"), exercise.index)
+      .exec();
+  DbQuery sets(QELDatabase());
+  sets.prepare(QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
+                              "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const QelSet& set = exercise.sets[k];
+    sets.bind(QStringLiteral(":ExercCID"), key)
+        .bind(QStringLiteral(":SetIndex"), k)
+        .bind(QStringLiteral(":Load"), set.load)
+        .bind(QStringLiteral(":NOfReps"), set.repetitions)
+        .bind(QStringLiteral(":TargetHR"), set.targetHeartRate)
+        .exec();
+  }
+  return true;
+}
+
+bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercP"));
+  DbQuery(QELDatabase())
+      .prepare(QStringLiteral(
+          "INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
+          "VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, :NOfSets, :PerformedIndex)"))
+      .bind(QStringLiteral(":ExercPID"), key)
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":ExercName"), exercise.name)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+      .exec();
+  DbQuery sets(QELDatabase());
+  sets.prepare(
+      QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
+                     "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const Qel_Performed_Exercise_Set& set = exercise.sets[k];
+    sets.bind(QStringLiteral(":ExercPID"), key)
+        .bind(QStringLiteral(":SetIndex"), k)
+        .bind(QStringLiteral(":Load"), static_cast<int>(set.load))
+        .bind(QStringLiteral(":NOfReps"), static_cast<int>(set.repetitions))
+        .bind(QStringLiteral(":AverageHR"), static_cast<int>(set.avgHeartRate))
+        .bind(QStringLiteral(":MaxHR"), static_cast<int>(set.maxHeartRate))
+        .bind(QStringLiteral(":SetTime"), set.setTime)
+        .exec();
+  }
+  return true;
+}
+
+namespace {
+
+QByteArray PackMonarkPlannedSets(const Monark_Training_Exercise& exercise) {
+  QByteArray packed;
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const MonarkSet& set = exercise.sets[k];
+    for (const std::uint8_t byte : {set.resistance, set.pedallingRate, set.time, set.targetHeartRate})
+      packed.append(static_cast<char>(byte));
+  }
+  return packed;
+}
+
+QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
+  QByteArray packed;
+  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+    const Monark_Performed_Exercise_Set& set = exercise.sets[k];
+    for (const std::uint8_t byte : {set.resistance, set.averageRPM, set.time, set.maxHeartRate,
+                                    set.avgHeartRate, std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
+      packed.append(static_cast<char>(byte));
+  }
+  return packed;
+}
+
+// Runs one bike insert; any failure of it gives false, which stops the caller's storing.
+bool runBikeInsert(DbQuery&& query) {
+  try {
+    query.exec();
+    query.finish();
+    return true;
+  } catch (const platform::DbError&) {
+    query.finish();
+    return false;
+  }
+}
+
+} // namespace
+
+bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise) {
+  DbQuery query(QELDatabase());
+  try {
+    query.prepare(QStringLiteral(
+        "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
+        "VALUES (:VisitID, :StoreIndex, :PersonID, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
+  } catch (const platform::DbError&) {
+    return false;
+  }
+  query.bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":StoreIndex"), exercise.index)
+      .bind(QStringLiteral(":PersonID"), card.PersonID)
+      .bind(QStringLiteral(":ExerciseName"), exercise.name)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":Sets"), PackMonarkPlannedSets(exercise));
+  return runBikeInsert(std::move(query));
+}
+
+bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise) {
+  DbQuery query(QELDatabase());
+  try {
+    query.prepare(QStringLiteral(
+        "INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
+        "VALUES (:VisitID, :PerformedIndex, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
+  } catch (const platform::DbError&) {
+    return false;
+  }
+  query.bind(QStringLiteral(":VisitID"), visitID)
+      .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+      .bind(QStringLiteral(":ExerciseName"), exercise.name)
+      .bind(QStringLiteral(":MachineID"), exercise.machineID)
+      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+      .bind(QStringLiteral(":Sets"), PackMonarkPerformedSets(exercise));
+  return runBikeInsert(std::move(query));
+}
+
+bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
+                                 std::vector<Monark_Training_Exercise>& plannedBikes,
+                                 std::vector<Monark_Performed_Exercise>& performedBikes,
+                                 std::vector<Qel_Training_Exercise>& planned,
+                                 std::vector<Qel_Performed_Exercise>& performed) {
+  // All of a visit's exercises or none: a failure part way leaves nothing of them behind.
+  platform::Transaction transaction(QELDatabase());
+  for (Monark_Training_Exercise& exercise : plannedBikes)
+    if (!SaveMonarkExerciseOnCard(visitID, card, exercise))
+      return false;
+  for (Monark_Performed_Exercise& exercise : performedBikes)
+    if (!SaveMonarkPerformedExercise(visitID, exercise))
+      return false;
+  for (Qel_Training_Exercise& exercise : planned)
+    if (!SaveExerciseOnCard(visitID, exercise))
+      return false;
+  for (Qel_Performed_Exercise& exercise : performed)
+    if (!SavePerformedExercise(visitID, exercise))
+      return false;
+  transaction.commit();
+  return true;
+}
+
+bool TDMForm::ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>& planned,
+                                 std::vector<Qel_Performed_Exercise>& performed) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(
+          QStringLiteral("SELECT EC.ExercCID, EC.MachineID, EC.ExercName, EC.NOfSets, EC.StoreIndex, "
+                         "ECS.SetIndex, ECS.Load, ECS.NOfReps, ECS.TargetHR "
+                         "FROM ExercC EC INNER JOIN ExercCSets ECS ON (EC.ExercCID = ECS.ExercCID) "
+                         "WHERE EC.VisitID = :VisitID ORDER BY EC.StoreIndex, EC.ExercCID, ECS.SetIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  // Walked by the keys: a set row belongs to the exercise of its own key, whatever the stored counts say.
+  bool any = false;
+  int exerciseKey = 0;
+  while (query.next()) {
+    const int key = query.integer(QStringLiteral("ExercCID"));
+    if (!any || exerciseKey != key) {
+      any = true;
+      exerciseKey = key;
+      Qel_Training_Exercise exercise;
+      exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+      exercise.name = query.text(QStringLiteral("ExercName"));
+      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
+      exercise.active = 0;
+      exercise.timeBetweenSets = 0;
+      planned.push_back(exercise);
+    }
+    Qel_Training_Exercise& exercise = planned.back();
+    const int k = query.integer(QStringLiteral("SetIndex"));
+    if (k >= 0 && k < exercise.numberOfSets)
+      exercise.sets[k] = {static_cast<qint16>(query.integer(QStringLiteral("Load"))),
+                          static_cast<qint16>(query.integer(QStringLiteral("NOfReps"))),
+                          static_cast<qint16>(query.integer(QStringLiteral("TargetHR")))};
+  }
+  if (!any)
+    return false;
+
+  query
+      .prepare(
+          QStringLiteral("SELECT EP.ExercPID, EP.MachineID, EP.ExercName, EP.NOfSets, EP.PerformedIndex, "
+                         "EPS.SetIndex, EPS.Load, EPS.NOfReps, EPS.AverageHR, EPS.MaxHR, EPS.SetTime "
+                         "FROM ExercP EP INNER JOIN ExercPSets EPS ON (EP.ExercPID = EPS.ExercPID) "
+                         "WHERE EP.VisitID = :VisitID ORDER BY EP.PerformedIndex, EP.ExercPID, EPS.SetIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  bool anyPerformed = false;
+  while (query.next()) {
+    const int key = query.integer(QStringLiteral("ExercPID"));
+    if (!anyPerformed || exerciseKey != key) {
+      anyPerformed = true;
+      exerciseKey = key;
+      Qel_Performed_Exercise exercise;
+      exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+      exercise.name = query.text(QStringLiteral("ExercName"));
+      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
+      exercise.active = 1;
+      performed.push_back(exercise);
+    }
+    Qel_Performed_Exercise& exercise = performed.back();
+    const int k = query.integer(QStringLiteral("SetIndex"));
+    if (k >= 0 && k < exercise.numberOfSets)
+      exercise.sets[k] = {static_cast<std::uint8_t>(query.integer(QStringLiteral("Load"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("NOfReps"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("MaxHR"))),
+                          static_cast<std::uint8_t>(query.integer(QStringLiteral("AverageHR"))),
+                          NormalizeSetTime(query.text(QStringLiteral("SetTime")))};
+  }
+  return true;
+}
+
+bool TDMForm::ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_Exercise>& planned,
+                                       std::vector<Monark_Performed_Exercise>& performed) {
+  DbQuery query(QELDatabase());
+  query
+      .prepare(QStringLiteral("SELECT MachineID, ExerciseName, NOfSets, StoreIndex, Sets FROM ExercCM "
+                              "WHERE VisitID = :VisitID ORDER BY StoreIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  bool any = false;
+  while (query.next()) {
+    any = true;
+    Monark_Training_Exercise exercise;
+    exercise.active = 1;
+    exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+    exercise.name = query.text(QStringLiteral("ExerciseName"));
+    exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
+    const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
+    // A BLOB shorter than its count holds only the sets it has room for.
+    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 4));
+    exercise.numberOfSets = static_cast<qint16>(held);
+    for (int k = 0; k < held; ++k) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 4 * k;
+      exercise.sets[k] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+    }
+    planned.push_back(exercise);
+  }
+  if (!any)
+    return false;
+
+  query
+      .prepare(QStringLiteral("SELECT MachineID, ExerciseName, NOfSets, PerformedIndex, Sets FROM ExercPM "
+                              "WHERE VisitID = :VisitID ORDER BY PerformedIndex"))
+      .bind(QStringLiteral(":VisitID"), visitID)
+      .exec();
+  while (query.next()) {
+    Monark_Performed_Exercise exercise;
+    exercise.active = 1;
+    exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
+    exercise.name = query.text(QStringLiteral("ExerciseName"));
+    exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
+    const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
+    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 8));
+    exercise.numberOfSets = static_cast<qint16>(held);
+    for (int k = 0; k < held; ++k) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 8 * k;
+      exercise.sets[k].resistance = bytes[0];
+      exercise.sets[k].averageRPM = bytes[1];
+      exercise.sets[k].time = bytes[2];
+      exercise.sets[k].maxHeartRate = bytes[3];
+      exercise.sets[k].avgHeartRate = bytes[4];
+    }
+    performed.push_back(exercise);
+  }
+  return true;
+}
+
+namespace {
+
+// One exercise of a visit with its set rows, as the history reads them back.
+struct LoadedPlanned {
+  int visitID = 0;
+  ExerciseOnCard exercise;
+};
+struct LoadedPerformed {
+  int visitID = 0;
+  ExercisePerformed exercise;
+};
+
+// A PostgreSQL column that carries all set rows of an exercise (E) as one text: per set its numbers
+// separated by "," (NULL as 0, as the readers take it), then, with a text column, the text's length in
+// characters, ":" and the text; ";" between sets, in no particular order.
+QString setRecordsColumn(const char* setsTable, const char* key, std::initializer_list<const char*> numbers,
+                         const char* text = nullptr) {
+  QStringList parts;
+  for (const char* number : numbers)
+    parts << QStringLiteral("COALESCE(S.%1, 0)").arg(QLatin1String(number));
+  if (text)
+    parts
+        << QStringLiteral("length(COALESCE(S.%1, '')) || ':' || COALESCE(S.%1, '')").arg(QLatin1String(text));
+  // Every part is non-NULL: concat_ws leaves NULLs out, which would shift the numbers.
+  return QStringLiteral("(SELECT string_agg(concat_ws(',', %1), ';') FROM %2 S WHERE S.%3 = E.%3)")
+      .arg(parts.join(QStringLiteral(", ")), QLatin1String(setsTable), QLatin1String(key));
+}
+
+// A number of a set record, read as IntAt reads a column: truncated, 0 when it is not a number.
+int setRecordNumber(QStringView digits) {
+  const bool negative = digits.startsWith(u'-');
+  const QStringView magnitude = negative ? digits.mid(1) : digits;
+  if (!magnitude.isEmpty() && magnitude.size() <= 9 &&
+      std::all_of(magnitude.begin(), magnitude.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    int value = 0;
+    for (const QChar c : magnitude)
+      value = value * 10 + (c.unicode() - u'0');
+    return negative ? -value : value;
+  }
+  bool isNumber = false;
+  const double value = digits.toDouble(&isNumber);
+  return isNumber ? static_cast<int>(std::trunc(value)) : 0;
+}
+
+// Calls onSet(numbers, text) for each set record of a setRecordsColumn value. A record that does not
+// read ends the walk; the sets read before it are kept.
+template <std::size_t N, class OnSet>
+void forEachSetRecord(const QString& records, bool withText, OnSet onSet) {
+  const QStringView all(records);
+  qsizetype at = 0;
+  while (at < all.size()) {
+    std::array<int, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+      qsizetype end = at;
+      while (end < all.size() && all[end] != u',' && all[end] != u';')
+        ++end;
+      numbers[i] = setRecordNumber(all.mid(at, end - at));
+      at = end;
+      if (i + 1 < N || withText) {
+        if (at >= all.size() || all[at] != u',')
+          return;
+        ++at;
+      }
+    }
+    QString text;
+    if (withText) {
+      const qsizetype colon = all.indexOf(u':', at);
+      if (colon < 0)
+        return;
+      bool isLength = false;
+      const qlonglong length = all.mid(at, colon - at).toLongLong(&isLength);
+      if (!isLength || length < 0)
+        return;
+      qsizetype end = colon + 1;
+      for (qlonglong n = 0; n < length; ++n) {
+        if (end >= all.size())
+          return;
+        end += (all[end].isHighSurrogate() && end + 1 < all.size() && all[end + 1].isLowSurrogate()) ? 2 : 1;
+      }
+      text = all.mid(colon + 1, end - colon - 1).toString();
+      at = end;
+    }
+    onSet(numbers, text);
+    if (at < all.size()) {
+      if (all[at] != u';')
+        return;
+      ++at;
+    }
+  }
+}
+
+// Sets of a planned exercise placed by their own set index, within its held count.
+void placePlannedSet(ExerciseOnCard& exercise, int setIndex, int load, int repetitions, int targetHR) {
+  if (setIndex >= 0 && setIndex < exercise.NOfSets)
+    exercise.Sets[setIndex] = {static_cast<int16_t>(load), static_cast<int16_t>(repetitions),
+                               static_cast<int16_t>(targetHR)};
+}
+
+void placePerformedSet(ExercisePerformed& exercise, int setIndex, int load, int repetitions, int averageHR,
+                       int maxHR, const QString& setTime) {
+  if (setIndex >= 0 && setIndex < exercise.NOfSets)
+    exercise.Sets[setIndex] = {static_cast<int16_t>(load),      static_cast<int16_t>(repetitions),
+                               static_cast<int16_t>(averageHR), static_cast<int16_t>(maxHR),
+                               NormalizeSetTime(setTime),       0};
+}
+
+// A member's planned strength exercises with their sets, in visit and key order. On PostgreSQL each
+// exercise brings its sets as one text column: there the driver's cost per row and value outweighs
+// building the text. SQLite builds such texts slowly, so there the set rows come in a second read and
+// find their exercise by its key.
+std::vector<LoadedPlanned> loadPlannedExercises(const QSqlDatabase& db, int cardID) {
+  const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  std::vector<LoadedPlanned> exercises;
+  std::unordered_map<int, std::size_t> byKey;
+  DbQuery query(db);
+  query
+      .prepare(
+          QStringLiteral("SELECT E.VisitID, E.ExercCID, E.MachineID, E.ExercName, E.NOfSets, E.StoreIndex%1 "
+                         "FROM Visits V INNER JOIN ExercC E ON (E.VisitID = V.VisitID) "
+                         "WHERE (V.CardID = :CARDID) ORDER BY E.VisitID, E.ExercCID")
+              .arg(pg ? QStringLiteral(", ") +
+                            setRecordsColumn("ExercCSets", "ExercCID",
+                                             {"SetIndex", "Load", "NOfReps", "TargetHR"}) +
+                            QStringLiteral(" AS SetRecords")
+                      : QString()))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercCID"], cMachine = column["MachineID"],
+              cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"],
+              cSets = pg ? column["SetRecords"] : -1;
+    while (query.next()) {
+      const int nOfSets = IntAt(query, cCount);
+      if (nOfSets <= 0)
+        continue; // a planned exercise without sets is not loaded
+      LoadedPlanned& loaded = exercises.emplace_back();
+      loaded.visitID = IntAt(query, cVisit);
+      ExerciseOnCard& exercise = loaded.exercise;
+      exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
+      exercise.Name = TextAt(query, cName);
+      exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+      exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      if (pg)
+        forEachSetRecord<4>(TextAt(query, cSets), false,
+                            [&exercise](const std::array<int, 4>& set, const QString&) {
+                              placePlannedSet(exercise, set[0], set[1], set[2], set[3]);
+                            });
+      else
+        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+    }
+  }
+  if (pg)
+    return exercises;
+  query
+      .prepare(
+          QStringLiteral("SELECT S.ExercCID, S.SetIndex, S.Load, S.NOfReps, S.TargetHR "
+                         "FROM Visits V INNER JOIN ExercC E ON (E.VisitID = V.VisitID) "
+                         "INNER JOIN ExercCSets S ON (S.ExercCID = E.ExercCID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = byKey.find(IntAt(query, 0));
+    if (owner != byKey.end())
+      placePlannedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
+                      IntAt(query, 4));
+  }
+  return exercises;
+}
+
+// A member's performed strength exercises with their sets, in visit and key order, read as the planned
+// ones are.
+std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int cardID) {
+  const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  std::vector<LoadedPerformed> exercises;
+  std::unordered_map<int, std::size_t> byKey;
+  DbQuery query(db);
+  query
+      .prepare(QStringLiteral("SELECT E.VisitID, E.ExercPID, E.ExercName, E.NOfSets, E.PerformedIndex%1 "
+                              "FROM Visits V INNER JOIN ExercP E ON (E.VisitID = V.VisitID) "
+                              "WHERE (V.CardID = :CARDID) ORDER BY E.VisitID, E.ExercPID")
+                   .arg(pg ? QStringLiteral(", ") +
+                                 setRecordsColumn("ExercPSets", "ExercPID",
+                                                  {"SetIndex", "Load", "NOfReps", "AverageHR", "MaxHR"},
+                                                  "SetTime") +
+                                 QStringLiteral(" AS SetRecords")
+                           : QString()))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cKey = column["ExercPID"], cName = column["ExercName"],
+              cCount = column["NOfSets"], cIndex = column["PerformedIndex"],
+              cSets = pg ? column["SetRecords"] : -1;
+    while (query.next()) {
+      LoadedPerformed& loaded = exercises.emplace_back();
+      loaded.visitID = IntAt(query, cVisit);
+      ExercisePerformed& exercise = loaded.exercise;
+      exercise.Name = TextAt(query, cName);
+      exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
+      exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      exercise.Rating = 1;
+      if (pg)
+        forEachSetRecord<5>(TextAt(query, cSets), true,
+                            [&exercise](const std::array<int, 5>& set, const QString& time) {
+                              placePerformedSet(exercise, set[0], set[1], set[2], set[3], set[4], time);
+                            });
+      else
+        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+    }
+  }
+  if (pg)
+    return exercises;
+  query
+      .prepare(
+          QStringLiteral("SELECT S.ExercPID, S.SetIndex, S.Load, S.NOfReps, S.AverageHR, S.MaxHR, S.SetTime "
+                         "FROM Visits V INNER JOIN ExercP E ON (E.VisitID = V.VisitID) "
+                         "INNER JOIN ExercPSets S ON (S.ExercPID = E.ExercPID) WHERE (V.CardID = :CARDID)"))
+      .bind(QStringLiteral(":CARDID"), cardID)
+      .exec();
+  while (query.next()) {
+    const auto owner = byKey.find(IntAt(query, 0));
+    if (owner != byKey.end())
+      placePerformedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
+                        IntAt(query, 4), IntAt(query, 5), TextAt(query, 6));
+  }
+  return exercises;
+}
+
+} // namespace
+
+bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
+                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+  // Keyed reads of the visits and of the exercises with their sets instead of one join: the join
+  // repeats every performed set once per planned set, which makes a member's five-year history many
+  // times larger than the rows it holds. Sets are placed by their own set index, never by the stored
+  // set counts, so a damaged exercise (fewer set rows than its count, a count above 15, a set index
+  // out of range) never takes another exercise's sets and never writes past 15 sets.
+  const QSqlDatabase db = QELDatabase();
+  // One snapshot for all reads. On PostgreSQL the exercise reads are estimated just costly enough for
+  // the planner to compile them to machine code first, which takes longer than running them.
+  platform::Transaction snapshot(db);
+  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL)
+    DbQuery(db).run(QStringLiteral("SET LOCAL jit = off"));
+  DbQuery query(db);
+  query
+      .prepare(
+          QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments FROM Visits "
+                         "WHERE CardID = :CARDID ORDER BY VisitID"))
+      .bind(QStringLiteral(":CARDID"), card.CardID)
+      .exec();
+  std::vector<VisitData> loadedVisits;
+  {
+    const QueryColumns column(query);
+    const int cVisit = column["VisitID"], cLogin = column["Login"], cLogout = column["Logout"],
+              cStart = column["Card_StartHour"], cEnd = column["Card_EndHour"],
+              cComments = column["Comments"];
+    while (query.next()) {
+      VisitData visit;
+      visit.Card = &card;
+      visit.VisitID = IntAt(query, cVisit);
+      visit.Login = DateTimeAt(query, cLogin);
+      visit.Logout = DateTimeAt(query, cLogout);
+      visit.PersonID = card.PersonID;
+      visit.StartHour = static_cast<int16_t>(IntAt(query, cStart));
+      visit.EndHour = static_cast<int16_t>(IntAt(query, cEnd));
+      visit.Comments = TextAt(query, cComments);
+      loadedVisits.push_back(visit);
+    }
+  }
+  if (loadedVisits.empty())
+    return false;
+
+  const std::vector<LoadedPlanned> plannedRows = loadPlannedExercises(db, card.CardID);
+  const std::vector<LoadedPerformed> performedRows = loadPerformedExercises(db, card.CardID);
+  snapshot.commit();
+
+  // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
+  // first performed exercise of exactly the same name (performed ones that match no plan are not kept).
+  auto nextPlanned = plannedRows.begin();
+  auto nextPerformed = performedRows.begin();
+  for (const VisitData& loaded : loadedVisits) {
+    visits.push_back(loaded);
+    VisitData* visit = &visits.back();
+    while (nextPerformed != performedRows.end() && nextPerformed->visitID < loaded.VisitID)
+      ++nextPerformed;
+    auto visitPerformedEnd = nextPerformed;
+    while (visitPerformedEnd != performedRows.end() && visitPerformedEnd->visitID == loaded.VisitID)
+      ++visitPerformedEnd;
+    while (nextPlanned != plannedRows.end() && nextPlanned->visitID < loaded.VisitID)
+      ++nextPlanned;
+    for (; nextPlanned != plannedRows.end() && nextPlanned->visitID == loaded.VisitID; ++nextPlanned) {
+      ExerciseOnCard exercise = nextPlanned->exercise;
+      exercise.Visit = visit;
+      for (auto match = nextPerformed; match != visitPerformedEnd; ++match) {
+        if (match->exercise.Name == exercise.Name) {
+          performed.push_back(match->exercise);
+          ExercisePerformed& paired = performed.back();
+          paired.Visit = visit;
+          paired.MachineID = exercise.MachineID;
+          exercise.Performed = &paired;
+          break;
+        }
+      }
+      planned.push_back(exercise);
+    }
+    nextPerformed = visitPerformedEnd;
+  }
+  return true;
+}
+
+bool TDMForm::DeleteVisit(int visitID) {
+  // One transaction: a failure leaves the visit whole instead of half deleted.
+  platform::Transaction transaction(QELDatabase());
+  static const char* const statements[] = {
+      "DELETE FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID = :VisitID)",
+      "DELETE FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID = :VisitID)",
+      "DELETE FROM ExercC WHERE VisitID = :VisitID",
+      "DELETE FROM ExercP WHERE VisitID = :VisitID",
+      "DELETE FROM Visits WHERE VisitID = :VisitID",
+      "DELETE FROM ExercPM WHERE VisitID = :VisitID",
+      "DELETE FROM ExercCM WHERE VisitID = :VisitID",
+  };
+  for (const char* statement : statements)
+    DbQuery(QELDatabase()).prepare(QLatin1String(statement)).bind(QStringLiteral(":VisitID"), visitID).exec();
+  transaction.commit();
+  return true;
+}

@@ -1,0 +1,110 @@
+#include "core/data/users.h"
+
+#include <exception>
+
+#include "core/data/dmform.h"
+#include "platform/passwordhash.h"
+
+namespace {
+
+// A password of an earlier version, stored in clear: the typed one must match it exactly.
+bool matchesClearValue(const QString& typed, const QString& stored) { return typed == stored; }
+
+} // namespace
+
+UsersManager& UsersManager::Instance() {
+  static UsersManager manager;
+  return manager;
+}
+
+UsersManager::UsersManager() : user_(nobody()) {}
+
+User UsersManager::nobody() { return User{}; }
+
+bool UsersManager::Login(const QString& userName, const QString& password) {
+  User candidate = nobody();
+  if (!DMForm->ReadUserByName(userName, candidate)) {
+    return false;
+  }
+  const bool storedAsVerifier = platform::PasswordHash::isVerifier(candidate.UserPassword);
+  const bool matches = storedAsVerifier ? platform::PasswordHash::verify(password, candidate.UserPassword)
+                                        : matchesClearValue(password, candidate.UserPassword);
+  if (!matches) {
+    return false;
+  }
+  if (!DMForm->SetLastLogin(candidate)) {
+    return false;
+  }
+  if (!storedAsVerifier) {
+    // Replace the clear value; if that fails it stays and is replaced at the next login.
+    try {
+      User upgraded = candidate;
+      SetPassword(upgraded, password);
+      if (DMForm->SaveUser(upgraded.UserName, upgraded)) {
+        candidate.UserPassword = upgraded.UserPassword;
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  user_ = candidate;
+  loggedIn_ = true;
+  return true;
+}
+
+bool UsersManager::Logout() {
+  if (loggedIn_) {
+    loggedIn_ = false;
+    user_ = nobody();
+  }
+  return true;
+}
+
+bool UsersManager::GetLoggedUser(User& user) const {
+  if (!loggedIn_) {
+    return false;
+  }
+  user = user_;
+  return true;
+}
+
+AccessLevel UsersManager::GetAccessLevel() const {
+  return loggedIn_ ? user_.AccessLevel : AccessLevel::Client;
+}
+
+bool UsersManager::GetSupervisors(std::vector<User>& supervisors) const {
+  return DMForm->LoadSupervisors(supervisors);
+}
+
+bool UsersManager::GetUserByID(const QString& personId, User& user) const {
+  return DMForm->ReadUserByID(personId, user);
+}
+
+bool UsersManager::UserNameExists(const QString& userName) const {
+  User scratch;
+  return DMForm->ReadUserByName(userName, scratch);
+}
+
+void UsersManager::SetPassword(User& user, const QString& password) {
+  user.UserPassword = platform::PasswordHash::makeVerifier(password);
+}
+
+bool UsersManager::AddUser(const User& user) const { return DMForm->SaveUser(QString(), user); }
+
+bool UsersManager::UpdateUser(const QString& previousUserName, const User& user) const {
+  return DMForm->SaveUser(previousUserName, user);
+}
+
+bool UsersManager::CanRemovePerson(const QString& personId) const {
+  return loggedIn_ && user_.AccessLevel == AccessLevel::Administrator && user_.ID != personId;
+}
+
+bool UsersManager::AdministratorExists() const {
+  std::vector<User> supervisors;
+  DMForm->LoadSupervisors(supervisors);
+  for (const User& user : supervisors) {
+    if (user.AccessLevel == AccessLevel::Administrator) {
+      return true;
+    }
+  }
+  return false;
+}

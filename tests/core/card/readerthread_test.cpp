@@ -1,0 +1,308 @@
+#include "core/card/cardcontrol.h"
+#include "core/card/cardimage.h"
+#include "support/card_samples.h"
+#include "support/doubles/pcsc_fake.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using S = CardState;
+using E = CardError;
+using Pair = testsupport::CardReport;
+using Log = std::vector<Pair>;
+using testsupport::DescribeCardReports;
+using Bytes = std::vector<std::uint8_t>;
+
+using testsupport::WaitUntil;
+
+void ServeReportsFor(std::chrono::milliseconds span) {
+  WaitUntil([] { return false; }, span);
+}
+
+bool Contains(const Log& log, Pair pair) { return std::find(log.begin(), log.end(), pair) != log.end(); }
+
+// Logs every notified pair and, after a header read, chooses the next
+// operation as the visit logger does (exercises when there are any, else clean-up).
+class WorkoutObserver : public CardOperationObserver {
+public:
+  enum class OnHeader { ChooseNext, Throw, Nothing };
+
+  WorkoutObserver(std::shared_ptr<Log> log, OnHeader onHeader) : log_(std::move(log)), onHeader_(onHeader) {}
+
+  void Update(CardOperationControl* control) override {
+    auto* cardControl = static_cast<CardControl*>(control);
+    log_->emplace_back(cardControl->GetState(), cardControl->GetError());
+    if (cardControl->GetState() != S::HeaderReadOK || cardControl->GetError() != E::None) {
+      return;
+    }
+    switch (onHeader_) {
+    case OnHeader::ChooseNext:
+      control->SetOperation(CardImage.performedRecordCount > 0 ? CardOperation::ReadExercises
+                                                               : CardOperation::CleanUpCard);
+      break;
+    case OnHeader::Throw:
+      throw std::runtime_error("visit could not be logged");
+    case OnHeader::Nothing:
+      break;
+    }
+  }
+
+private:
+  std::shared_ptr<Log> log_;
+  OnHeader onHeader_;
+};
+
+CardHeader PrivateHeader(int n, int m) {
+  return testsupport::SampleCardHeader(PrivateCard, n, m, "0000004711", 0);
+}
+
+class ReaderThreadTest : public ::testing::Test {
+protected:
+  void TearDown() override { CardControl::Destroy(); }
+
+  CardControl* Start(WorkoutObserver::OnHeader onHeader = WorkoutObserver::OnHeader::ChooseNext,
+                     std::chrono::milliseconds statusWait = 20ms) {
+    CardControlOptions options;
+    options.pcsc = fake;
+    options.statusWait = statusWait;
+    options.isCtrlHeld = [this] { return ctrlHeld; };
+    options.onOperationStart = [this](CardOperation operation) {
+      std::lock_guard lock(startedMutex);
+      started.emplace_back(operation, std::this_thread::get_id());
+    };
+    CardControl* control = CardControl::Create(std::move(options));
+    control->AddObserver(new WorkoutObserver(log, onHeader));
+    return control;
+  }
+
+  // Starts with an empty reader and waits until that is reported.
+  CardControl*
+  StartWithEmptyReader(WorkoutObserver::OnHeader onHeader = WorkoutObserver::OnHeader::ChooseNext) {
+    fake->removeCard();
+    CardControl* control = Start(onHeader);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Contains(*log, {S::NoCardInReader, E::None});
+    })) << DescribeCardReports(*log);
+    return control;
+  }
+
+  std::shared_ptr<platform::FakePcsc> fake = std::make_shared<platform::FakePcsc>();
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  bool ctrlHeld = false;
+  std::mutex startedMutex;
+  std::vector<std::pair<CardOperation, std::thread::id>>
+      started; // operations whose card work began, and where
+};
+
+TEST_F(ReaderThreadTest, WorkoutCardIsReadAndCleanedWithEveryStateReported) {
+  const CardHeader header = PrivateHeader(1, 1);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  CardControl* control = StartWithEmptyReader();
+
+  fake->insertCard();
+
+  ASSERT_TRUE(WaitUntil([&] { return !log->empty() && log->back().first == S::PrivateCardCleaned; }))
+      << DescribeCardReports(*log);
+  const Log expected{
+      {S::InitializingConnection, E::None}, {S::NotKnown, E::None},     {S::NoCardInReader, E::None},
+      {S::ReadingHeader, E::None},          {S::HeaderReadOK, E::None}, {S::ReadingExercises, E::None},
+      {S::ExercisesReadOK, E::None},        {S::CleaningUp, E::None},   {S::PrivateCardCleaned, E::None},
+  };
+  EXPECT_EQ(*log, expected) << DescribeCardReports(*log);
+  EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
+  const Bytes cleaned = fake->memory(0, 40);
+  EXPECT_EQ(cleaned[36] * 256 + cleaned[37], 40 + 104);
+
+  std::lock_guard lock(startedMutex);
+  std::vector<CardOperation> operations;
+  for (const auto& [operation, thread] : started) {
+    operations.push_back(operation);
+    EXPECT_NE(thread, std::this_thread::get_id());
+  }
+  EXPECT_EQ(operations,
+            (std::vector<CardOperation>{CardOperation::InitConnection, CardOperation::ReadHeader,
+                                        CardOperation::ReadExercises, CardOperation::CleanUpCard}));
+}
+
+TEST_F(ReaderThreadTest, CardInsertedWithCtrlHeldIsOnlyNotified) {
+  StartWithEmptyReader();
+  ctrlHeld = true;
+  fake->insertCard();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::CardInReader, E::None});
+  })) << DescribeCardReports(*log);
+  ServeReportsFor(150ms);
+  EXPECT_FALSE(Contains(*log, {S::ReadingHeader, E::None})) << DescribeCardReports(*log);
+}
+
+TEST_F(ReaderThreadTest, ThrowingObserverIsShownAndPollingResumesWithoutRereading) {
+  const CardHeader header = PrivateHeader(0, 0);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  CardControl* control = StartWithEmptyReader(WorkoutObserver::OnHeader::Throw);
+
+  fake->insertCard();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::HeaderReadOK, E::None});
+  })) << DescribeCardReports(*log);
+  ServeReportsFor(200ms);
+
+  EXPECT_EQ(std::count(log->begin(), log->end(), Pair{S::ReadingHeader, E::None}), 1)
+      << DescribeCardReports(*log);
+  EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_TRUE(testsupport::messages().shown[0].text.contains("visit could not be logged"));
+}
+
+TEST_F(ReaderThreadTest, CardRemovedDuringTheReadFailsAndIsThenSeenGone) {
+  const CardHeader header = PrivateHeader(2, 1);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  CardControl* control = StartWithEmptyReader();
+  fake->clearRecord();
+  // Select (0), header (1), program record 0 (2): the card is gone.
+  fake->scriptTransmit(2, {static_cast<LONG>(SCARD_W_REMOVED_CARD), std::nullopt});
+  fake->insertCard();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::ReadFailed, E::SendFailed});
+  })) << DescribeCardReports(*log);
+  EXPECT_TRUE(Contains(*log, {S::ReadingExercises, E::None})) << DescribeCardReports(*log);
+  EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
+  fake->removeCard();
+  ASSERT_TRUE(WaitUntil([&] {
+    return log->back() == Pair{S::NoCardInReader, E::None};
+  })) << DescribeCardReports(*log);
+}
+
+TEST_F(ReaderThreadTest, NoServiceSuspendsTheThreadWhichThenNeitherCallsNorSpins) {
+  fake->setEstablishResult(static_cast<LONG>(SCARD_E_NO_SERVICE));
+  CardControl* control = Start();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NotKnown, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
+  ASSERT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+
+  control->ResumeThread();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  ServeReportsFor(300ms);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto cpuMs = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 +
+           (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+  };
+  EXPECT_LT(cpuMs(after) - cpuMs(before), 150.0);
+  EXPECT_EQ(fake->calls(), std::vector<std::string>{"establish"});
+
+  // A write requested now is announced with the error and holds the thread again.
+  control->SetOperation(CardOperation::WriteCard);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::Writing, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
+  EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+}
+
+TEST_F(ReaderThreadTest, InitializeFromTheSettingsRetriesAtOnce) {
+  fake->setEstablishResult(static_cast<LONG>(SCARD_E_NO_SERVICE));
+  CardControl* control = Start();
+  ASSERT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+  fake->setEstablishResult(SCARD_S_SUCCESS);
+  log->clear();
+
+  control->SetOperation(CardOperation::InitConnection);
+
+  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, {S::NotKnown, E::None}); })) << DescribeCardReports(*log);
+  EXPECT_EQ(log->front(), (Pair{S::InitializingConnection, E::None}));
+  EXPECT_FALSE(control->IsThreadSuspended());
+}
+
+TEST_F(ReaderThreadTest, ServiceLostDuringAStatusWaitIsReportedAtOnceAndHoldsTheThread) {
+  fake->removeCard();
+  CardControl* control = Start(WorkoutObserver::OnHeader::ChooseNext, 1000ms);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NoCardInReader, E::None});
+  })) << DescribeCardReports(*log);
+  QElapsedTimer sinceLoss;
+  sinceLoss.start();
+
+  fake->queueStatus(0, static_cast<LONG>(SCARD_E_NO_SERVICE));
+
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NotKnown, E::NoPCSCDriver});
+  })) << DescribeCardReports(*log);
+  // Well within one status wait: the report does not wait for anything.
+  EXPECT_LT(sinceLoss.elapsed(), 500);
+  EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+}
+
+// --- shutdown ---
+
+enum class ShutdownMoment { Suspended, InStatusWait, ReportPending };
+
+struct ShutdownCase {
+  std::string name;
+  ShutdownMoment moment;
+};
+
+void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderThreadShutdownTest : public ReaderThreadTest,
+                                 public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(ReaderThreadShutdownTest, EndsPromptlyAndRunsNoObserverAfterwards) {
+  switch (GetParam().moment) {
+  case ShutdownMoment::Suspended: {
+    fake->setEstablishResult(static_cast<LONG>(SCARD_E_NO_SERVICE));
+    CardControl* control = Start();
+    ASSERT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+    break;
+  }
+  case ShutdownMoment::InStatusWait:
+    Start(WorkoutObserver::OnHeader::ChooseNext, 1000ms);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Contains(*log, {S::NotKnown, E::None});
+    })) << DescribeCardReports(*log);
+    ASSERT_TRUE(WaitUntil([&] { return !fake->calls().empty() && fake->calls().back() == "status"; }));
+    break;
+  case ShutdownMoment::ReportPending:
+    Start();
+    // No events are served: the thread's first report stays queued.
+    std::this_thread::sleep_for(100ms);
+    break;
+  }
+  const std::size_t notifiedBefore = log->size();
+  QElapsedTimer timer;
+  timer.start();
+
+  CardControl::Destroy();
+
+  EXPECT_LT(timer.elapsed(), 1500);
+  EXPECT_FALSE(CardControl::Exists());
+  ServeReportsFor(50ms);
+  EXPECT_EQ(log->size(), notifiedBefore) << DescribeCardReports(*log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ReaderThreadShutdownTest,
+                         ::testing::Values(ShutdownCase{"WhileSuspended", ShutdownMoment::Suspended},
+                                           ShutdownCase{"DuringAStatusWait", ShutdownMoment::InStatusWait},
+                                           ShutdownCase{"WithAReportPending", ShutdownMoment::ReportPending}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace

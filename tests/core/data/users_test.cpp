@@ -1,0 +1,291 @@
+// Users: the Users statements of the data module and the logged-in user, on both engines.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "core/data/dmform.h"
+#include "core/data/users.h"
+#include "platform/passwordhash.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+namespace ph = platform::PasswordHash;
+
+class UsersTest : public testsupport::DbFixture {
+protected:
+  void SetUp() override {
+    DbFixture::SetUp();
+    UsersManager::Instance().Logout();
+  }
+  void TearDown() override {
+    UsersManager::Instance().Logout();
+    DbFixture::TearDown();
+  }
+
+  // A small count keeps the tests fast; the product's default stays as it is.
+  ph::ScopedIterations fastHashing_{1000};
+
+  User addUser(const QString& name, const QString& personID, AccessLevel level, const QString& password) {
+    User user;
+    user.UserName = name;
+    user.ID = personID;
+    user.AccessLevel = level;
+    UsersManager::SetPassword(user, password);
+    EXPECT_TRUE(UsersManager::Instance().AddUser(user));
+    return user;
+  }
+
+  // A row as an earlier version stored it: the password in clear.
+  void addClearUser(const QString& name, const QString& personID, AccessLevel level,
+                    const QString& password) {
+    exec(
+        QStringLiteral("INSERT INTO Users (UserName, ID, UserPassword, AccessLevel) VALUES (:N, :I, :P, :L)"),
+        {{QStringLiteral("N"), name},
+         {QStringLiteral("I"), personID},
+         {QStringLiteral("P"), password},
+         {QStringLiteral("L"), static_cast<int>(level)}});
+  }
+
+  QString storedPassword(const QString& name) {
+    return scalar(QStringLiteral("SELECT UserPassword FROM Users WHERE UserName = :N"),
+                  {{QStringLiteral("N"), name}})
+        .toString();
+  }
+
+  QString loggedName() {
+    User user;
+    return UsersManager::Instance().GetLoggedUser(user) ? user.UserName : QStringLiteral("<nobody>");
+  }
+};
+
+TEST_P(UsersTest, NewUserIsStoredWithAVerifierAndLogsIn) {
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor,
+          QStringLiteral("Kissa123"));
+  const QString stored = storedPassword(QStringLiteral("anna"));
+  EXPECT_TRUE(ph::isVerifier(stored));
+  EXPECT_FALSE(stored.contains(QStringLiteral("Kissa123")));
+
+  UsersManager& users = UsersManager::Instance();
+  ASSERT_TRUE(users.Login(QStringLiteral("anna"), QStringLiteral("Kissa123")));
+  EXPECT_EQ(loggedName(), QStringLiteral("anna"));
+  EXPECT_EQ(users.GetAccessLevel(), AccessLevel::Supervisor);
+  EXPECT_EQ(storedPassword(QStringLiteral("anna")), stored);
+}
+
+TEST_P(UsersTest, EmptyPasswordHasAVerifierToo) {
+  addUser(QStringLiteral("guest"), QStringLiteral("GUESTPER"), AccessLevel::Client, QString());
+  EXPECT_TRUE(ph::isVerifier(storedPassword(QStringLiteral("guest"))));
+  EXPECT_FALSE(UsersManager::Instance().Login(QStringLiteral("guest"), QStringLiteral(" ")));
+  EXPECT_TRUE(UsersManager::Instance().Login(QStringLiteral("guest"), QString()));
+}
+
+struct RefusedLoginCase {
+  const char* name;
+  QString userName;
+  QString password;
+};
+
+TEST_P(UsersTest, RefusedLoginsKeepTheUserLoggedInBefore) {
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor,
+          QStringLiteral("Kissa123"));
+  addUser(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator,
+          QStringLiteral("Koira"));
+  addClearUser(QStringLiteral("old"), QStringLiteral("OLDPERSO"), AccessLevel::Supervisor,
+               QStringLiteral("Vanha"));
+  UsersManager& users = UsersManager::Instance();
+  ASSERT_TRUE(users.Login(QStringLiteral("boss"), QStringLiteral("Koira")));
+
+  const RefusedLoginCase cases[] = {
+      {"wrong_password", QStringLiteral("anna"), QStringLiteral("Kissa124")},
+      {"letter_case_differs", QStringLiteral("anna"), QStringLiteral("kissa123")},
+      {"clear_value_letter_case_differs", QStringLiteral("old"), QStringLiteral("vanha")},
+      {"clear_value_with_blank", QStringLiteral("old"), QStringLiteral("Vanha ")},
+      {"unknown_login_name", QStringLiteral("nobody"), QStringLiteral("Kissa123")},
+      {"login_name_case_differs", QStringLiteral("ANNA"), QStringLiteral("Kissa123")},
+      {"empty_password", QStringLiteral("anna"), QString()},
+  };
+  for (const RefusedLoginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(users.Login(c.userName, c.password));
+    EXPECT_EQ(loggedName(), QStringLiteral("boss"));
+    EXPECT_EQ(users.GetAccessLevel(), AccessLevel::Administrator);
+  }
+  EXPECT_EQ(storedPassword(QStringLiteral("old")), QStringLiteral("Vanha"));
+}
+
+TEST_P(UsersTest, ClearValueOfAnEarlierVersionLogsInOnceAndIsReplacedByAVerifier) {
+  addClearUser(QStringLiteral("old"), QStringLiteral("OLDPERSO"), AccessLevel::Administrator,
+               QStringLiteral("Vanha"));
+  UsersManager& users = UsersManager::Instance();
+  ASSERT_TRUE(users.Login(QStringLiteral("old"), QStringLiteral("Vanha")));
+  const QString replaced = storedPassword(QStringLiteral("old"));
+  EXPECT_TRUE(ph::isVerifier(replaced));
+  User logged;
+  ASSERT_TRUE(users.GetLoggedUser(logged));
+  EXPECT_EQ(logged.UserPassword, replaced);
+
+  users.Logout();
+  EXPECT_TRUE(users.Login(QStringLiteral("old"), QStringLiteral("Vanha")));
+  EXPECT_EQ(storedPassword(QStringLiteral("old")), replaced);
+  EXPECT_FALSE(users.Login(QStringLiteral("old"), QStringLiteral("VANHA")));
+}
+
+TEST_P(UsersTest, VerifierWithAnAbsurdIterationCountIsNotComputed) {
+  // A crafted row: well formed but for its count. It is taken as a clear value, never derived.
+  QStringList parts = ph::makeVerifier(QStringLiteral("x")).split(QLatin1Char('$'));
+  parts[1] = QStringLiteral("99999999");
+  const QString crafted = parts.join(QLatin1Char('$'));
+  addClearUser(QStringLiteral("evil"), QStringLiteral("EVILPERS"), AccessLevel::Administrator, crafted);
+  EXPECT_FALSE(UsersManager::Instance().Login(QStringLiteral("evil"), QStringLiteral("x")));
+  EXPECT_EQ(loggedName(), QStringLiteral("<nobody>"));
+}
+
+TEST_P(UsersTest, LastLoginKeptIsThePreviousOne) {
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
+  UsersManager& users = UsersManager::Instance();
+  const QDateTime first(QDate(2026, 5, 4), QTime(8, 15, 0));
+  {
+    platform::ScopedFixedClock clock(first);
+    ASSERT_TRUE(users.Login(QStringLiteral("anna"), QStringLiteral("pw")));
+  }
+  User logged;
+  users.GetLoggedUser(logged);
+  EXPECT_EQ(logged.LastLogin, 0);
+
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 5, 5), QTime(9, 0, 0)));
+  ASSERT_TRUE(users.Login(QStringLiteral("anna"), QStringLiteral("pw")));
+  users.GetLoggedUser(logged);
+  EXPECT_EQ(logged.LastLogin, platform::toTDateTime(first));
+}
+
+TEST_P(UsersTest, FailedLastLoginUpdateRefusesTheLogin) {
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
+  QSqlQuery ddl(db());
+  if (isPostgres()) {
+    ASSERT_TRUE(
+        ddl.exec(QStringLiteral("CREATE FUNCTION injected_failure() RETURNS trigger AS $$ BEGIN RAISE "
+                                "EXCEPTION 'injected failure'; END; $$ LANGUAGE plpgsql")));
+    ASSERT_TRUE(ddl.exec(QStringLiteral(
+        "CREATE TRIGGER injected BEFORE UPDATE ON Users FOR EACH ROW EXECUTE FUNCTION injected_failure()")));
+  } else {
+    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON Users BEGIN SELECT "
+                                        "RAISE(ABORT, 'injected failure'); END")));
+  }
+  EXPECT_FALSE(UsersManager::Instance().Login(QStringLiteral("anna"), QStringLiteral("pw")));
+  EXPECT_EQ(loggedName(), QStringLiteral("<nobody>"));
+}
+
+TEST_P(UsersTest, LogoutReturnsToNobody) {
+  UsersManager& users = UsersManager::Instance();
+  EXPECT_TRUE(users.Logout());
+  EXPECT_EQ(users.GetAccessLevel(), AccessLevel::Client);
+  addUser(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator,
+          QStringLiteral("pw"));
+  ASSERT_TRUE(users.Login(QStringLiteral("boss"), QStringLiteral("pw")));
+  EXPECT_TRUE(users.Logout());
+  User untouched;
+  untouched.UserName = QStringLiteral("kept");
+  EXPECT_FALSE(users.GetLoggedUser(untouched));
+  EXPECT_EQ(untouched.UserName, QStringLiteral("kept"));
+  EXPECT_EQ(users.GetAccessLevel(), AccessLevel::Client);
+}
+
+struct RemovalCase {
+  const char* name;
+  QString loggedInAs; // empty: nobody
+  QString person;
+  bool allowed;
+};
+
+TEST_P(UsersTest, OnlyALoggedInAdministratorMayRemoveOthers) {
+  addUser(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator,
+          QStringLiteral("pw"));
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
+  addUser(QStringLiteral("cli"), QStringLiteral("CLIENTPE"), AccessLevel::Client, QStringLiteral("pw"));
+  const RemovalCase cases[] = {
+      {"administrator_removes_member", QStringLiteral("boss"), QStringLiteral("MEMBERPE"), true},
+      {"administrator_removes_supervisor", QStringLiteral("boss"), QStringLiteral("ANNAPERS"), true},
+      {"administrator_removes_self", QStringLiteral("boss"), QStringLiteral("BOSSPERS"), false},
+      {"supervisor_removes_member", QStringLiteral("anna"), QStringLiteral("MEMBERPE"), false},
+      {"client_removes_member", QStringLiteral("cli"), QStringLiteral("MEMBERPE"), false},
+      {"nobody_logged_in", QString(), QStringLiteral("MEMBERPE"), false},
+  };
+  UsersManager& users = UsersManager::Instance();
+  for (const RemovalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    users.Logout();
+    if (!c.loggedInAs.isEmpty()) {
+      ASSERT_TRUE(users.Login(c.loggedInAs, QStringLiteral("pw")));
+    }
+    EXPECT_EQ(users.CanRemovePerson(c.person), c.allowed);
+  }
+}
+
+TEST_P(UsersTest, AdministratorExistsOnlyWithAnAdministratorRow) {
+  UsersManager& users = UsersManager::Instance();
+  std::vector<User> supervisors(3);
+  EXPECT_FALSE(users.AdministratorExists());
+  EXPECT_FALSE(users.GetSupervisors(supervisors));
+  EXPECT_TRUE(supervisors.empty());
+
+  addUser(QStringLiteral("cli"), QStringLiteral("CLIENTPE"), AccessLevel::Client, QStringLiteral("pw"));
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
+  EXPECT_FALSE(users.AdministratorExists());
+  ASSERT_TRUE(users.GetSupervisors(supervisors));
+  ASSERT_EQ(supervisors.size(), 1u);
+  EXPECT_EQ(supervisors[0].UserName, QStringLiteral("anna"));
+
+  addUser(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator,
+          QStringLiteral("pw"));
+  EXPECT_TRUE(users.AdministratorExists());
+  ASSERT_TRUE(users.GetSupervisors(supervisors));
+  EXPECT_EQ(supervisors.size(), 2u);
+}
+
+TEST_P(UsersTest, UpdateChangesNameLevelAndPasswordButNotThePerson) {
+  User user = addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor,
+                      QStringLiteral("old pw"));
+  UsersManager& users = UsersManager::Instance();
+  EXPECT_TRUE(users.UserNameExists(QStringLiteral("anna")));
+  user.UserName = QStringLiteral("anna.k");
+  user.ID = QStringLiteral("OTHERPER");
+  user.AccessLevel = AccessLevel::Administrator;
+  UsersManager::SetPassword(user, QStringLiteral("new pw"));
+  ASSERT_TRUE(users.UpdateUser(QStringLiteral("anna"), user));
+  EXPECT_FALSE(users.UserNameExists(QStringLiteral("anna")));
+
+  User read;
+  ASSERT_TRUE(users.GetUserByID(QStringLiteral("ANNAPERS"), read));
+  EXPECT_EQ(read.UserName, QStringLiteral("anna.k"));
+  EXPECT_EQ(read.AccessLevel, AccessLevel::Administrator);
+  EXPECT_TRUE(users.Login(QStringLiteral("anna.k"), QStringLiteral("new pw")));
+  EXPECT_FALSE(users.UpdateUser(QStringLiteral("no such user"), user));
+  User untouched;
+  untouched.UserName = QStringLiteral("kept");
+  EXPECT_FALSE(users.GetUserByID(QStringLiteral("NOBODYPE"), untouched));
+  EXPECT_EQ(untouched.UserName, QStringLiteral("kept"));
+}
+
+TEST_P(UsersTest, ExistingLoginNameCannotBeAddedTwice) {
+  addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
+  User twin;
+  twin.UserName = QStringLiteral("anna");
+  twin.ID = QStringLiteral("TWINPERS");
+  UsersManager::SetPassword(twin, QStringLiteral("other"));
+  EXPECT_THROW(UsersManager::Instance().AddUser(twin), platform::DbError);
+}
+
+TEST_P(UsersTest, SupervisorsCardsGoToAnother) {
+  exec(QStringLiteral(
+      "INSERT INTO Cards (CardID, PersonID, CardType, SupervisorID) VALUES (1, 'MEMBERAA', '0', "
+      "'OLDSUPER'), (2, 'MEMBERBB', '0', 'OLDSUPER'), (3, 'MEMBERCC', '0', 'KEEPSUPE')"));
+  EXPECT_TRUE(DMForm->ReplaceSupervisor(QStringLiteral("OLDSUPER"), QStringLiteral("NEWSUPER")));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Cards WHERE SupervisorID = 'NEWSUPER'")).toInt(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Cards WHERE SupervisorID = 'KEEPSUPE'")).toInt(), 1);
+  EXPECT_TRUE(DMForm->ReplaceSupervisor(QStringLiteral("NOCARDSS"), QStringLiteral("NEWSUPER")));
+}
+
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(UsersTest);
+
+} // namespace
