@@ -13,6 +13,20 @@ namespace platform {
 
 namespace {
 
+bool readFromFileSystem(const QString& fileName, QByteArray& bytes) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  bytes = file.readAll();
+  return file.error() == QFileDevice::NoError;
+}
+
+IniFileReader& fileReader() {
+  static IniFileReader reader = readFromFileSystem;
+  return reader;
+}
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool hasLineBreak(const QString& text) {
@@ -75,6 +89,10 @@ QString entryText(const QString& key, const QString& value) { return key + QLati
 
 } // namespace
 
+void setIniFileReader(IniFileReader reader) {
+  fileReader() = reader ? std::move(reader) : IniFileReader(readFromFileSystem);
+}
+
 IniFileError::IniFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 IniFile::IniFile(const QString& fileName, IniEncoding encoding, SaveMode mode)
@@ -97,12 +115,11 @@ void IniFile::load() const {
   if (!m_existed) {
     return;
   }
-  QFile file(m_fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  if (!fileReader()(m_fileName, bytes)) {
     m_readFailed = true;
     return;
   }
-  QByteArray bytes = file.readAll();
   QString text;
   if (m_encoding == IniEncoding::Utf8) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {

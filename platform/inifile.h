@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,12 @@ public:
   explicit IniFileError(const QString& message);
   QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Reads a whole existing file; false when it could not be read. Tests put in one
+// that fails, since file modes do not stop every account from reading.
+using IniFileReader = std::function<bool(const QString& fileName, QByteArray& bytes)>;
+// Replaces how every IniFile reads its file; an empty reader restores the file system's.
+void setIniFileReader(IniFileReader reader);
 
 enum class IniEncoding {
   Utf8,        // the program's own files ("plintor.ini", "QelDBAliases.ini")

@@ -21,6 +21,10 @@ std::vector<std::uint8_t> CommandHeader(std::uint8_t instruction, int address, s
           static_cast<std::uint8_t>(length)};
 }
 
+// The member cards' classic driver never looked at the status word and took any answer to
+// READ BINARY or UPDATE BINARY as done. This one does: an answer other than 90 00 is a
+// failed command (BadResponse), so a refused write is never reported as written and an
+// error answer never becomes card data. SELECT keeps the classic rule.
 bool EndsWithStatusOk(const std::vector<std::uint8_t>& response) {
   return response.size() >= 2 && response[response.size() - 2] == StatusOk1 && response.back() == StatusOk2;
 }

@@ -194,6 +194,37 @@ TEST_F(CardEndToEndTest, WorkoutFromWritingTheProgramToCleaningTheCard) {
   EXPECT_EQ(card->Read(0, CardHeaderSize), Bytes(CardHeaderSize, 0));
 }
 
+// The card answers the write with an error status through the real service: the write
+// fails and the desk is told, never "written".
+TEST_F(CardEndToEndTest, WriteRefusedByTheCardIsAFailedWrite) {
+  ctrlHeld = true;
+  InsertAndWaitFor({S::CardInReader, E::None});
+  ctrlHeld = false;
+  const Bytes before = card->Read(0, CardHeaderSize + CardProgramRecordSize);
+  card->SetWriteProtected(true);
+  {
+    MutexLock lock(CardMutex);
+    CardImage.Clear();
+    CardHeaderSource member;
+    member.cardType = PrivateCard;
+    member.cardID = 4712;
+    member.welcomeName = QStringLiteral("Bo");
+    member.birthDate = QDate(1980, 1, 2);
+    member.sex = QStringLiteral("M");
+    ASSERT_TRUE(CardImage.FillHeader(member));
+    CardImage.programRecordCount = 1;
+    const Bytes program = Pattern(CardProgramRecordSize, 5);
+    std::copy(program.begin(), program.end(), CardImage.programArea.begin());
+  }
+  desk->log.clear();
+  CardControl::Instance()->SetOperation(CardOperation::WriteCard);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Reported({S::WriteFailed, E::BadResponse});
+  })) << DescribeCardReports(desk->log);
+  EXPECT_EQ(desk->log, (Log{{S::Writing, E::None}, {S::WriteFailed, E::BadResponse}}));
+  EXPECT_EQ(card->Read(0, CardHeaderSize + CardProgramRecordSize), before);
+}
+
 TEST_F(CardEndToEndTest, CardPulledOutDuringTheExerciseReadFailsAndIsSeenGone) {
   Card written;
   written.cardType = PrivateCard;

@@ -47,6 +47,15 @@ TEST(VirtualCardMemory, UpdateThenReadGivesTheBytesBack) {
   EXPECT_EQ(memory.Answer({0x00, 0xB0, 0x00, 0x0A, 0x03}), (Bytes{1, 2, 3, 0x90, 0x00}));
 }
 
+TEST(VirtualCardMemory, WriteProtectedCardRefusesUpdatesAndKeepsItsBytes) {
+  CardMemory memory;
+  memory.Write(40, {7, 8, 9});
+  memory.SetWriteProtected(true);
+  EXPECT_EQ(memory.Answer({0x00, 0xD6, 0x00, 0x0A, 0x03, 1, 2, 3}), (Bytes{0x69, 0x82}));
+  EXPECT_EQ(memory.Read(40, 3), (Bytes{7, 8, 9}));
+  EXPECT_EQ(memory.Answer({0x00, 0xB0, 0x00, 0x0A, 0x03}), (Bytes{7, 8, 9, 0x90, 0x00}));
+}
+
 TEST(VirtualCardMemory, MachineAppendsPerformedRecordsAfterTheProgram) {
   CardMemory memory;
   const int n = 2;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "support/test_env.h"
+
 namespace e2e {
 
 // Whether pcscd with the virtual reader runs for this test run.
@@ -20,7 +22,7 @@ void UseTestPcscd();
 #define REQUIRE_CARD_STACK()                                                                                 \
   do {                                                                                                       \
     if (!::e2e::CardStackPresent()) {                                                                        \
-      if (qEnvironmentVariable("CI") == QLatin1String("true")) {                                             \
+      if (::testsupport::StrictRun()) {                                                                      \
         FAIL() << "pcscd with the virtual reader is not running (QELDB_TEST_PCSC unset); run scripts/test";  \
       }                                                                                                      \
       GTEST_SKIP() << "pcscd with the virtual reader is not running; scripts/test starts it";                \

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 using namespace platform;
 
 namespace {
@@ -287,16 +285,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileBadName,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFile, UnreadableFileIsNeverOverwritten) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "the superuser reads every file";
-  }
   const QString path = scratchFile(QStringLiteral("plintor.ini"));
   writeBytes(path, "[Card]\nType=1\n");
-  QFile::setPermissions(path, QFileDevice::WriteOwner);
+  struct FailingReads {
+    FailingReads() {
+      platform::setIniFileReader([](const QString&, QByteArray&) { return false; });
+    }
+    ~FailingReads() { platform::setIniFileReader({}); }
+  } failingReads;
   IniFile ini(path);
+  EXPECT_EQ(ini.readString(QStringLiteral("Card"), QStringLiteral("Type"), QStringLiteral("none")),
+            QStringLiteral("none"));
   EXPECT_THROW(ini.writeString(QStringLiteral("Card"), QStringLiteral("Type"), QStringLiteral("2")),
                IniFileError);
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   EXPECT_EQ(readBytes(path), QByteArray("[Card]\nType=1\n"));
 }
 

@@ -16,10 +16,6 @@ constexpr const char* kSetupConnection = "qeldb_test_setup";
 
 void FailFatally(const char* why) { FAIL() << why; }
 
-bool runningInCi() {
-  return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 platform::DbAlias pgAlias(const PgServer& server, const QString& database) {
   platform::DbAlias alias;
   alias.name = QLatin1String(kTestAlias);
@@ -60,7 +56,7 @@ std::optional<PgServer> requirePgServer() {
   if (!server) {
     const char* why = "no PostgreSQL server for tests: set QELDB_TEST_PG_HOST, QELDB_TEST_PG_PORT and "
                       "QELDB_TEST_PG_USER (scripts/test starts one)";
-    if (runningInCi()) {
+    if (StrictRun()) {
       // Fatal, so that a fixture's SetUp that sees it does not run the test body.
       FailFatally(why);
     } else {

@@ -21,6 +21,10 @@ QString makeDir(const QString& path) {
 } // namespace
 
 const TestFolders& folders() { return g_folders; }
+
+bool StrictRun() {
+  return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
 platform::RecordingMessageBoxes& messages() { return g_messages; }
 
 void FreshFoldersListener::OnTestStart(const ::testing::TestInfo&) {

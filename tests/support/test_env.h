@@ -23,6 +23,10 @@ struct TestFolders {
 
 const TestFolders& folders();
 
+// A strict run (CI=true, in any letter case, as .ci/run sets it): a service or tool that a
+// test needs and cannot find fails the test instead of skipping it.
+bool StrictRun();
+
 // Every test runs with a recorder in place of the widget message boxes, so no
 // test can block on a modal box; tests read and script it here.
 platform::RecordingMessageBoxes& messages();

@@ -59,6 +59,9 @@ std::vector<std::uint8_t> CardMemory::Answer(const std::vector<std::uint8_t>& co
   if (address + length > Size) {
     return Status(0x6B, 0x00);
   }
+  if (writeProtected_) {
+    return Status(0x69, 0x82);
+  }
   std::copy(command.begin() + 5, command.end(), bytes_.begin() + address);
   return Status(0x90, 0x00);
 }

@@ -27,9 +27,14 @@ public:
   bool AppendPerformedRecord(const std::vector<std::uint8_t>& record);
   int PerformedRecordCount() const;
 
+  // A write-protected card answers every UPDATE BINARY with 69 82 (security status
+  // not satisfied) and keeps its bytes: a reader must see the refusal.
+  void SetWriteProtected(bool writeProtected) { writeProtected_ = writeProtected; }
+
 private:
   std::vector<std::uint8_t> bytes_;
   bool selected_ = false;
+  bool writeProtected_ = false;
 };
 
 } // namespace virtualcard

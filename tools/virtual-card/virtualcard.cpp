@@ -130,6 +130,11 @@ void VirtualCard::CloseSocket() {
   inserted_ = false;
 }
 
+void VirtualCard::SetWriteProtected(bool writeProtected) {
+  std::lock_guard lock(mutex_);
+  memory_.SetWriteProtected(writeProtected);
+}
+
 void VirtualCard::RemoveAfterCommands(int commands) {
   std::lock_guard lock(mutex_);
   removeAfter_ = commands;

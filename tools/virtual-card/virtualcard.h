@@ -32,6 +32,8 @@ public:
   bool IsInserted() const { return inserted_; }
   // Pulls the card out right after it has answered `commands` more card commands.
   void RemoveAfterCommands(int commands);
+  // Refuses every write with an error status, as a write-protected card does.
+  void SetWriteProtected(bool writeProtected);
 
   std::vector<std::uint8_t> Read(std::size_t address, std::size_t length) const;
   void Write(std::size_t address, const std::vector<std::uint8_t>& bytes);
