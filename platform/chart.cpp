@@ -1,0 +1,148 @@
+#include "platform/chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Chart pixels per millimetre when a chart is laid out for painting: about a
+// screen's 96 dpi, the size its default fonts are made for.
+constexpr double ChartPixelsPerMm = 96.0 / 25.4;
+
+QString categoryOf(const ChartPoint& point) {
+  return point.label.isEmpty() ? QString::number(point.x) : point.label;
+}
+
+void applyRange(QValueAxis* axis, const std::optional<double>& min, const std::optional<double>& max) {
+  if (min) {
+    axis->setMin(*min);
+  }
+  if (max) {
+    axis->setMax(*max);
+  }
+}
+
+} // namespace
+
+QList<QPointF> expandSteps(const QList<ChartPoint>& points) {
+  QList<QPointF> expanded;
+  expanded.reserve(points.size() * 2);
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      expanded.append(QPointF(points[i].x, points[i - 1].y));
+    }
+    expanded.append(QPointF(points[i].x, points[i].y));
+  }
+  return expanded;
+}
+
+std::unique_ptr<QChart> buildChart(const ChartModel& model) {
+  auto chart = std::make_unique<QChart>();
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setTitle(model.title);
+  chart->setBackgroundBrush(model.background);
+  chart->legend()->setVisible(model.legendVisible);
+
+  const bool horizontal = std::any_of(model.series.begin(), model.series.end(), [](const ChartSeries& s) {
+    return s.kind == ChartSeriesKind::HorizontalBar;
+  });
+  QAbstractBarSeries* bars = nullptr;
+  QStringList categories;
+  for (const ChartSeries& source : model.series) {
+    if (source.kind == ChartSeriesKind::Line) {
+      continue;
+    }
+    if (bars == nullptr) {
+      bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                        : static_cast<QAbstractBarSeries*>(new QBarSeries);
+      bars->setBarWidth(model.barWidth);
+      for (const ChartPoint& point : source.points) {
+        categories.append(categoryOf(point));
+      }
+    }
+    auto* set = new QBarSet(source.name);
+    if (source.color.isValid()) {
+      set->setColor(source.color);
+    }
+    for (const ChartPoint& point : source.points) {
+      set->append(point.y);
+    }
+    bars->append(set);
+    if (source.marksVisible) {
+      bars->setLabelsVisible(true);
+    }
+  }
+
+  QAbstractAxis* xAxis = nullptr;
+  QValueAxis* yAxis = new QValueAxis;
+  yAxis->setTitleText(model.yTitle);
+  applyRange(yAxis, model.yMin, model.yMax);
+  if (bars != nullptr) {
+    auto* categoryAxis = new QBarCategoryAxis;
+    categoryAxis->append(categories);
+    categoryAxis->setTitleText(model.xTitle);
+    xAxis = categoryAxis;
+    chart->addSeries(bars);
+    chart->addAxis(xAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(yAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    bars->attachAxis(xAxis);
+    bars->attachAxis(yAxis);
+  } else {
+    auto* valueAxis = new QValueAxis;
+    valueAxis->setTitleText(model.xTitle);
+    applyRange(valueAxis, model.xMin, model.xMax);
+    xAxis = valueAxis;
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+  }
+
+  for (const ChartSeries& source : model.series) {
+    if (source.kind != ChartSeriesKind::Line) {
+      continue;
+    }
+    auto* line = new QLineSeries;
+    line->setName(source.name);
+    if (source.stepped) {
+      line->append(expandSteps(source.points));
+    } else {
+      for (const ChartPoint& point : source.points) {
+        line->append(point.x, point.y);
+      }
+    }
+    QPen pen(source.color.isValid() ? source.color : QColor(Qt::black));
+    pen.setWidthF(source.lineWidth);
+    pen.setStyle(source.dotted ? Qt::DotLine : Qt::SolidLine);
+    line->setPen(pen);
+    line->setVisible(source.visible);
+    chart->addSeries(line);
+    line->attachAxis(xAxis);
+    line->attachAxis(yAxis);
+  }
+  return chart;
+}
+
+void renderChart(const ChartModel& model, QPainter& painter, const QRectF& target, const QSizeF& sizeMm) {
+  const QRectF source(0, 0, sizeMm.width() * ChartPixelsPerMm, sizeMm.height() * ChartPixelsPerMm);
+  QGraphicsScene scene;
+  std::unique_ptr<QChart> chart = buildChart(model);
+  chart->setGeometry(source);
+  scene.addItem(chart.get());
+  scene.setSceneRect(source);
+  scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
+  // The scene gives the chart back rather than deleting it: the unique_ptr owns it.
+  scene.removeItem(chart.get());
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QChart;
+class QPainter;
+
+namespace platform {
+
+// What a chart shows, as plain values: windows and reports build their Qt
+// Charts objects from it, so a report never reaches into a window's chart.
+enum class ChartSeriesKind { Bar, HorizontalBar, Line };
+
+struct ChartPoint {
+  double x = 0;
+  double y = 0;
+  QString label; // bar category; empty means the x value as text
+  bool operator==(const ChartPoint&) const = default;
+};
+
+struct ChartSeries {
+  QString name;
+  ChartSeriesKind kind = ChartSeriesKind::Bar;
+  QColor color;
+  QList<ChartPoint> points;
+  bool visible = true;
+  bool marksVisible = false; // bar values written on the bars
+  bool stepped = false;      // a line that holds each value until the next point
+  double lineWidth = 2;      // in chart pixels; 0 is the finest line
+  bool dotted = false;
+  bool operator==(const ChartSeries&) const = default;
+};
+
+struct ChartModel {
+  QString title;
+  bool legendVisible = false;
+  QString xTitle;
+  QString yTitle;
+  std::optional<double> xMin;
+  std::optional<double> xMax;
+  std::optional<double> yMin;
+  std::optional<double> yMax;
+  double barWidth = 0.8; // share of a category that the bars fill
+  QColor background = Qt::white;
+  QList<ChartSeries> series;
+  bool operator==(const ChartModel&) const = default;
+};
+
+// The points of a stepped series, expanded so that a plain line draws the
+// steps: each value is held until the x of the next point.
+QList<QPointF> expandSteps(const QList<ChartPoint>& points);
+
+// A chart of the model, with no animations (a printed chart is drawn once).
+// Bar series share one category axis made of their point labels; line series
+// use value axes.
+std::unique_ptr<QChart> buildChart(const ChartModel& model);
+
+// Paints the chart into target (device coordinates of painter). The chart is
+// laid out at a screen-like size of sizeMm and scaled, so its texts keep their
+// proportion to the chart on any device.
+void renderChart(const ChartModel& model, QPainter& painter, const QRectF& target, const QSizeF& sizeMm);
+
+} // namespace platform
