@@ -70,4 +70,9 @@ bool printPages(const PageModel& model, QPrinter& printer) {
   return painter.end();
 }
 
+bool printReport(Report& report, QPrinter& printer) {
+  report.countPages();
+  return printPages(report.layout(), printer);
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include "platform/report.h"
 #include "platform/report_page.h"
 
 class QPainter;
@@ -24,5 +25,9 @@ void preparePrinter(QPrinter& printer, const PageModel& model);
 // preview's printer). False when the printer cannot be opened (for example a
 // PDF file that cannot be written), so the caller can say so.
 bool printPages(const PageModel& model, QPrinter& printer);
+
+// A whole print of a report: the counting run, the real run, then its pages on
+// the printer. False as printPages.
+bool printReport(Report& report, QPrinter& printer);
 
 } // namespace platform
