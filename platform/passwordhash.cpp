@@ -100,6 +100,8 @@ QString makeVerifier(const QString& password) {
 
 bool isVerifier(const QString& stored) { return parse(stored).has_value(); }
 
+bool hasVerifierTag(const QString& stored) { return stored.startsWith(kTag + QLatin1Char('$')); }
+
 bool verify(const QString& password, const QString& stored) {
   const auto parsed = parse(stored);
   if (!parsed) {

@@ -30,6 +30,10 @@ QString makeVerifier(const QString& password);
 // MaxIterations, a 16-byte salt and a 32-byte key, both strict Base64).
 bool isVerifier(const QString& stored);
 
+// Whether `stored` begins with the verifier's scheme tag and its separator. A
+// damaged verifier still does, so it is never mistaken for a password in clear.
+bool hasVerifierTag(const QString& stored);
+
 // Whether `password` matches the verifier `stored`, compared in constant time.
 // False when `stored` is not a well-formed verifier.
 bool verify(const QString& password, const QString& stored);

@@ -89,6 +89,7 @@ public:
   bool ReadUserByName(const QString& userName, User& user);
   bool ReadUserByID(const QString& personID, User& user);
   // Inserts the user when previousUserName is empty, else updates the row of that name (not its ID).
+  // False, and nothing written, when the user's password is not a verifier.
   bool SaveUser(const QString& previousUserName, const User& user);
   bool LoadSupervisors(std::vector<User>& supervisors);
   bool SetLastLogin(const User& user);

@@ -2,6 +2,7 @@
 #include "core/data/dmform.h"
 
 #include "platform/db.h"
+#include "platform/passwordhash.h"
 
 using platform::DbQuery;
 
@@ -41,6 +42,10 @@ bool TDMForm::ReadUserByID(const QString& personID, User& user) {
 }
 
 bool TDMForm::SaveUser(const QString& previousUserName, const User& user) {
+  // Only a verifier is stored: a clear or damaged value would otherwise be written as the password.
+  if (!platform::PasswordHash::isVerifier(user.UserPassword)) {
+    return false;
+  }
   DbQuery query(QELDatabase());
   if (previousUserName.isEmpty()) {
     query

@@ -7,6 +7,16 @@
 
 namespace {
 
+// Earlier versions kept the password in clear in a 20-character column.
+constexpr int kMaxClearValueLength = 20;
+
+// A stored value that is no verifier is a clear value only when it cannot have been meant as one:
+// a longer value or one with the verifier's tag is a damaged verifier, which no password matches
+// (typing the stored text itself must not log in).
+bool isClearValue(const QString& stored) {
+  return stored.size() <= kMaxClearValueLength && !platform::PasswordHash::hasVerifierTag(stored);
+}
+
 // A password of an earlier version, stored in clear: the typed one must match it exactly.
 bool matchesClearValue(const QString& typed, const QString& stored) { return typed == stored; }
 
@@ -28,7 +38,8 @@ bool UsersManager::Login(const QString& userName, const QString& password) {
   }
   const bool storedAsVerifier = platform::PasswordHash::isVerifier(candidate.UserPassword);
   const bool matches = storedAsVerifier ? platform::PasswordHash::verify(password, candidate.UserPassword)
-                                        : matchesClearValue(password, candidate.UserPassword);
+                                        : isClearValue(candidate.UserPassword) &&
+                                              matchesClearValue(password, candidate.UserPassword);
   if (!matches) {
     return false;
   }

@@ -131,14 +131,87 @@ TEST_P(UsersTest, ClearValueOfAnEarlierVersionLogsInOnceAndIsReplacedByAVerifier
   EXPECT_FALSE(users.Login(QStringLiteral("old"), QStringLiteral("VANHA")));
 }
 
-TEST_P(UsersTest, VerifierWithAnAbsurdIterationCountIsNotComputed) {
-  // A crafted row: well formed but for its count. It is taken as a clear value, never derived.
+// A verifier well formed but for its iteration count: never derived, and no password matches it.
+QString verifierWithAbsurdCount() {
   QStringList parts = ph::makeVerifier(QStringLiteral("x")).split(QLatin1Char('$'));
   parts[1] = QStringLiteral("99999999");
-  const QString crafted = parts.join(QLatin1Char('$'));
-  addClearUser(QStringLiteral("evil"), QStringLiteral("EVILPERS"), AccessLevel::Administrator, crafted);
+  return parts.join(QLatin1Char('$'));
+}
+
+TEST_P(UsersTest, VerifierWithAnAbsurdIterationCountIsNotComputed) {
+  addClearUser(QStringLiteral("evil"), QStringLiteral("EVILPERS"), AccessLevel::Administrator,
+               verifierWithAbsurdCount());
   EXPECT_FALSE(UsersManager::Instance().Login(QStringLiteral("evil"), QStringLiteral("x")));
   EXPECT_EQ(loggedName(), QStringLiteral("<nobody>"));
+}
+
+struct StoredValueCase {
+  const char* name;
+  QString stored;
+  bool isClearValue; // the stored text itself is the password
+};
+
+// Only a short value without the verifier's tag is a password of an earlier version; any other
+// value that is no verifier is a damaged one, and typing its text must not log in.
+TEST_P(UsersTest, OnlyAShortUntaggedValueIsTakenAsAClearPassword) {
+  const StoredValueCase cases[] = {
+      {"clear_value_of_twenty_characters", QStringLiteral("abcdefghijklmnopqrst"), true},
+      {"empty_clear_value", QStringLiteral(""), true},
+      {"longer_than_a_clear_value", QStringLiteral("abcdefghijklmnopqrstu"), false},
+      {"short_with_the_verifier_tag", QStringLiteral("pbkdf2-sha256$1$AA"), false},
+      {"verifier_with_absurd_count", verifierWithAbsurdCount(), false},
+      {"verifier_cut_short", ph::makeVerifier(QStringLiteral("x")).chopped(4), false},
+  };
+  int row = 0;
+  for (const StoredValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QStringLiteral("user%1").arg(++row);
+    addClearUser(name, QStringLiteral("PERSON%1").arg(row, 2, 10, QLatin1Char('0')), AccessLevel::Supervisor,
+                 c.stored);
+    UsersManager::Instance().Logout();
+    EXPECT_EQ(UsersManager::Instance().Login(name, c.stored), c.isClearValue);
+    EXPECT_EQ(loggedName(), c.isClearValue ? name : QStringLiteral("<nobody>"));
+    // A refused value stays as it was; an accepted clear value is replaced by a verifier.
+    EXPECT_EQ(ph::isVerifier(storedPassword(name)), c.isClearValue);
+  }
+}
+
+struct UnsavedPasswordCase {
+  const char* name;
+  QString password;
+};
+
+TEST_P(UsersTest, SaveStoresNothingButAVerifier) {
+  User stored = addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor,
+                        QStringLiteral("pw"));
+  const QString verifier = storedPassword(QStringLiteral("anna"));
+  const UnsavedPasswordCase cases[] = {
+      {"clear_value", QStringLiteral("Kissa123")},
+      {"empty", QString()},
+      {"damaged_verifier", verifierWithAbsurdCount()},
+  };
+  for (const UnsavedPasswordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    User added;
+    added.UserName = QStringLiteral("bert");
+    added.ID = QStringLiteral("BERTPERS");
+    added.UserPassword = c.password;
+    EXPECT_FALSE(dm().SaveUser(QString(), added));
+    EXPECT_FALSE(UsersManager::Instance().UserNameExists(QStringLiteral("bert")));
+
+    User updated = stored;
+    updated.AccessLevel = AccessLevel::Administrator;
+    updated.UserPassword = c.password;
+    EXPECT_FALSE(dm().SaveUser(QStringLiteral("anna"), updated));
+    User read;
+    ASSERT_TRUE(UsersManager::Instance().GetUserByID(QStringLiteral("ANNAPERS"), read));
+    EXPECT_EQ(read.UserPassword, verifier);
+    EXPECT_EQ(read.AccessLevel, AccessLevel::Supervisor);
+  }
+  // The row read back carries its verifier and saves unchanged.
+  stored.AccessLevel = AccessLevel::Administrator;
+  EXPECT_TRUE(dm().SaveUser(QStringLiteral("anna"), stored));
+  EXPECT_TRUE(UsersManager::Instance().Login(QStringLiteral("anna"), QStringLiteral("pw")));
 }
 
 TEST_P(UsersTest, LastLoginKeptIsThePreviousOne) {
