@@ -55,6 +55,8 @@ public:
   // Every TrProgs row of the person, by ID.
   bool LoadTrProgramRows(const QString& personID, std::vector<TrProgramData>& programs);
   bool GetCurrentTrProgramName(const QString& personID, QString& name);
+  // Makes the person's program of that name the current one; false, and the current one kept, when
+  // the person has no program of that name.
   bool SetCurrentTrProgram(const QString& personID, const QString& name);
   // Inserts (setting ID) or updates the TrProgs row; sets LastUpdated to today.
   bool SaveTrProgram(const QString& personID, TrProgramData& data, bool insert);
@@ -70,6 +72,7 @@ public:
   bool LoadMonarkExercises(int programID, TrExerciseList& exercises);
   bool SaveQelExercise(int programID, const Qel_Training_Exercise& exercise);
   bool SaveMonarkExercise(int programID, const Monark_Training_Exercise& exercise);
+  // Deletes the program's strength and bike exercises; false when either delete failed.
   bool DeleteProgramExercises(int programID);
   bool DeleteQelProgramExercises(int programID);
   // Deletes the rows of `table` whose `column` equals `value`; false on any failure.

@@ -242,6 +242,17 @@ bool TDMForm::SetCurrentTrProgram(const QString& personID, const QString& name) 
   if (current == name) {
     return true;
   }
+  // An unknown program is refused: the current one stays as it is.
+  DbQuery program(QELDatabase());
+  program.prepare(QStringLiteral("SELECT ID FROM TrProgs WHERE (PersonID = :PersonID AND Name = :Name)"))
+      .bind(QStringLiteral("PersonID"), personID)
+      .bind(QStringLiteral("Name"), name)
+      .exec();
+  const bool known = program.next();
+  program.finish();
+  if (!known) {
+    return false;
+  }
   // A person whose current program was deleted still has the CurTrPrs row (it names no program any
   // more); that row is updated, since a second row for the person would be refused.
   DbQuery link(QELDatabase());
@@ -354,9 +365,8 @@ bool TDMForm::DeleteQelProgramExercises(int programID) {
 }
 
 bool TDMForm::DeleteProgramExercises(int programID) {
-  DeleteQelProgramExercises(programID);
-  DeleteRows(QStringLiteral("ExercSM"), programID, QStringLiteral("TrProgramID"));
-  return true;
+  return DeleteQelProgramExercises(programID) &&
+         DeleteRows(QStringLiteral("ExercSM"), programID, QStringLiteral("TrProgramID"));
 }
 
 bool TDMForm::LoadQelExercises(int programID, TrExerciseList& exercises) {

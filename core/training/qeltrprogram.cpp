@@ -135,10 +135,7 @@ bool QelTrProgram::Delete() {
   if (state_ == ProgramNew)
     return true;
   platform::Transaction transaction(DMForm->QELDatabase());
-  // The exercise deletes are checked one by one: DeleteProgramExercises answers
-  // true whatever happened, and a refused delete must not report the program gone.
-  if (!DMForm->DeleteTrProgram(data_.ID) || !DMForm->DeleteQelProgramExercises(data_.ID) ||
-      !DMForm->DeleteRows(QStringLiteral("ExercSM"), data_.ID, QStringLiteral("TrProgramID")))
+  if (!DMForm->DeleteTrProgram(data_.ID) || !DMForm->DeleteProgramExercises(data_.ID))
     return false;
   transaction.commit();
   return true;

@@ -86,6 +86,30 @@ protected:
   }
 
   int count(const QString& sqlCount) { return scalar(sqlCount).toInt(); }
+
+  // Makes every delete from `table` fail, as a lost connection or a locked table would.
+  void refuseDeletesFrom(const QString& table) {
+    if (isPostgres()) {
+      exec(QStringLiteral("CREATE FUNCTION refuse_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                          "'delete refused'; END $$ LANGUAGE plpgsql"));
+      exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                          "refuse_delete()")
+               .arg(table));
+    } else {
+      exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, "
+                          "'delete refused'); END")
+               .arg(table));
+    }
+  }
+
+  void allowDeletesFrom(const QString& table) {
+    if (isPostgres()) {
+      exec(QStringLiteral("DROP TRIGGER refuse_delete ON %1").arg(table));
+      exec(QStringLiteral("DROP FUNCTION refuse_delete()"));
+    } else {
+      exec(QStringLiteral("DROP TRIGGER refuse_delete"));
+    }
+  }
 };
 
 TEST_P(TrProgramStorageTest, ZeroUpdateDateAndLoadStepAreStoredAsNullAndReadBackAsZero) {
@@ -154,6 +178,34 @@ TEST_P(TrProgramStorageTest, AfterTheCurrentProgramIsDeletedAnotherBecomesCurren
   EXPECT_TRUE(dm().SetCurrentTrProgram(kPerson, QStringLiteral("Summer")));
   EXPECT_EQ(currentName(), QStringLiteral("Summer"));
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CurTrPrs")), 1);
+}
+
+struct UnknownProgramCase {
+  const char* name;
+  QString current; // empty: the person has no current program
+  QString requested;
+};
+
+TEST_P(TrProgramStorageTest, UnknownProgramIsNotMadeCurrentAndTheCurrentOneStays) {
+  newProgram(QStringLiteral("Basic"));
+  TrProgramData othersProgram;
+  othersProgram.Name = QStringLiteral("Theirs");
+  ASSERT_TRUE(dm().SaveTrProgram(QStringLiteral("TOINENXX"), othersProgram, true));
+  const UnknownProgramCase cases[] = {
+      {"no_such_name_while_one_is_current", QStringLiteral("Basic"), QStringLiteral("Nope")},
+      {"no_such_name_while_none_is_current", QString(), QStringLiteral("Nope")},
+      {"program_of_another_person", QStringLiteral("Basic"), QStringLiteral("Theirs")},
+  };
+  for (const UnknownProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("DELETE FROM CurTrPrs"));
+    if (!c.current.isEmpty()) {
+      ASSERT_TRUE(dm().SetCurrentTrProgram(kPerson, c.current));
+    }
+    EXPECT_FALSE(dm().SetCurrentTrProgram(kPerson, c.requested));
+    EXPECT_EQ(currentName(), c.current.isEmpty() ? QStringLiteral("<none>") : c.current);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CurTrPrs WHERE TrProgramID IS NULL")), 0);
+  }
 }
 
 TEST_P(TrProgramStorageTest, ExercisesOfBothKindsRoundTrip) {
@@ -381,6 +433,20 @@ TEST_P(TrProgramStorageTest, DeletingAProgramAndItsExercises) {
   EXPECT_FALSE(dm().DeleteRows(QStringLiteral("NoSuchTable"), 1, QStringLiteral("ID")));
   EXPECT_FALSE(dm().DeleteRows(QStringLiteral("TrProgs"), 1, QStringLiteral("ID; DROP TABLE TrProgs")));
   EXPECT_EQ(programs().size(), 1u);
+}
+
+TEST_P(TrProgramStorageTest, RefusedExerciseDeleteIsReported) {
+  for (const char* table : {"ExercSS", "ExercSM"}) {
+    SCOPED_TRACE(table);
+    const TrProgramData data = newProgram(QString::fromLatin1(table));
+    dm().SaveProgramExercises(
+        data.ID, listOf(strength(QStringLiteral("Row"), 4, 0, 1), bike(QStringLiteral("Bike"), 12, 1, 1)));
+    refuseDeletesFrom(QString::fromLatin1(table));
+
+    EXPECT_FALSE(dm().DeleteProgramExercises(data.ID));
+
+    allowDeletesFrom(QString::fromLatin1(table));
+  }
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrProgramStorageTest);
