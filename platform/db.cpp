@@ -286,11 +286,19 @@ void DbQuery::finish() { query_.finish(); }
 
 // --- Transaction -----------------------------------------------------------
 
-Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
+Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(db) {
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth == 0) {
     if (!db_.transaction()) {
       throw DbError(engineMessage(db_.lastError()));
+    }
+    if (reads == TransactionReads::OneSnapshot && engineOf(db_) == DbEngine::PostgreSQL) {
+      QSqlQuery isolation(db_);
+      if (!isolation.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+        const QString message = engineMessage(isolation.lastError());
+        db_.rollback();
+        throw DbError(message);
+      }
     }
   } else {
     QSqlQuery savepoint(db_);

@@ -113,11 +113,18 @@ private:
   QSqlQuery query_;
 };
 
+// What the reads of a transaction see: each read what is committed when it
+// starts, or all of them the database as it was at the first read (SQLite's
+// transactions always do; on PostgreSQL it is REPEATABLE READ).
+enum class TransactionReads { AsCommitted, OneSnapshot };
+
 // A scoped transaction: commits on commit(), rolls back on destruction
-// otherwise. Guards nest; an inner guard is a savepoint of the outer one.
+// otherwise. Guards nest; an inner guard is a savepoint of the outer one and
+// reads as the outer one does.
 class Transaction {
 public:
-  explicit Transaction(const QSqlDatabase& db = database());
+  explicit Transaction(const QSqlDatabase& db = database(),
+                       TransactionReads reads = TransactionReads::AsCommitted);
   ~Transaction();
   void commit();
 

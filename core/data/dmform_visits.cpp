@@ -609,9 +609,10 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   // set counts, so a damaged exercise (fewer set rows than its count, a count above 15, a set index
   // out of range) never takes another exercise's sets and never writes past 15 sets.
   const QSqlDatabase db = QELDatabase();
-  // One snapshot for all reads. On PostgreSQL the exercise reads are estimated just costly enough for
-  // the planner to compile them to machine code first, which takes longer than running them.
-  platform::Transaction snapshot(db);
+  // One snapshot for all reads, so that a visit stored or changed meanwhile at another desk is seen
+  // whole or not at all. On PostgreSQL the exercise reads are estimated just costly enough for the
+  // planner to compile them to machine code first, which takes longer than running them.
+  platform::Transaction snapshot(db, platform::TransactionReads::OneSnapshot);
   if (platform::engineOf(db) == platform::DbEngine::PostgreSQL)
     DbQuery(db).run(QStringLiteral("SET LOCAL jit = off"));
   DbQuery query(db);

@@ -58,6 +58,37 @@ TEST_P(DbStorageTest, InnerGuardRollsBackOnlyItsOwnRows) {
   EXPECT_EQ(scalar("SELECT ID FROM Groups").toString(), "OUTERAAA");
 }
 
+struct SnapshotCase {
+  const char* name;
+  platform::TransactionReads reads;
+  bool seesTheOtherDesk; // whether the second read sees a row committed after the first
+};
+
+TEST_P(DbStorageTest, ASnapshotTransactionReadsTheDatabaseAsItWasAtItsFirstRead) {
+  const SnapshotCase cases[] = {
+      {"one_snapshot", platform::TransactionReads::OneSnapshot, false},
+      // SQLite's transactions are one snapshot whatever was asked.
+      {"as_committed", platform::TransactionReads::AsCommitted, isPostgres()},
+  };
+  QSqlDatabase otherDesk = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                  platform::OpenMode::Existing, "other_desk");
+  int row = 0;
+  for (const SnapshotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transaction transaction(db(), c.reads);
+    const int before = countGroups();
+    platform::DbQuery(otherDesk)
+        .prepare("INSERT INTO Groups (ID, Name) VALUES (:ID, 'other desk')")
+        .bind("ID", QStringLiteral("OTHER%1").arg(++row, 3, 10, QLatin1Char('0')))
+        .exec();
+    EXPECT_EQ(countGroups(), before + (c.seesTheOtherDesk ? 1 : 0));
+    transaction.commit();
+    EXPECT_EQ(countGroups(), before + 1);
+  }
+  otherDesk = QSqlDatabase();
+  platform::closeDatabase("other_desk");
+}
+
 TEST_P(DbStorageTest, OuterRollbackUndoesCommittedInnerGuard) {
   {
     Transaction outer(db());

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <future>
+#include <thread>
 
 #include "core/data/dmform.h"
 #include "core/data/visitdata.h"
@@ -510,5 +516,80 @@ TEST_P(VisitStorageTest, PlannedExerciseWithoutSetsIsNotLoadedAndPerformedWithou
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitStorageTest);
+
+// Another desk changes a stored visit while the history is being read. The change must be seen whole
+// or not at all; here the history read has begun, so it is not seen. The other desk holds the planned
+// exercises' table locked until the read waits for it: that pause needs the server's table locks, and
+// SQLite's transaction reads one snapshot by itself (the transaction guard's test shows both engines).
+class VisitHistorySnapshotTest : public VisitStorageTest {};
+
+TEST_P(VisitHistorySnapshotTest, AChangeCommittedDuringTheReadIsNotSeenInPart) {
+  const int visitID = storeVisit(card, kMonday, {plannedStrength("Leg Press", 12, 0, 2)},
+                                 {performedStrength("Leg Press", 12, 0, 2)});
+  std::promise<void> locked;
+  std::promise<void> readDone;
+  QString writerError;
+  std::thread otherDesk([&, doneWait = readDone.get_future()]() {
+    bool lockSignalled = false;
+    try {
+      QSqlDatabase desk = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                 platform::OpenMode::Existing, "other_desk");
+      QSqlQuery q(desk);
+      const auto run = [&](const QString& sql) {
+        if (!q.exec(sql) && writerError.isEmpty())
+          writerError = sql + QStringLiteral(": ") + q.lastError().text();
+      };
+      run(QStringLiteral("BEGIN"));
+      run(QStringLiteral("LOCK TABLE ExercC IN ACCESS EXCLUSIVE MODE"));
+      locked.set_value();
+      lockSignalled = true;
+      QElapsedTimer waited;
+      waited.start();
+      bool readerWaits = false;
+      while (!readerWaits && waited.elapsed() < 20000) {
+        run(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                           "datname = current_database() AND pid <> pg_backend_pid()"));
+        readerWaits = q.next() && q.value(0).toInt() > 0;
+        q.finish();
+        if (!readerWaits)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!readerWaits && writerError.isEmpty())
+        writerError = QStringLiteral("the history read never waited for the other desk");
+      run(QStringLiteral("UPDATE ExercC SET ExercName = 'Chest Press' WHERE VisitID = %1").arg(visitID));
+      run(QStringLiteral("COMMIT"));
+    } catch (const platform::DbError& error) {
+      writerError = error.message();
+    }
+    if (!lockSignalled)
+      locked.set_value();
+    doneWait.wait();
+    platform::closeDatabase("other_desk");
+  });
+  locked.get_future().wait();
+
+  std::list<VisitData> visits;
+  std::list<ExercisePerformed> performed;
+  std::vector<ExerciseOnCard> planned;
+  const bool loaded = dm().LoadCardVisits(card, visits, performed, planned);
+  readDone.set_value();
+  otherDesk.join();
+
+  ASSERT_TRUE(writerError.isEmpty()) << writerError.toStdString();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(planned.size(), 1u);
+  EXPECT_EQ(planned[0].Name, QStringLiteral("Leg Press"));
+  EXPECT_NE(planned[0].Performed, nullptr);
+  // The change itself was stored and is read by the next history read.
+  visits.clear();
+  performed.clear();
+  planned.clear();
+  ASSERT_TRUE(dm().LoadCardVisits(card, visits, performed, planned));
+  ASSERT_EQ(planned.size(), 1u);
+  EXPECT_EQ(planned[0].Name, QStringLiteral("Chest Press"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VisitHistorySnapshotTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 
 } // namespace
