@@ -69,11 +69,7 @@ qint16 machineIDOf(std::span<const std::uint8_t> record) {
 }
 
 qint16 setCountOf(std::span<const std::uint8_t> record, std::size_t countByte) {
-  return static_cast<qint16>(std::min<int>(record[countByte], Training_Exercise::MaxSets));
-}
-
-int writableSetCount(qint16 numberOfSets) {
-  return std::clamp<int>(numberOfSets, 0, Training_Exercise::MaxSets);
+  return static_cast<qint16>(HeldSetCount(record[countByte]));
 }
 
 QString nameOf(std::span<const std::uint8_t> record) {
@@ -100,13 +96,15 @@ QString validationHead(ValidationKind kind, const QString& name) {
          name + QStringLiteral("' ");
 }
 
-QString setTimeText(std::uint8_t t) {
-  return QStringLiteral("%1:%2")
-      .arg(t / 10, 2, 10, QLatin1Char('0'))
-      .arg((t % 10) * 10, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
+
+int HeldSetCount(int count) { return std::clamp(count, 0, Training_Exercise::MaxSets); }
+
+QString SetTimeText(int tenthsOfMinute) {
+  return QStringLiteral("%1:%2")
+      .arg(tenthsOfMinute / 10, 2, 10, QLatin1Char('0'))
+      .arg((tenthsOfMinute % 10) * 10, 2, 10, QLatin1Char('0'));
+}
 
 void SetMachineDirectionLookup(MachineDirectionLookup lookup) {
   std::lock_guard<std::mutex> lock(directionLookupMutex);
@@ -135,7 +133,7 @@ bool Qel_Training_Exercise::WriteCardRecord(std::span<std::uint8_t> record) cons
                   machineHighByte(machineID, StrengthRecordTag), static_cast<std::uint8_t>(machineID & 0xFF));
   record[DirectionByte] = machineDirection(machineID);
   record[TimeBetweenSetsByte] = static_cast<std::uint8_t>(timeBetweenSets / 6);
-  const int count = writableSetCount(numberOfSets);
+  const int count = HeldSetCount(numberOfSets);
   record[ProgramSetCountByte] = static_cast<std::uint8_t>(count);
   for (int k = 0; k < count; ++k) {
     const std::size_t at = ProgramSetsStart + ProgramSetStride * k;
@@ -178,7 +176,7 @@ bool Qel_Training_Exercise::Validate(ValidationLines& lines) const {
     lines.append({errorHead + quoted(LoadStr(10230)), ValidationError});
 
   Qel_Training_Exercise checker;
-  const int count = writableSetCount(numberOfSets);
+  const int count = HeldSetCount(numberOfSets);
   for (int s = 0; s < count; ++s) {
     const QString setText = LoadStr(10227) + QStringLiteral(": ") + QString::number(s + 1);
     const std::array<std::pair<Field, qint16>, 3> values{{{LoadField, sets[s].load},
@@ -264,7 +262,7 @@ bool Monark_Training_Exercise::WriteCardRecord(std::span<std::uint8_t> record) c
   writeRecordHead(record, BikeKindByte, name, ProgramNameLength,
                   machineHighByte(machineID, BikeProgramRecordTag), BikeProgramMachineByte);
   record[33] = BikeMarkerByte;
-  const int count = writableSetCount(numberOfSets);
+  const int count = HeldSetCount(numberOfSets);
   record[ProgramSetCountByte] = static_cast<std::uint8_t>(count);
   for (int k = 0; k < count; ++k) {
     const std::size_t at = ProgramSetsStart + ProgramSetStride * k;
@@ -314,7 +312,7 @@ bool Qel_Performed_Exercise::WriteCardRecord(std::span<std::uint8_t> record) con
   writeRecordHead(record, StrengthKindByte, name, NameFieldSize - 1,
                   machineHighByte(machineID, StrengthRecordTag), static_cast<std::uint8_t>(machineID & 0xFF));
   record[PerformedMarkerByte] = 0;
-  const int count = writableSetCount(numberOfSets);
+  const int count = HeldSetCount(numberOfSets);
   record[PerformedSetCountByte] = static_cast<std::uint8_t>(count);
   for (int k = 0; k < count; ++k) {
     const std::size_t at = PerformedSetsStart + PerformedSetStride * k;
@@ -341,7 +339,7 @@ bool Qel_Performed_Exercise::ReadCardRecord(std::span<const std::uint8_t> record
     set.load = record[at + 1];
     set.avgHeartRate = record[at + 2];
     set.maxHeartRate = record[at + 3];
-    set.setTime = setTimeText(record[at + 4]);
+    set.setTime = SetTimeText(record[at + 4]);
   }
   return true;
 }
@@ -366,7 +364,7 @@ bool Monark_Performed_Exercise::WriteCardRecord(std::span<std::uint8_t> record) 
   writeRecordHead(record, BikeKindByte, name, NameFieldSize - 1, machineHighByte(machineID, 0),
                   static_cast<std::uint8_t>(machineID & 0xFF));
   record[PerformedMarkerByte] = BikeMarkerByte;
-  const int count = writableSetCount(numberOfSets);
+  const int count = HeldSetCount(numberOfSets);
   record[PerformedSetCountByte] = static_cast<std::uint8_t>(count);
   for (int k = 0; k < count; ++k) {
     const std::size_t at = PerformedSetsStart + PerformedSetStride * k;

@@ -20,7 +20,7 @@ struct ValidationLine {
 
 using ValidationLines = QList<ValidationLine>;
 
-// A planned or performed exercise on one machine, at most 15 sets. Each kind
+// A planned or performed exercise on one machine, at most MaxSets (15) sets. Each kind
 // reads and writes its own card record.
 class Training_Exercise {
 public:
@@ -55,6 +55,13 @@ protected:
   Training_Exercise(const Training_Exercise&) = default;
   Training_Exercise& operator=(const Training_Exercise&) = default;
 };
+
+// A set count as an exercise holds it, whether read from a card or a database or about to be
+// written: below 0 is none, above Training_Exercise::MaxSets is MaxSets.
+int HeldSetCount(int count);
+
+// The text of a set time kept in tenths of a minute, "mm:ss" (23 is "02:30").
+QString SetTimeText(int tenthsOfMinute);
 
 struct QelSet {
   qint16 load = 0; // kg

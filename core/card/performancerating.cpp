@@ -25,7 +25,7 @@ PerformanceRating RatePerformedSet(const QelSet& planned, const Qel_Performed_Ex
 
 PerformanceRating RatePerformedSet(const Qel_Training_Exercise& planned,
                                    const Qel_Performed_Exercise* performed, int set) {
-  if (!performed || set < 0 || set >= std::min<int>(performed->numberOfSets, Training_Exercise::MaxSets))
+  if (!performed || set < 0 || set >= HeldSetCount(performed->numberOfSets))
     return NotPerformed;
   return RatePerformedSet(planned.sets[set], performed->sets[set]);
 }
@@ -36,7 +36,7 @@ PerformanceRating RatePerformedExercise(const Qel_Training_Exercise& planned,
     return NotPerformed;
   if (performed->numberOfSets < planned.numberOfSets)
     return Underperformed;
-  const int plannedSets = std::clamp<int>(planned.numberOfSets, 0, Training_Exercise::MaxSets);
+  const int plannedSets = HeldSetCount(planned.numberOfSets);
   bool anyOver = false;
   for (int set = 0; set < plannedSets; ++set) {
     const PerformanceRating rating = RatePerformedSet(planned.sets[set], performed->sets[set]);

@@ -14,11 +14,9 @@ using platform::ZeroIs;
 
 namespace {
 
-constexpr int kMaxSets = Training_Exercise::MaxSets;
-
-// A stored set count held to what an exercise keeps (15) and to what each of the given BLOBs holds.
+// A stored set count held to what an exercise keeps and to what each of the given BLOBs holds.
 int heldSetCount(int stored, std::initializer_list<qsizetype> entriesInBlobs) {
-  int count = std::clamp(stored, 0, kMaxSets);
+  int count = HeldSetCount(stored);
   for (const qsizetype entries : entriesInBlobs) {
     count = static_cast<int>(std::min<qsizetype>(count, entries));
   }
@@ -89,7 +87,7 @@ MonarkBlobs packMonarkSets(const Monark_Training_Exercise& exercise, int setCoun
 }
 
 qint16 setCountToStore(const Training_Exercise& exercise) {
-  return static_cast<qint16>(std::clamp<int>(exercise.numberOfSets, 0, kMaxSets));
+  return static_cast<qint16>(HeldSetCount(exercise.numberOfSets));
 }
 
 void fillBase(Training_Exercise& exercise, const DbQuery& query) {

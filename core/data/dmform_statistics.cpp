@@ -92,7 +92,7 @@ namespace {
 // count gives only the records it holds.
 template <std::size_t RecordSize>
 void copySetRecords(const QByteArray& blob, int count,
-                    std::array<std::array<uint8_t, RecordSize>, kMaxSetsPerExercise>& sets,
+                    std::array<std::array<uint8_t, RecordSize>, Training_Exercise::MaxSets>& sets,
                     std::size_t usedBytes) {
   const int held = std::min<int>(count, static_cast<int>(blob.size() / RecordSize));
   for (int k = 0; k < held; ++k)
@@ -130,11 +130,10 @@ bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history)
       visitExercises->clear();
     }
     working.ExerciseName = TextAt(query, cName);
-    working.NOfSets = static_cast<int16_t>(std::clamp(IntAt(query, cPlannedCount), 0, kMaxSetsPerExercise));
+    working.NOfSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cPlannedCount)));
     copySetRecords<4>(query.value(cPlannedSets).toByteArray(), working.NOfSets, working.Sets, 4);
     working.StoreIndex = static_cast<int16_t>(IntAt(query, cStoreIndex));
-    working.NOfPerformedSets =
-        static_cast<int16_t>(std::clamp(IntAt(query, cPerformedCount), 0, kMaxSetsPerExercise));
+    working.NOfPerformedSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cPerformedCount)));
     if (working.NOfPerformedSets != 0) {
       working.PerformedIndex = static_cast<int16_t>(IntAt(query, cPerformedIndex));
       copySetRecords<8>(query.value(cPerformedSets).toByteArray(), working.NOfPerformedSets,

@@ -18,13 +18,6 @@ using platform::SqlDateKind;
 using platform::toSqlDate;
 using platform::ZeroIs;
 
-namespace {
-
-// A stored set count, held to what an exercise can keep.
-int heldSetCount(int stored) { return std::clamp(stored, 0, kMaxSetsPerExercise); }
-
-} // namespace
-
 bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
   const int cardID = visit.Card ? visit.Card->CardID : 0;
   DbQuery query(QELDatabase());
@@ -102,7 +95,7 @@ bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
   DbQuery sets(QELDatabase());
   sets.prepare(QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
                               "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
-  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+  for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const QelSet& set = exercise.sets[k];
     sets.bind(QStringLiteral(":ExercCID"), key)
         .bind(QStringLiteral(":SetIndex"), k)
@@ -131,7 +124,7 @@ bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercis
   sets.prepare(
       QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
                      "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
-  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+  for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const Qel_Performed_Exercise_Set& set = exercise.sets[k];
     sets.bind(QStringLiteral(":ExercPID"), key)
         .bind(QStringLiteral(":SetIndex"), k)
@@ -149,7 +142,7 @@ namespace {
 
 QByteArray PackMonarkPlannedSets(const Monark_Training_Exercise& exercise) {
   QByteArray packed;
-  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+  for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const MonarkSet& set = exercise.sets[k];
     for (const std::uint8_t byte : {set.resistance, set.pedallingRate, set.time, set.targetHeartRate})
       packed.append(static_cast<char>(byte));
@@ -159,7 +152,7 @@ QByteArray PackMonarkPlannedSets(const Monark_Training_Exercise& exercise) {
 
 QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
   QByteArray packed;
-  for (int k = 0; k < heldSetCount(exercise.numberOfSets); ++k) {
+  for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const Monark_Performed_Exercise_Set& set = exercise.sets[k];
     for (const std::uint8_t byte : {set.resistance, set.averageRPM, set.time, set.maxHeartRate,
                                     set.avgHeartRate, std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
@@ -264,7 +257,7 @@ bool TDMForm::ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>
       Qel_Training_Exercise exercise;
       exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
       exercise.name = query.text(QStringLiteral("ExercName"));
-      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.numberOfSets = static_cast<qint16>(HeldSetCount(query.integer(QStringLiteral("NOfSets"))));
       exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
       exercise.active = 0;
       exercise.timeBetweenSets = 0;
@@ -297,7 +290,7 @@ bool TDMForm::ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>
       Qel_Performed_Exercise exercise;
       exercise.machineID = static_cast<qint16>(query.integer(QStringLiteral("MachineID")));
       exercise.name = query.text(QStringLiteral("ExercName"));
-      exercise.numberOfSets = static_cast<qint16>(heldSetCount(query.integer(QStringLiteral("NOfSets"))));
+      exercise.numberOfSets = static_cast<qint16>(HeldSetCount(query.integer(QStringLiteral("NOfSets"))));
       exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
       exercise.active = 1;
       performed.push_back(exercise);
@@ -332,7 +325,7 @@ bool TDMForm::ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_
     exercise.index = static_cast<qint16>(query.integer(QStringLiteral("StoreIndex")));
     const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
     // A BLOB shorter than its count holds only the sets it has room for.
-    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 4));
+    const int held = std::min(HeldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 4));
     exercise.numberOfSets = static_cast<qint16>(held);
     for (int k = 0; k < held; ++k) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 4 * k;
@@ -355,7 +348,7 @@ bool TDMForm::ReadVisitMonarkExercises(int visitID, std::vector<Monark_Training_
     exercise.name = query.text(QStringLiteral("ExerciseName"));
     exercise.index = static_cast<qint16>(query.integer(QStringLiteral("PerformedIndex")));
     const QByteArray sets = query.value(QStringLiteral("Sets")).toByteArray();
-    const int held = std::min(heldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 8));
+    const int held = std::min(HeldSetCount(query.integer(QStringLiteral("NOfSets"))), int(sets.size() / 8));
     exercise.numberOfSets = static_cast<qint16>(held);
     for (int k = 0; k < held; ++k) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(sets.constData()) + 8 * k;
@@ -511,7 +504,7 @@ std::vector<LoadedPlanned> loadPlannedExercises(const QSqlDatabase& db, int card
       ExerciseOnCard& exercise = loaded.exercise;
       exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
       exercise.Name = TextAt(query, cName);
-      exercise.NOfSets = static_cast<int16_t>(heldSetCount(nOfSets));
+      exercise.NOfSets = static_cast<int16_t>(HeldSetCount(nOfSets));
       exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
       if (pg)
         forEachSetRecord<4>(TextAt(query, cSets), false,
@@ -569,7 +562,7 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
       loaded.visitID = IntAt(query, cVisit);
       ExercisePerformed& exercise = loaded.exercise;
       exercise.Name = TextAt(query, cName);
-      exercise.NOfSets = static_cast<int16_t>(heldSetCount(IntAt(query, cCount)));
+      exercise.NOfSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cCount)));
       exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
       exercise.Rating = 1;
       if (pg)

@@ -7,5 +7,5 @@ QString NormalizeSetTime(const QString& stored) {
   const int t = stored.toInt(&isNumber, 10);
   if (!isNumber || t == -1)
     return stored;
-  return QString::asprintf("%02d:%02d", t / 10, (t % 10) * 10);
+  return SetTimeText(t);
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "core/card/exercises.h"
 #include "core/data/membercard.h"
 #include "platform/datetime.h"
 
@@ -23,8 +24,6 @@ struct VisitData {
   int16_t EndHour = 0;
   QString Comments;
 };
-
-constexpr int kMaxSetsPerExercise = 15;
 
 struct ExercisePerformed;
 
@@ -42,7 +41,7 @@ struct ExerciseOnCard {
   QString Name;
   int16_t NOfSets = 0;
   int16_t StoreIndex = 0;
-  std::array<Set, kMaxSetsPerExercise> Sets{};
+  std::array<Set, Training_Exercise::MaxSets> Sets{};
 };
 
 // A performed strength exercise of a stored visit, as loaded for the training history.
@@ -62,7 +61,7 @@ struct ExercisePerformed {
   int16_t NOfSets = 0;
   int16_t PerformedIndex = 0;
   uint8_t Rating = 1;
-  std::array<Set, kMaxSetsPerExercise> Sets{};
+  std::array<Set, Training_Exercise::MaxSets> Sets{};
 };
 
 // Machine usage over every stored performed strength set.
@@ -77,11 +76,11 @@ using MachineStatistics = std::map<int, MachineStatData>;
 struct Monark_History_Exercise {
   QString ExerciseName;
   int16_t NOfSets = 0;
-  std::array<std::array<uint8_t, 4>, kMaxSetsPerExercise> Sets{};
+  std::array<std::array<uint8_t, 4>, Training_Exercise::MaxSets> Sets{};
   int16_t StoreIndex = 0;
   int16_t PerformedIndex = -1; // -1 when there is no performed exercise
   int16_t NOfPerformedSets = 0;
-  std::array<std::array<uint8_t, 8>, kMaxSetsPerExercise> PerformedSets{};
+  std::array<std::array<uint8_t, 8>, Training_Exercise::MaxSets> PerformedSets{};
 };
 // Visit ID -> the visit's bike exercises in store order.
 using MonarkHistory = std::map<int, std::vector<Monark_History_Exercise>>;

@@ -19,7 +19,7 @@ struct GridLimits {
 };
 
 constexpr std::array<GridLimits, 6> ColumnLimits{
-    {{1, 15}, {1, 100}, {10, 220}, {1, 120}, {1, 100}, {1, 100}}};
+    {{1, Training_Exercise::MaxSets}, {1, 100}, {10, 220}, {1, 120}, {1, 100}, {1, 100}}};
 
 // Rest times are kept in steps of 6 s, the unit the machines count in.
 int roundToSixSeconds(int seconds) {

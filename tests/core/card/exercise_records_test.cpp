@@ -315,6 +315,38 @@ INSTANTIATE_TEST_SUITE_P(Bytes, PerformedSetTime,
                                            SetTimeCase{"Largest", 255, "25:50"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SetTimeText, TenthsOfAMinuteAsMinutesAndTensOfSeconds) {
+  const SetTimeCase cases[] = {{"Zero", 0, "00:00"},
+                               {"TwoThirty", 23, "02:30"},
+                               {"TenMinutes", 100, "10:00"},
+                               {"Largest", 255, "25:50"}};
+  for (const SetTimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetTimeText(c.byte), QString::fromLatin1(c.text));
+  }
+}
+
+struct HeldSetCountCase {
+  const char* name;
+  int count;
+  int held;
+};
+
+TEST(HeldSetCount, ACountIsHeldToWhatAnExerciseKeeps) {
+  const HeldSetCountCase cases[] = {
+      {"negative_is_none", -3, 0},
+      {"none", 0, 0},
+      {"one", 1, 1},
+      {"largest", 15, 15},
+      {"above_largest", 16, 15},
+      {"largest_byte", 255, 15},
+  };
+  for (const HeldSetCountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HeldSetCount(c.count), c.held);
+  }
+}
+
 // Every reader in one table: the kind it accepts, the set-count byte, the size
 // of its record.
 struct ReaderCase {

@@ -253,6 +253,11 @@ TEST(SetTimeNormalisation, ReadsRawCardNumbersAsMinutesAndTensOfSeconds) {
     EXPECT_EQ(NormalizeSetTime(QString::fromLatin1(c.stored)), QString::fromLatin1(c.read)) << c.name;
 }
 
+TEST(SetTimeNormalisation, AStoredNumberReadsAsTheSameByteFromACard) {
+  for (int byte = 0; byte <= 255; ++byte)
+    EXPECT_EQ(NormalizeSetTime(QString::number(byte)), SetTimeText(byte)) << byte;
+}
+
 TEST_P(VisitStorageTest, StoredSetTimesAreNormalisedByBothReaders) {
   const int visitID = storeVisit(card, kMonday, {plannedStrength("Leg Press", 12, 0, 1)}, {});
   int setIndex = 0;
