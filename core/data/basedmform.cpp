@@ -10,15 +10,6 @@ namespace {
 
 constexpr int kIdLength = 8;
 
-// Runs `operation`, turning the engine's failure into QELDBError with its message.
-template <typename Operation> auto AsQELDBError(Operation&& operation) {
-  try {
-    return operation();
-  } catch (const platform::DbError& error) {
-    throw QELDBError(error.message());
-  }
-}
-
 QString RandomId() {
   QString id;
   id.reserve(kIdLength);

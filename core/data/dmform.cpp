@@ -18,15 +18,13 @@ TDMForm::~TDMForm() {
 
 void TDMForm::AfterConnect(const QString& alias) {
   (void)alias;
-  try {
+  AsQELDBError([&] {
     keyCtrl_ = std::make_unique<CQelSKeyCtrl>(QELDatabase());
     for (const char* table : {"ExercP", "ExercSS", "Cards", "TrProgs"}) {
       platform::DbQuery(QELDatabase())
           .run(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)));
     }
-  } catch (const platform::DbError& error) {
-    throw QELDBError(error.message());
-  }
+  });
 }
 
 int TDMForm::NextKey(const QString& tableName) {
@@ -43,7 +41,7 @@ int TDMForm::NextKey(const QString& tableName) {
 }
 
 bool TDMForm::LocateKey(const QString& value, const QString& table, const QString& keyFields) {
-  try {
+  return AsQELDBError([&] {
     const QSqlDatabase db = QELDatabase();
     const QString quotedTable = platform::quotedTable(db, table);
     const QString quotedKey = platform::quotedColumn(db, table, keyFields);
@@ -52,9 +50,7 @@ bool TDMForm::LocateKey(const QString& value, const QString& table, const QStrin
         .bind(QStringLiteral("Value"), value)
         .exec();
     return query.next();
-  } catch (const platform::DbError& error) {
-    throw QELDBError(error.message());
-  }
+  });
 }
 
 void TDMForm::GetPersonFlags(DBNodesInfo::PersonNodeInfo& node) {
