@@ -169,7 +169,10 @@ bool Card::FillHeader(const CardHeaderSource& member) {
   age = static_cast<std::uint8_t>(years);
   sex = member.sex == QLatin1String("M") ? MaleBit : 0;
   height = saturatedByte(member.heightCm);
-  weight = std::clamp(static_cast<float>(member.weightGrams * 0.001), 0.0f, MaxByteValue);
+  // Below 256 kg the weight is split like any other (255.99 kg is 255 and 99); only a heavier one is
+  // held at the largest value its header bytes hold.
+  const auto kilograms = static_cast<float>(member.weightGrams * 0.001);
+  weight = kilograms >= MaxByteValue + 1.0f ? MaxByteValue : std::max(kilograms, 0.0f);
   secondValue = 0;
   maxHeartRate = static_cast<std::uint8_t>(220 - years);
   formatMarker = CardFormatMarker;
