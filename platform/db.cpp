@@ -263,20 +263,25 @@ QVariant DbQuery::value(const QString& column) const {
 
 QVariant DbQuery::value(int index) const { return query_.value(index); }
 
-QString DbQuery::text(const QString& column) const {
-  const QVariant v = value(column);
-  return v.isNull() ? QString() : v.toString();
-}
+namespace {
 
-int DbQuery::integer(const QString& column) const {
-  const QVariant v = value(column);
-  if (v.isNull()) {
-    return 0;
-  }
-  return static_cast<int>(std::trunc(v.toDouble()));
-}
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+int integerOf(const QVariant& v) { return v.isNull() ? 0 : static_cast<int>(std::trunc(v.toDouble())); }
+
+} // namespace
+
+QString DbQuery::text(const QString& column) const { return textOf(value(column)); }
+
+int DbQuery::integer(const QString& column) const { return integerOf(value(column)); }
 
 TDateTime DbQuery::dateTime(const QString& column) const { return fromSqlDate(value(column)); }
+
+QString DbQuery::text(int index) const { return textOf(value(index)); }
+
+int DbQuery::integer(int index) const { return integerOf(value(index)); }
+
+TDateTime DbQuery::dateTime(int index) const { return fromSqlDate(value(index)); }
 
 int DbQuery::rowsAffected() const { return query_.numRowsAffected(); }
 

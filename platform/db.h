@@ -99,6 +99,10 @@ public:
   QString text(const QString& column) const; // NULL gives the empty text
   int integer(const QString& column) const;  // NULL gives 0; a number is truncated
   TDateTime dateTime(const QString& column) const;
+  // The same by column position, for readers that look their columns up once.
+  QString text(int index) const;
+  int integer(int index) const;
+  TDateTime dateTime(int index) const;
   int rowsAffected() const;
   QVariant lastInsertId() const;
   void finish();

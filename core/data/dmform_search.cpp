@@ -79,7 +79,7 @@ bool TDMForm::FindPersons(const User& user, const QString& firstName, const QStr
   while (query.next()) {
     bool matches = true;
     for (const auto& [filterColumn, pattern] : filters) {
-      if (!MatchesNamePattern(TextAt(query, filterColumn), pattern, caseSensitive)) {
+      if (!MatchesNamePattern(query.text(filterColumn), pattern, caseSensitive)) {
         matches = false;
         break;
       }
@@ -87,21 +87,21 @@ bool TDMForm::FindPersons(const User& user, const QString& firstName, const QStr
     if (!matches)
       continue;
     FoundPersonRow row;
-    row.G_Name = TextAt(query, cGroup);
-    row.P_FirstName = TextAt(query, cFirst);
-    row.P_LastName = TextAt(query, cLast);
-    row.P_Phone = TextAt(query, cPhone);
-    row.P_Email = TextAt(query, cEmail);
-    row.Person_ID = TextAt(query, cPerson);
-    row.Card_Type = TextAt(query, cCardType);
-    row.Card_Expires = DateTimeAt(query, cExpires);
-    row.Member_Comments = TextAt(query, cComments);
-    row.Tr_Program_ID = IntAt(query, cProgram);
-    row.Tr_Name = TextAt(query, cName);
-    row.Tr_Update_To = DateTimeAt(query, cUpdateTo);
-    row.Tr_Last_Updated = DateTimeAt(query, cLastUpdated);
-    row.Tr_Program_Comments = TextAt(query, cProgramComments);
-    row.TrProgramID = TextAt(query, cCurrent);
+    row.G_Name = query.text(cGroup);
+    row.P_FirstName = query.text(cFirst);
+    row.P_LastName = query.text(cLast);
+    row.P_Phone = query.text(cPhone);
+    row.P_Email = query.text(cEmail);
+    row.Person_ID = query.text(cPerson);
+    row.Card_Type = query.text(cCardType);
+    row.Card_Expires = query.dateTime(cExpires);
+    row.Member_Comments = query.text(cComments);
+    row.Tr_Program_ID = query.integer(cProgram);
+    row.Tr_Name = query.text(cName);
+    row.Tr_Update_To = query.dateTime(cUpdateTo);
+    row.Tr_Last_Updated = query.dateTime(cLastUpdated);
+    row.Tr_Program_Comments = query.text(cProgramComments);
+    row.TrProgramID = query.text(cCurrent);
     rows.push_back(std::move(row));
   }
   SearchResult = std::move(rows);

@@ -26,10 +26,10 @@ void aggregateEverySet(const QSqlDatabase& db, MachineStatistics& machines) {
             cLoad = column["Avg_Load"];
   while (query.next()) {
     MachineStatData data;
-    data.NOfSets = IntAt(query, cSets);
-    data.NOfReps = IntAt(query, cReps);
+    data.NOfSets = query.integer(cSets);
+    data.NOfReps = query.integer(cReps);
     data.Avg_Load = static_cast<float>(query.value(cLoad).toDouble());
-    machines[IntAt(query, cMachine)] = data;
+    machines[query.integer(cMachine)] = data;
   }
 }
 
@@ -41,7 +41,7 @@ void readUsageSummary(const QSqlDatabase& db, const QString& table, MachineStati
                            "WHERE NOfSets > 0 ORDER BY MachineKey")
                 .arg(table));
   while (query.next()) {
-    const int key = IntAt(query, 0);
+    const int key = query.integer(0);
     const qlonglong loadCount = query.value(4).toLongLong();
     MachineStatData data;
     data.NOfSets = static_cast<int>(query.value(1).toLongLong());
@@ -123,19 +123,19 @@ bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history)
             cPerformedCount = column["P_NOfSets"], cPerformedIndex = column["PerformedIndex"],
             cPerformedSets = column["P_Sets"];
   while (query.next()) {
-    const int visitID = IntAt(query, cVisit);
+    const int visitID = query.integer(cVisit);
     if (!visitExercises || visitID != currentVisit) {
       currentVisit = visitID;
       visitExercises = &history[visitID];
       visitExercises->clear();
     }
-    working.ExerciseName = TextAt(query, cName);
-    working.NOfSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cPlannedCount)));
+    working.ExerciseName = query.text(cName);
+    working.NOfSets = static_cast<int16_t>(HeldSetCount(query.integer(cPlannedCount)));
     copySetRecords<4>(query.value(cPlannedSets).toByteArray(), working.NOfSets, working.Sets, 4);
-    working.StoreIndex = static_cast<int16_t>(IntAt(query, cStoreIndex));
-    working.NOfPerformedSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cPerformedCount)));
+    working.StoreIndex = static_cast<int16_t>(query.integer(cStoreIndex));
+    working.NOfPerformedSets = static_cast<int16_t>(HeldSetCount(query.integer(cPerformedCount)));
     if (working.NOfPerformedSets != 0) {
-      working.PerformedIndex = static_cast<int16_t>(IntAt(query, cPerformedIndex));
+      working.PerformedIndex = static_cast<int16_t>(query.integer(cPerformedIndex));
       copySetRecords<8>(query.value(cPerformedSets).toByteArray(), working.NOfPerformedSets,
                         working.PerformedSets, 5);
     } else {

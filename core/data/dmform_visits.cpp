@@ -391,7 +391,7 @@ QString setRecordsColumn(const char* setsTable, const char* key, std::initialize
       .arg(parts.join(QStringLiteral(", ")), QLatin1String(setsTable), QLatin1String(key));
 }
 
-// A number of a set record, read as IntAt reads a column: truncated, 0 when it is not a number.
+// A number of a set record, read as DbQuery::integer reads a column: truncated, 0 when it is not a number.
 int setRecordNumber(QStringView digits) {
   const bool negative = digits.startsWith(u'-');
   const QStringView magnitude = negative ? digits.mid(1) : digits;
@@ -496,23 +496,23 @@ std::vector<LoadedPlanned> loadPlannedExercises(const QSqlDatabase& db, int card
               cName = column["ExercName"], cCount = column["NOfSets"], cIndex = column["StoreIndex"],
               cSets = pg ? column["SetRecords"] : -1;
     while (query.next()) {
-      const int nOfSets = IntAt(query, cCount);
+      const int nOfSets = query.integer(cCount);
       if (nOfSets <= 0)
         continue; // a planned exercise without sets is not loaded
       LoadedPlanned& loaded = exercises.emplace_back();
-      loaded.visitID = IntAt(query, cVisit);
+      loaded.visitID = query.integer(cVisit);
       ExerciseOnCard& exercise = loaded.exercise;
-      exercise.MachineID = static_cast<int16_t>(IntAt(query, cMachine));
-      exercise.Name = TextAt(query, cName);
+      exercise.MachineID = static_cast<int16_t>(query.integer(cMachine));
+      exercise.Name = query.text(cName);
       exercise.NOfSets = static_cast<int16_t>(HeldSetCount(nOfSets));
-      exercise.StoreIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      exercise.StoreIndex = static_cast<int16_t>(query.integer(cIndex));
       if (pg)
-        forEachSetRecord<4>(TextAt(query, cSets), false,
+        forEachSetRecord<4>(query.text(cSets), false,
                             [&exercise](const std::array<int, 4>& set, const QString&) {
                               placePlannedSet(exercise, set[0], set[1], set[2], set[3]);
                             });
       else
-        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+        byKey.emplace(query.integer(cKey), exercises.size() - 1);
     }
   }
   if (pg)
@@ -525,10 +525,10 @@ std::vector<LoadedPlanned> loadPlannedExercises(const QSqlDatabase& db, int card
       .bind(QStringLiteral(":CARDID"), cardID)
       .exec();
   while (query.next()) {
-    const auto owner = byKey.find(IntAt(query, 0));
+    const auto owner = byKey.find(query.integer(0));
     if (owner != byKey.end())
-      placePlannedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
-                      IntAt(query, 4));
+      placePlannedSet(exercises[owner->second].exercise, query.integer(1), query.integer(2), query.integer(3),
+                      query.integer(4));
   }
   return exercises;
 }
@@ -559,19 +559,19 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
               cSets = pg ? column["SetRecords"] : -1;
     while (query.next()) {
       LoadedPerformed& loaded = exercises.emplace_back();
-      loaded.visitID = IntAt(query, cVisit);
+      loaded.visitID = query.integer(cVisit);
       ExercisePerformed& exercise = loaded.exercise;
-      exercise.Name = TextAt(query, cName);
-      exercise.NOfSets = static_cast<int16_t>(HeldSetCount(IntAt(query, cCount)));
-      exercise.PerformedIndex = static_cast<int16_t>(IntAt(query, cIndex));
+      exercise.Name = query.text(cName);
+      exercise.NOfSets = static_cast<int16_t>(HeldSetCount(query.integer(cCount)));
+      exercise.PerformedIndex = static_cast<int16_t>(query.integer(cIndex));
       exercise.Rating = 1;
       if (pg)
-        forEachSetRecord<5>(TextAt(query, cSets), true,
+        forEachSetRecord<5>(query.text(cSets), true,
                             [&exercise](const std::array<int, 5>& set, const QString& time) {
                               placePerformedSet(exercise, set[0], set[1], set[2], set[3], set[4], time);
                             });
       else
-        byKey.emplace(IntAt(query, cKey), exercises.size() - 1);
+        byKey.emplace(query.integer(cKey), exercises.size() - 1);
     }
   }
   if (pg)
@@ -584,10 +584,10 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
       .bind(QStringLiteral(":CARDID"), cardID)
       .exec();
   while (query.next()) {
-    const auto owner = byKey.find(IntAt(query, 0));
+    const auto owner = byKey.find(query.integer(0));
     if (owner != byKey.end())
-      placePerformedSet(exercises[owner->second].exercise, IntAt(query, 1), IntAt(query, 2), IntAt(query, 3),
-                        IntAt(query, 4), IntAt(query, 5), TextAt(query, 6));
+      placePerformedSet(exercises[owner->second].exercise, query.integer(1), query.integer(2),
+                        query.integer(3), query.integer(4), query.integer(5), query.text(6));
   }
   return exercises;
 }
@@ -624,13 +624,13 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
     while (query.next()) {
       VisitData visit;
       visit.Card = &card;
-      visit.VisitID = IntAt(query, cVisit);
-      visit.Login = DateTimeAt(query, cLogin);
-      visit.Logout = DateTimeAt(query, cLogout);
+      visit.VisitID = query.integer(cVisit);
+      visit.Login = query.dateTime(cLogin);
+      visit.Logout = query.dateTime(cLogout);
       visit.PersonID = card.PersonID;
-      visit.StartHour = static_cast<int16_t>(IntAt(query, cStart));
-      visit.EndHour = static_cast<int16_t>(IntAt(query, cEnd));
-      visit.Comments = TextAt(query, cComments);
+      visit.StartHour = static_cast<int16_t>(query.integer(cStart));
+      visit.EndHour = static_cast<int16_t>(query.integer(cEnd));
+      visit.Comments = query.text(cComments);
       loadedVisits.push_back(visit);
     }
   }

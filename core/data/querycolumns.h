@@ -2,9 +2,6 @@
 
 #include <QSqlRecord>
 #include <QString>
-#include <QVariant>
-
-#include <cmath>
 
 #include "platform/db.h"
 
@@ -24,16 +21,3 @@ public:
 private:
   QSqlRecord record_;
 };
-
-// Values at a column position, NULL read as 0 or the empty text, as every reader of the tables does.
-inline int IntAt(const platform::DbQuery& query, int column) {
-  const QVariant value = query.value(column);
-  return value.isNull() ? 0 : static_cast<int>(std::trunc(value.toDouble()));
-}
-inline QString TextAt(const platform::DbQuery& query, int column) {
-  const QVariant value = query.value(column);
-  return value.isNull() ? QString() : value.toString();
-}
-inline platform::TDateTime DateTimeAt(const platform::DbQuery& query, int column) {
-  return platform::fromSqlDate(query.value(column));
-}

@@ -89,6 +89,33 @@ TEST_P(DbStorageTest, ASnapshotTransactionReadsTheDatabaseAsItWasAtItsFirstRead)
   platform::closeDatabase("other_desk");
 }
 
+struct ColumnValueCase {
+  const char* column;
+  int integer;
+  const char* text;
+};
+
+TEST_P(DbStorageTest, ValuesReadByPositionAsByName) {
+  const ColumnValueCase cases[] = {
+      {"NullNumber", 0, ""},    {"Fraction", 2, "2.9"}, {"NegativeFraction", -2, "-2.9"},
+      {"NumberText", 17, "17"}, {"Word", 0, "abc"},
+  };
+  platform::DbQuery query(db());
+  query.run("SELECT CAST(NULL AS INTEGER) AS NullNumber, 2.9 AS Fraction, -2.9 AS NegativeFraction, "
+            "'17' AS NumberText, 'abc' AS Word");
+  ASSERT_TRUE(query.next());
+  int position = 0;
+  for (const ColumnValueCase& c : cases) {
+    SCOPED_TRACE(c.column);
+    const QString name = QString::fromLatin1(c.column);
+    EXPECT_EQ(query.integer(name), c.integer);
+    EXPECT_EQ(query.integer(position), c.integer);
+    EXPECT_EQ(query.text(name), QString::fromLatin1(c.text));
+    EXPECT_EQ(query.text(position), QString::fromLatin1(c.text));
+    ++position;
+  }
+}
+
 TEST_P(DbStorageTest, OuterRollbackUndoesCommittedInnerGuard) {
   {
     Transaction outer(db());
