@@ -15,15 +15,26 @@ const QString kRegistryFileName = QStringLiteral("registry.reg");
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Comment lines are kept with the value or key line they stand before, so a
+// rewrite writes them back where they were.
 struct StoredValue {
   QString name;
   RegistryValue value;
+  QStringList comments;
 };
 
 struct StoredKey {
   QString path; // without leading '\'
   std::vector<StoredValue> values;
+  QStringList comments;         // before the key line
+  QStringList trailingComments; // after the last value, at the end of the file
 };
+
+// The first line of the two export formats; kept and written back as read.
+bool isFormatHeader(const QString& line) {
+  return line == QLatin1String("REGEDIT4") ||
+         line.startsWith(QLatin1String("Windows Registry Editor Version "));
+}
 
 // "a\\b" -> "a\b"; empty components are dropped; nullopt for a path the file cannot hold.
 std::optional<QString> normalizedPath(const QString& path) {
@@ -56,7 +67,7 @@ QString quoted(const QString& text) {
 }
 
 // Reads a quoted text at `pos` (on the opening quote); moves `pos` past the closing one.
-std::optional<QString> unquote(const QString& line, qsizetype& pos) {
+std::optional<QString> unquote(QStringView line, qsizetype& pos) {
   if (pos >= line.size() || line.at(pos) != QLatin1Char('"')) {
     return std::nullopt;
   }
@@ -77,33 +88,76 @@ std::optional<QString> unquote(const QString& line, qsizetype& pos) {
   return std::nullopt;
 }
 
-std::optional<QByteArray> parseHexList(const QString& text) {
+int hexDigit(QChar ch) {
+  const char16_t c = ch.unicode();
+  if (c >= u'0' && c <= u'9') {
+    return c - u'0';
+  }
+  if (c >= u'a' && c <= u'f') {
+    return c - u'a' + 10;
+  }
+  if (c >= u'A' && c <= u'F') {
+    return c - u'A' + 10;
+  }
+  return -1;
+}
+
+// "01, 2,ff" -> bytes; one or two digits per byte, blanks around them. Parsed in
+// place: a value of megabytes is no list of megabytes of small texts.
+std::optional<QByteArray> parseHexList(QStringView text) {
   QByteArray bytes;
-  const QString compact = text.trimmed();
-  if (compact.isEmpty()) {
+  bytes.reserve(text.size() / 3 + 1);
+  qsizetype pos = 0;
+  const auto skipBlanks = [&] {
+    while (pos < text.size() && text.at(pos).isSpace()) {
+      ++pos;
+    }
+  };
+  skipBlanks();
+  if (pos == text.size()) {
     return bytes;
   }
-  for (const QString& part : compact.split(QLatin1Char(','))) {
-    bool ok = false;
-    const QString digits = part.trimmed();
-    const uint byte = digits.toUInt(&ok, 16);
-    if (!ok || digits.size() > 2 || byte > 0xFF) {
+  for (;;) {
+    skipBlanks();
+    int byte = 0;
+    int digits = 0;
+    for (int digit = 0; pos < text.size() && (digit = hexDigit(text.at(pos))) >= 0; ++pos) {
+      if (++digits > 2) {
+        return std::nullopt;
+      }
+      byte = byte * 16 + digit;
+    }
+    if (digits == 0) {
       return std::nullopt;
     }
     bytes.append(static_cast<char>(byte));
+    skipBlanks();
+    if (pos == text.size()) {
+      return bytes;
+    }
+    if (text.at(pos) != QLatin1Char(',')) {
+      return std::nullopt;
+    }
+    ++pos;
   }
-  return bytes;
 }
 
 QString hexList(const QByteArray& bytes) {
-  QStringList parts;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  QString text;
+  text.reserve(bytes.size() * 3);
   for (const char byte : bytes) {
-    parts.append(QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')));
+    const auto value = static_cast<unsigned char>(byte);
+    if (!text.isEmpty()) {
+      text += QLatin1Char(',');
+    }
+    text += QLatin1Char(kDigits[value >> 4]);
+    text += QLatin1Char(kDigits[value & 0x0F]);
   }
-  return parts.join(QLatin1Char(','));
+  return text;
 }
 
-std::optional<RegistryValue> parseData(const QString& data) {
+std::optional<RegistryValue> parseData(QStringView data) {
   RegistryValue value;
   if (data.startsWith(QLatin1Char('"'))) {
     qsizetype pos = 0;
@@ -116,7 +170,7 @@ std::optional<RegistryValue> parseData(const QString& data) {
     return value;
   }
   if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-    const QString digits = data.mid(6).trimmed();
+    const QStringView digits = data.mid(6).trimmed();
     bool ok = false;
     const uint number = digits.toUInt(&ok, 16);
     if (!ok || digits.size() > 8) {
@@ -215,15 +269,24 @@ public:
       return false;
     }
     QString text;
+    const auto addLines = [&text](const QStringList& lines) {
+      for (const QString& line : lines) {
+        text += line + QLatin1Char('\n');
+      }
+    };
+    addLines(m_preamble);
     for (const StoredKey& key : m_keys) {
       if (!text.isEmpty()) {
         text += QLatin1Char('\n');
       }
+      addLines(key.comments);
       text += QStringLiteral("[\\") + key.path + QStringLiteral("]\n");
       for (const StoredValue& value : key.values) {
+        addLines(value.comments);
         text += (value.name.isEmpty() ? QStringLiteral("@") : quoted(value.name)) + QLatin1Char('=') +
                 dataText(value.value) + QLatin1Char('\n');
       }
+      addLines(key.trailingComments);
     }
     QSaveFile file(m_fileName);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
@@ -239,15 +302,22 @@ private:
       m_intact = false;
       return;
     }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // Lines are views into the one text, so a large file is held about twice, not once per line.
+    const QString text = QString::fromUtf8(file.readAll());
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
     StoredKey* current = nullptr;
+    QStringList comments; // waiting for the line they stand before
     for (qsizetype i = 0; i < lines.size(); ++i) {
-      QString line = lines[i].trimmed();
+      QString line = lines[i].trimmed().toString();
+      if (line.startsWith(QLatin1Char(';'))) {
+        comments.append(line); // even one that ends with '\': a comment continues nothing
+        continue;
+      }
       while (line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
         line.chop(1); // a hex list continued on the next line
         line += lines[++i].trimmed();
       }
-      if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
+      if (line.isEmpty()) {
         continue;
       }
       if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -259,13 +329,20 @@ private:
         }
         current = find(*path);
         if (!current) {
-          m_keys.push_back(StoredKey{*path, {}});
+          m_keys.push_back(StoredKey{*path, {}, {}, {}});
           current = &m_keys.back();
         }
+        current->comments += comments;
+        comments.clear();
         continue;
       }
       if (!current) {
-        continue; // a header such as "REGEDIT4" before the first key
+        if (m_keys.empty() && m_preamble.isEmpty() && comments.isEmpty() && isFormatHeader(line)) {
+          m_preamble.append(line);
+        } else {
+          m_intact = false; // a line that belongs to no key is never dropped by a rewrite
+        }
+        continue;
       }
       std::optional<QString> name;
       qsizetype pos = 0;
@@ -279,26 +356,37 @@ private:
         ++pos;
       }
       const auto value = name && pos < line.size() && line.at(pos) == QLatin1Char('=')
-                             ? parseData(line.mid(pos + 1).trimmed())
+                             ? parseData(QStringView(line).mid(pos + 1).trimmed())
                              : std::nullopt;
       if (!value) {
         m_intact = false; // readable values stay readable; the file is never rewritten
         continue;
       }
-      bool replaced = false;
-      for (StoredValue& existing : current->values) {
-        if (sameName(existing.name, *name)) {
-          existing.value = *value;
-          replaced = true;
+      StoredValue* existing = nullptr;
+      for (StoredValue& stored : current->values) {
+        if (sameName(stored.name, *name)) {
+          existing = &stored;
         }
       }
-      if (!replaced) {
-        current->values.push_back(StoredValue{*name, *value});
+      if (existing) {
+        existing->value = *value;
+        existing->comments += comments;
+      } else {
+        current->values.push_back(StoredValue{*name, *value, comments});
+      }
+      comments.clear();
+    }
+    if (!comments.isEmpty()) {
+      if (m_keys.empty()) {
+        m_preamble += comments;
+      } else {
+        m_keys.back().trailingComments += comments;
       }
     }
   }
 
   QString m_fileName;
+  QStringList m_preamble; // the format header and comments before the first key
   std::vector<StoredKey> m_keys;
   bool m_intact = true;
 };
@@ -348,7 +436,7 @@ bool Registry::openKey(const QString& key, bool canCreate) {
     if (!canCreate) {
       return false;
     }
-    file.keys().push_back(StoredKey{*path, {}});
+    file.keys().push_back(StoredKey{*path, {}, {}, {}});
     if (!file.save()) {
       return false;
     }
@@ -494,10 +582,10 @@ void Registry::write(const QString& name, const RegistryValue& value) {
   } else {
     StoredKey* key = file.find(m_path);
     if (!key) {
-      file.keys().push_back(StoredKey{m_path, {}});
+      file.keys().push_back(StoredKey{m_path, {}, {}, {}});
       key = &file.keys().back();
     }
-    key->values.push_back(StoredValue{name, value});
+    key->values.push_back(StoredValue{name, value, {}});
   }
   if (!file.save()) {
     throw setDataError(name);

@@ -51,9 +51,10 @@ struct RegistryValue {
 // path starting with '\' is absolute; any other is relative to the open key.
 // Every call reads the file afresh and every write replaces it atomically at
 // once, so several objects (and programs) see each other's values and a crash
-// never leaves half a file. A file with a line that cannot be read is still
-// read, but never rewritten (writes throw RegistryError), so nothing in it is
-// lost.
+// never leaves half a file. A rewrite keeps the format header and every comment
+// line. A file with a line that cannot be read or placed (a value before the
+// first key) is still read, but never rewritten (writes throw RegistryError),
+// so nothing in it is lost. A comment line ending in '\' continues nothing.
 class Registry {
 public:
   explicit Registry(RegistryScope scope);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 using namespace platform;
 
 namespace {
@@ -19,6 +21,19 @@ void writeRegistryFile(RegistryScope scope, const QByteArray& bytes) {
   QFile file(Registry::fileName(scope));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
+}
+
+// The size of this process's address space (VmSize), in bytes.
+unsigned long long currentAddressSpace() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmSize:")) {
+        return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+      }
+    }
+  }
+  return 0;
 }
 
 QByteArray readRegistryFile(RegistryScope scope) {
@@ -250,6 +265,7 @@ TEST(Registry, DamagedFileIsReadButNeverRewritten) {
   } cases[] = {
       {"value_that_cannot_be_read", "\"Broken\"=dword:xyz\n"},
       {"key_name_with_a_carriage_return", "[\\SOFTWARE\\Qel\rLabs]\n\"Broken\"=dword:00000001\n"},
+      {"line_that_is_no_key_value_or_comment", "Broken\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +280,130 @@ TEST(Registry, DamagedFileIsReadButNeverRewritten) {
     EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
     EXPECT_EQ(readRegistryFile(RegistryScope::User), damaged);
   }
+}
+
+TEST(Registry, LinesBeforeTheFirstKeyAreNeverDropped) {
+  const struct {
+    const char* name;
+    QByteArray before; // stands before the first key
+  } cases[] = {
+      {"value_before_the_first_key", "\"Broken\"=dword:00000001\n"},
+      {"text_before_the_first_key", "Something else\n"},
+      {"header_after_a_comment", "; note\nREGEDIT4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray file = c.before + "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n\"User\"=\"sysdba\"\n";
+    writeRegistryFile(RegistryScope::User, file);
+    Registry registry(RegistryScope::User);
+    EXPECT_FALSE(registry.openKey(kKey, true));
+    ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+    EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
+    EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
+    EXPECT_EQ(readRegistryFile(RegistryScope::User), file);
+  }
+}
+
+TEST(Registry, CommentEndingInBackslashContinuesNothing) {
+  const struct {
+    const char* name;
+    QByteArray comment;
+  } cases[] = {
+      {"backslash", "; the server's folder C:\\Data\\\n"},
+      {"backslash_and_windows_line_end", "; continued?\\\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeRegistryFile(RegistryScope::Machine,
+                      "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n" + c.comment + "\"User\"=\"sysdba\"\n");
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+    EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
+  }
+}
+
+TEST(Registry, RewriteKeepsTheHeaderAndEveryComment) {
+  writeRegistryFile(RegistryScope::Machine, "REGEDIT4\n"
+                                            "\n"
+                                            "; made by the installation\n"
+                                            "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                                            "; the login of the desks\n"
+                                            "\"User\"=\"sysdba\"\n"
+                                            "; end of the key\n"
+                                            "\n"
+                                            "; another key\n"
+                                            "[\\SOFTWARE\\Other]\n"
+                                            "\"X\"=dword:00000001\n"
+                                            "; end of the file\n");
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKey(kKey, false));
+  registry.writeString(QStringLiteral("OptionalAlias"), QStringLiteral("QELDB"));
+  EXPECT_EQ(readRegistryFile(RegistryScope::Machine), QByteArray("REGEDIT4\n"
+                                                                 "\n"
+                                                                 "; made by the installation\n"
+                                                                 "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                                                                 "; the login of the desks\n"
+                                                                 "\"User\"=\"sysdba\"\n"
+                                                                 "\"OptionalAlias\"=\"QELDB\"\n"
+                                                                 "\n"
+                                                                 "; end of the key\n"
+                                                                 "; another key\n"
+                                                                 "[\\SOFTWARE\\Other]\n"
+                                                                 "\"X\"=dword:00000001\n"
+                                                                 "; end of the file\n"));
+}
+
+QByteArray largeValue(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>((i * 131) >> 3);
+  }
+  return bytes;
+}
+
+TEST(Registry, LargeBinaryValueRoundTrips) {
+  const QByteArray value = largeValue(1 << 20);
+  Registry writer(RegistryScope::User);
+  ASSERT_TRUE(writer.openKey(kKey, true));
+  writer.writeBinaryData(QStringLiteral("Picture"), value);
+  writer.writeString(QStringLiteral("After"), QStringLiteral("kept"));
+  Registry reader(RegistryScope::User);
+  ASSERT_TRUE(reader.openKeyReadOnly(kKey));
+  EXPECT_EQ(reader.readBinaryData(QStringLiteral("Picture")), value);
+  EXPECT_EQ(reader.readString(QStringLiteral("After")), QStringLiteral("kept"));
+}
+
+// Reads a file with an 8 MiB value, continued over lines as exports write it,
+// in a child whose address space may grow by 384 MiB only: the reader holds the
+// file's text a few times over, never a list entry per byte.
+TEST(RegistryDeathTest, LargeValueIsReadInBoundedMemory) {
+  constexpr qsizetype kSize = 8 << 20;
+  QByteArray file = "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n\"Picture\"=hex:";
+  file.reserve(kSize * 3 + kSize / 8 + 64);
+  for (qsizetype i = 0; i < kSize; ++i) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>((i * 131) >> 3);
+    file += kDigits[byte >> 4];
+    file += kDigits[byte & 0x0F];
+    if (i + 1 < kSize) {
+      file += (i % 25 == 24) ? ",\\\n  " : ",";
+    }
+  }
+  file += "\n";
+  writeRegistryFile(RegistryScope::User, file);
+  file = QByteArray();
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = currentAddressSpace() + (384ull << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        Registry reader(RegistryScope::User);
+        const bool read =
+            reader.openKeyReadOnly(kKey) && reader.readBinaryData(QStringLiteral("Picture")).size() == kSize;
+        std::_Exit(read ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Registry, RewriteLeavesNoTemporaryFile) {
