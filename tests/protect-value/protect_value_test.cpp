@@ -60,58 +60,83 @@ TEST_P(ProtectValueTool, StoresTheSecretProtected) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProtectValueTool,
-    ::testing::Values(
-        StoreCase{"DatabasePassword",
-                  {QStringLiteral("--key"), kKey, QStringLiteral("--name"), QStringLiteral("Password")},
-                  "masterkey\n",
-                  RegistryScope::Machine,
-                  QStringLiteral("Password"),
-                  QStringLiteral("masterkey")},
-        StoreCase{"DefaultsAndWindowsLineEnd",
-                  {},
-                  "s\xC3\xA4lasana\r\nsecond line\n",
-                  RegistryScope::Machine,
-                  QStringLiteral("Password"),
-                  QStringLiteral("sälasana")},
-        StoreCase{"WithoutLineEnd",
-                  {QStringLiteral("--name"), QStringLiteral("Other")},
-                  "abc",
-                  RegistryScope::Machine,
-                  QStringLiteral("Other"),
-                  QStringLiteral("abc")},
-        StoreCase{"EmptySecret", {}, "\n", RegistryScope::Machine, QStringLiteral("Password"), QString()},
-        StoreCase{"UserScope",
-                  {QStringLiteral("--scope"), QStringLiteral("user")},
-                  "pw\n",
-                  RegistryScope::User,
-                  QStringLiteral("Password"),
-                  QStringLiteral("pw")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProtectValueTool,
+                         ::testing::Values(StoreCase{"DatabasePassword",
+                                                     {QStringLiteral("--key"), kKey, QStringLiteral("--name"),
+                                                      QStringLiteral("Password")},
+                                                     "masterkey\n",
+                                                     RegistryScope::Machine,
+                                                     QStringLiteral("Password"),
+                                                     QStringLiteral("masterkey")},
+                                           StoreCase{"DefaultsAndWindowsLineEnd",
+                                                     {},
+                                                     "s\xC3\xA4lasana\r\nsecond line\n",
+                                                     RegistryScope::Machine,
+                                                     QStringLiteral("Password"),
+                                                     QStringLiteral("sälasana")},
+                                           StoreCase{"WithoutLineEnd",
+                                                     {QStringLiteral("--name"), QStringLiteral("Other")},
+                                                     "abc",
+                                                     RegistryScope::Machine,
+                                                     QStringLiteral("Other"),
+                                                     QStringLiteral("abc")},
+                                           StoreCase{"LongestSecret",
+                                                     {},
+                                                     QByteArray(4096, 'k') + "\r\n",
+                                                     RegistryScope::Machine,
+                                                     QStringLiteral("Password"),
+                                                     QString(4096, u'k')},
+                                           StoreCase{"UserScope",
+                                                     {QStringLiteral("--scope"), QStringLiteral("user")},
+                                                     "pw\n",
+                                                     RegistryScope::User,
+                                                     QStringLiteral("Password"),
+                                                     QStringLiteral("pw")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;
   QStringList arguments;
+  QByteArray input;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class ProtectValueToolRefuses : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(ProtectValueToolRefuses, StoresNothing) {
-  const ToolRun run = RunTool(GetParam().arguments, "masterkey\n");
-  EXPECT_NE(run.exitCode, 0);
+QByteArray fileBytes(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_P(ProtectValueToolRefuses, ChangesNothingStored) {
+  {
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKey(kKey, true));
+    writeProtectedValue(registry, QStringLiteral("Password"), QStringLiteral("stored before"));
+  }
+  const QByteArray machineBefore = fileBytes(Registry::fileName(RegistryScope::Machine));
+  const ToolRun run = RunTool(GetParam().arguments, GetParam().input);
+  EXPECT_GT(run.exitCode, 0);
   EXPECT_FALSE(run.errors.isEmpty());
   EXPECT_FALSE(run.errors.contains("masterkey"));
-  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::Machine)));
+  EXPECT_EQ(fileBytes(Registry::fileName(RegistryScope::Machine)), machineBefore);
   EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::User)));
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(readProtectedValue(registry, QStringLiteral("Password")), QStringLiteral("stored before"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtectValueToolRefuses,
-    ::testing::Values(RefusalCase{"SecretOnCommandLine", {QStringLiteral("masterkey")}},
-                      RefusalCase{"UnknownScope", {QStringLiteral("--scope"), QStringLiteral("system")}}),
+    ::testing::Values(
+        RefusalCase{"SecretOnCommandLine", {QStringLiteral("masterkey")}, "masterkey\n"},
+        RefusalCase{"UnknownScope", {QStringLiteral("--scope"), QStringLiteral("system")}, "masterkey\n"},
+        RefusalCase{"NoInput", {}, ""}, RefusalCase{"EmptyLine", {}, "\nmasterkey\n"},
+        RefusalCase{"EmptyWindowsLine", {}, "\r\n"}, RefusalCase{"NotUtf8", {}, "masterkey\xff\xfe\n"},
+        RefusalCase{"CutUtf8Sequence", {}, "masterkey\xc3\n"},
+        RefusalCase{"LongerThan4KiB", {}, "masterkey" + QByteArray(4088, 'k') + "\n"},
+        RefusalCase{"LongWithoutLineEnd", {}, "masterkey" + QByteArray(1 << 20, 'k')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

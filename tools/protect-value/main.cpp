@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <iostream>
 #include <string>
@@ -18,7 +19,13 @@
 
 namespace {
 
-// Reads one line from standard input without echoing it on a terminal.
+// A database password or key fits many times over; anything longer is a wrong
+// file sent to standard input.
+constexpr std::size_t kMaxSecretBytes = 4096;
+
+// Reads the first line from standard input without echoing it on a terminal;
+// reads at most one byte more than kMaxSecretBytes of it, so the caller can
+// tell a secret that is too long.
 std::string readSecretLine() {
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
   termios saved{};
@@ -29,7 +36,12 @@ std::string readSecretLine() {
     std::cerr << "Secret: " << std::flush;
   }
   std::string line;
-  std::getline(std::cin, line);
+  for (int ch = std::cin.get(); ch != EOF && ch != '\n'; ch = std::cin.get()) {
+    line.push_back(static_cast<char>(ch));
+    if (line.size() > kMaxSecretBytes + 1) { // + 1 for a '\r' before the line end
+      break;
+    }
+  }
   if (terminal) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::cerr << std::endl;
@@ -75,7 +87,22 @@ int main(int argc, char* argv[]) {
   const auto scope =
       scopeName == QStringLiteral("user") ? platform::RegistryScope::User : platform::RegistryScope::Machine;
 
-  const QString secret = QString::fromStdString(readSecretLine());
+  const std::string line = readSecretLine();
+  if (line.empty()) {
+    std::cerr << "protect-value: the secret is empty; nothing was stored.\n";
+    return 2;
+  }
+  if (line.size() > kMaxSecretBytes) {
+    std::cerr << "protect-value: the secret is longer than " << kMaxSecretBytes
+              << " bytes; nothing was stored.\n";
+    return 2;
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString secret = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+  if (utf8.hasError()) {
+    std::cerr << "protect-value: the secret is not UTF-8 text; nothing was stored.\n";
+    return 2;
+  }
   try {
     platform::Registry registry(scope);
     if (!registry.openKey(parser.value(keyOption), true)) {
