@@ -4,15 +4,20 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+
+#include <libpq-fe.h>
 
 namespace platform {
 
@@ -27,10 +32,99 @@ QString engineMessage(const QSqlError& error) {
   return text.isEmpty() ? QStringLiteral("Unknown database error.") : text;
 }
 
+QString lostConnectionMessage(const QString& cause) {
+  return QStringLiteral(
+             "The connection to the database server was lost: %1\nThe operation was not completed; "
+             "the next one connects again.")
+      .arg(cause);
+}
+
 // Open transaction guards per connection; the outermost one is the real transaction.
 QHash<QString, int>& transactionDepths() {
   static QHash<QString, int> depths;
   return depths;
+}
+
+// Connections that the server dropped and that are not yet made again; each
+// statement and transaction tries to make them again until that succeeds.
+QSet<QString>& lostConnections() {
+  static QSet<QString> lost;
+  return lost;
+}
+
+PGconn* pgConnection(const QSqlDatabase& db) {
+  if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QPSQL")) {
+    return nullptr;
+  }
+  const QVariant handle = db.driver()->handle();
+  // The driver's handle is libpq's connection; its type name is the compiler's spelling.
+  if (!handle.isValid() ||
+      (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+    return nullptr;
+  }
+  return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// The engine's message of a failed statement; a lost connection says so.
+QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
+  const QString message = engineMessage(error);
+  return connectionLost(db) ? lostConnectionMessage(message) : message;
+}
+
+// The first 16 bytes of every SQLite database file.
+constexpr char kSQLiteHeader[] = "SQLite format 3";
+
+// Refuses a file that SQLite would take for an empty database (and write to)
+// or that is no SQLite database at all, before the engine touches it.
+void checkSQLiteFile(const QString& path, OpenMode mode) {
+  QFile file(path);
+  if (!file.exists()) {
+    return; // the engine reports it, or creates it when that is asked for
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw DbError(QStringLiteral("The database file cannot be read: %1 (%2)").arg(path, file.errorString()));
+  }
+  const QByteArray header = file.read(sizeof kSQLiteHeader);
+  if (header.isEmpty()) {
+    if (mode == OpenMode::CreateIfMissing) {
+      return;
+    }
+    throw DbError(QStringLiteral("The database file is empty, not a SQLite database: %1").arg(path));
+  }
+  if (header != QByteArray(kSQLiteHeader, sizeof kSQLiteHeader)) {
+    throw DbError(QStringLiteral("The file is not a SQLite database: %1").arg(path));
+  }
+}
+
+// Libpq's keepalive and user-timeout settings that let a call to a host that
+// stopped answering fail after about `seconds`: keepalive probes find a silent
+// host while the connection waits for an answer, the user timeout a host that
+// no longer acknowledges what was sent.
+QString pgTimeoutOptions(int seconds) {
+  if (seconds < 1 || seconds > 3600) {
+    seconds = kDefaultResponseTimeoutSeconds;
+  }
+  const int idle = std::max(1, seconds / 3);
+  const int interval = std::max(1, seconds / 6);
+  const int count = std::max(1, (seconds - idle) / interval);
+  return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;keepalives_interval=%3;"
+                        "keepalives_count=%4;tcp_user_timeout=%5")
+      .arg(std::min(kConnectTimeoutSeconds, std::max(2, seconds)))
+      .arg(idle)
+      .arg(interval)
+      .arg(count)
+      .arg(seconds * 1000);
+}
+
+// What every PostgreSQL session needs before its first statement.
+void setUpPgSession(const QSqlDatabase& db) {
+  // Time-zone aware columns come back in the session's zone; the driver reads
+  // positive offsets only, so the session works in UTC and the conversion to
+  // local time happens once, in fromSqlDate.
+  QSqlQuery zone(db);
+  if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
+    throw DbError(engineMessage(zone.lastError()));
+  }
 }
 
 QSqlDatabase openSQLite(const DbAlias& alias, OpenMode mode, const QString& connectionName) {
@@ -41,6 +135,7 @@ QSqlDatabase openSQLite(const DbAlias& alias, OpenMode mode, const QString& conn
   if (mode == OpenMode::Existing && !file.isFile()) {
     throw DbError(QStringLiteral("Database file not found: %1").arg(alias.path));
   }
+  checkSQLiteFile(alias.path, mode);
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
   // A URI in mode "rw" makes the engine refuse to create a file that vanished
   // or was mistyped, instead of opening a new empty database.
@@ -74,17 +169,11 @@ QSqlDatabase openPostgreSQL(const DbAlias& alias, const QString& user, const QSt
   if (!password.isEmpty()) {
     db.setPassword(password);
   }
-  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+  db.setConnectOptions(pgTimeoutOptions(alias.responseTimeoutSeconds));
   if (!db.open()) {
     throw DbError(engineMessage(db.lastError()));
   }
-  // Time-zone aware columns come back in the session's zone; the driver reads
-  // positive offsets only, so the session works in UTC and the conversion to
-  // local time happens once, in fromSqlDate.
-  QSqlQuery zone(db);
-  if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
-    throw DbError(engineMessage(zone.lastError()));
-  }
+  setUpPgSession(db);
   return db;
 }
 
@@ -115,6 +204,7 @@ void closeDatabase(const QString& connectionName) {
     db.close();
   }
   transactionDepths().remove(connectionName);
+  lostConnections().remove(connectionName);
   QSqlDatabase::removeDatabase(connectionName);
 }
 
@@ -122,6 +212,45 @@ QSqlDatabase database(const QString& connectionName) { return QSqlDatabase::data
 
 DbEngine engineOf(const QSqlDatabase& db) {
   return db.driverName() == QLatin1String("QPSQL") ? DbEngine::PostgreSQL : DbEngine::SQLite;
+}
+
+bool connectionLost(const QSqlDatabase& db) {
+  if (lostConnections().contains(db.connectionName())) {
+    return true;
+  }
+  PGconn* connection = pgConnection(db);
+  if (!connection) {
+    return false;
+  }
+  if (PQstatus(connection) == CONNECTION_BAD) {
+    return true;
+  }
+  // An idle connection reads what the server sent meanwhile: a server that shut
+  // down sent its farewell and closed the socket, which marks the connection bad.
+  // Libpq's socket does not block, so this costs no round trip.
+  if (PQtransactionStatus(connection) == PQTRANS_IDLE) {
+    PQconsumeInput(connection);
+  }
+  return PQstatus(connection) == CONNECTION_BAD;
+}
+
+void ensureConnected(const QSqlDatabase& db) {
+  if (!connectionLost(db)) {
+    return;
+  }
+  lostConnections().insert(db.connectionName());
+  if (transactionDepths().value(db.connectionName()) > 0) {
+    throw DbError(lostConnectionMessage(QStringLiteral("the open transaction was undone by the server.")));
+  }
+  QSqlDatabase same = db; // shares the connection object, so every holder of it sees the new connection
+  same.close();
+  if (!same.open()) {
+    throw DbError(
+        QStringLiteral("The connection to the database server was lost and cannot be made again: %1")
+            .arg(engineMessage(same.lastError())));
+  }
+  setUpPgSession(same);
+  lostConnections().remove(db.connectionName());
 }
 
 std::optional<QString> findTable(const QSqlDatabase& db, const QString& name) {
@@ -168,6 +297,35 @@ QString quotedColumn(const QSqlDatabase& db, const QString& table, const QString
 
 QString aliasFilePath() { return Paths::machineDir() + QStringLiteral("/QelDBAliases.ini"); }
 
+QString aliasNameProblem(const QString& name) {
+  if (name.isEmpty()) {
+    return QStringLiteral("The alias name is empty.");
+  }
+  if (name.front().isSpace() || name.back().isSpace()) {
+    return QStringLiteral("The alias name must not begin or end with a blank.");
+  }
+  for (const QChar ch : name) {
+    if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator ||
+        ch == QChar::ParagraphSeparator) {
+      return QStringLiteral("The alias name must not hold a line break or another control character.");
+    }
+    if (ch == u'=' || ch == u'[' || ch == u']') {
+      return QStringLiteral("The alias name must not hold '=', '[' or ']'.");
+    }
+  }
+  return QString();
+}
+
+std::optional<QString> findAliasName(const QString& name) {
+  const IniFile ini(aliasFilePath());
+  for (const QString& section : ini.readSections()) {
+    if (section.compare(name, Qt::CaseInsensitive) == 0) {
+      return section;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<DbAlias> readAlias(const QString& name) {
   if (name.trimmed().isEmpty()) {
     return std::nullopt;
@@ -187,6 +345,8 @@ std::optional<DbAlias> readAlias(const QString& name) {
     alias.host = ini.readString(name, QStringLiteral("Host"), QStringLiteral("localhost"));
     alias.port = ini.readInteger(name, QStringLiteral("Port"), 5432);
     alias.database = ini.readString(name, QStringLiteral("Database"), QString());
+    alias.responseTimeoutSeconds =
+        ini.readInteger(name, QStringLiteral("ResponseTimeout"), kDefaultResponseTimeoutSeconds);
   } else {
     return std::nullopt;
   }
@@ -194,19 +354,43 @@ std::optional<DbAlias> readAlias(const QString& name) {
 }
 
 void writeAlias(const DbAlias& alias) {
-  QDir().mkpath(Paths::machineDir());
-  IniFile ini(aliasFilePath(), IniEncoding::Utf8, IniFile::SaveMode::OnUpdate);
-  ini.eraseSection(alias.name);
-  if (alias.engine == DbEngine::SQLite) {
-    ini.writeString(alias.name, QStringLiteral("Driver"), QLatin1String(kSQLiteDriverName));
-    ini.writeString(alias.name, QStringLiteral("Path"), alias.path);
-  } else {
-    ini.writeString(alias.name, QStringLiteral("Driver"), QLatin1String(kPostgreSQLDriverName));
-    ini.writeString(alias.name, QStringLiteral("Host"), alias.host);
-    ini.writeInteger(alias.name, QStringLiteral("Port"), alias.port);
-    ini.writeString(alias.name, QStringLiteral("Database"), alias.database);
+  if (const QString problem = aliasNameProblem(alias.name); !problem.isEmpty()) {
+    throw DbError(problem);
   }
-  ini.updateFile();
+  if (!QDir().mkpath(Paths::machineDir())) {
+    throw DbError(QStringLiteral("The folder %1 cannot be made.").arg(Paths::machineDir()));
+  }
+  try {
+    IniFile ini(aliasFilePath(), IniEncoding::Utf8, IniFile::SaveMode::OnUpdate);
+    ini.eraseSection(alias.name);
+    if (alias.engine == DbEngine::SQLite) {
+      ini.writeString(alias.name, QStringLiteral("Driver"), QLatin1String(kSQLiteDriverName));
+      ini.writeString(alias.name, QStringLiteral("Path"), alias.path);
+    } else {
+      ini.writeString(alias.name, QStringLiteral("Driver"), QLatin1String(kPostgreSQLDriverName));
+      ini.writeString(alias.name, QStringLiteral("Host"), alias.host);
+      ini.writeInteger(alias.name, QStringLiteral("Port"), alias.port);
+      ini.writeString(alias.name, QStringLiteral("Database"), alias.database);
+      if (alias.responseTimeoutSeconds != kDefaultResponseTimeoutSeconds) {
+        ini.writeInteger(alias.name, QStringLiteral("ResponseTimeout"), alias.responseTimeoutSeconds);
+      }
+    }
+    ini.updateFile();
+  } catch (const IniFileError& error) {
+    throw DbError(
+        QStringLiteral("The alias file %1 cannot be written: %2").arg(aliasFilePath(), error.message()));
+  }
+}
+
+void removeAlias(const QString& name) {
+  try {
+    IniFile ini(aliasFilePath(), IniEncoding::Utf8, IniFile::SaveMode::OnUpdate);
+    ini.eraseSection(name);
+    ini.updateFile();
+  } catch (const IniFileError& error) {
+    throw DbError(
+        QStringLiteral("The alias file %1 cannot be written: %2").arg(aliasFilePath(), error.message()));
+  }
 }
 
 // --- DbQuery ---------------------------------------------------------------
@@ -215,6 +399,11 @@ DbQuery::DbQuery(const QSqlDatabase& db) : db_(db), query_(db) { query_.setForwa
 
 void DbQuery::startStatement() {
   query_.finish();
+  if (connectionLost(db_)) {
+    ensureConnected(db_);
+    query_ = QSqlQuery(db_); // a statement of the lost connection is of no use on the new one
+    query_.setForwardOnly(true);
+  }
   if (!db_.isOpen()) {
     throw DbError(QStringLiteral("The database is not connected."));
   }
@@ -223,7 +412,7 @@ void DbQuery::startStatement() {
 DbQuery& DbQuery::prepare(const QString& sql) {
   startStatement();
   if (!query_.prepare(sql)) {
-    throw DbError(engineMessage(query_.lastError()));
+    throw DbError(failureMessage(db_, query_.lastError()));
   }
   return *this;
 }
@@ -236,7 +425,7 @@ DbQuery& DbQuery::bind(const QString& name, const QVariant& value) {
 
 DbQuery& DbQuery::exec() {
   if (!query_.exec()) {
-    throw DbError(engineMessage(query_.lastError()));
+    throw DbError(failureMessage(db_, query_.lastError()));
   }
   return *this;
 }
@@ -246,7 +435,7 @@ DbQuery& DbQuery::run(const QString& sql) {
   // prepare statements such as CREATE TABLE or SET.
   startStatement();
   if (!query_.exec(sql)) {
-    throw DbError(engineMessage(query_.lastError()));
+    throw DbError(failureMessage(db_, query_.lastError()));
   }
   return *this;
 }
@@ -292,10 +481,16 @@ void DbQuery::finish() { query_.finish(); }
 // --- Transaction -----------------------------------------------------------
 
 Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(db) {
+  if (transactionDepths().value(db_.connectionName()) == 0) {
+    ensureConnected(db_);
+    if (!db_.isOpen()) {
+      throw DbError(QStringLiteral("The database is not connected."));
+    }
+  }
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth == 0) {
     if (!db_.transaction()) {
-      throw DbError(engineMessage(db_.lastError()));
+      throw DbError(failureMessage(db_, db_.lastError()));
     }
     if (reads == TransactionReads::OneSnapshot && engineOf(db_) == DbEngine::PostgreSQL) {
       QSqlQuery isolation(db_);
@@ -327,7 +522,7 @@ void Transaction::commit() {
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth_ == 1) {
     if (!db_.commit()) {
-      const QString message = engineMessage(db_.lastError());
+      const QString message = failureMessage(db_, db_.lastError());
       rollback();
       throw DbError(message);
     }

@@ -33,6 +33,10 @@ enum class DbEngine { SQLite, PostgreSQL };
 inline constexpr const char* kSQLiteDriverName = "SQLite";
 inline constexpr const char* kPostgreSQLDriverName = "PostgreSQL";
 
+// How long a call may wait for a PostgreSQL server host that stops answering
+// before it fails, unless the alias says otherwise ("ResponseTimeout", seconds).
+inline constexpr int kDefaultResponseTimeoutSeconds = 30;
+
 // One alias: a driver and the location of its database.
 struct DbAlias {
   QString name;
@@ -41,15 +45,27 @@ struct DbAlias {
   QString host;     // PostgreSQL
   int port = 5432;  // PostgreSQL
   QString database; // PostgreSQL: the database name
+  // PostgreSQL: TCP keepalive and the TCP user timeout on the connection make a
+  // call to a host that stopped answering fail after about this many seconds.
+  int responseTimeoutSeconds = kDefaultResponseTimeoutSeconds;
 };
 
 // "QelDBAliases.ini" in the machine scope.
 QString aliasFilePath();
+// Why `name` cannot name an alias (empty, blanks around it, a control
+// character, '=', '[' or ']'), or the empty text when it can.
+QString aliasNameProblem(const QString& name);
+// The spelling of the alias in the file that has `name` without regard to
+// case, or nothing.
+std::optional<QString> findAliasName(const QString& name);
 // The alias of that name (section names compare without regard to case), or
 // nothing when the file or the section is missing or names no known driver.
 std::optional<DbAlias> readAlias(const QString& name);
-// Writes (or replaces) the alias's section.
+// Writes (or replaces) the alias's section; DbError when the name cannot be an
+// alias or the file cannot be written (the file then stays as it was).
 void writeAlias(const DbAlias& alias);
+// Removes the alias's section; DbError when the file cannot be written.
+void removeAlias(const QString& name);
 
 // The name of the program's one connection.
 inline constexpr const char* kConnectionName = "QelDatabase";
@@ -60,7 +76,15 @@ enum class OpenMode {
 };
 
 // Closes the connection of `connectionName` and opens it on `alias`; throws
-// DbError with the engine's message (or why the file cannot be used).
+// DbError with the engine's message (or why the file cannot be used). A file
+// behind a SQLite alias must be a SQLite database: an empty file or one of
+// another kind is refused without being changed (only CreateIfMissing accepts
+// an empty file, the one the creating tool has just made).
+//
+// A PostgreSQL connection that the server has dropped (a restart, a lost
+// network) is made again, on the same connection object, when the next
+// statement or transaction starts outside a transaction; the statement that
+// met the loss fails with DbError naming it.
 QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QString& password,
                           OpenMode mode = OpenMode::Existing,
                           const QString& connectionName = kConnectionName);
@@ -70,6 +94,12 @@ void closeDatabase(const QString& connectionName = kConnectionName);
 QSqlDatabase database(const QString& connectionName = kConnectionName);
 
 DbEngine engineOf(const QSqlDatabase& db);
+
+// True when the server has dropped the connection (PostgreSQL); SQLite never.
+bool connectionLost(const QSqlDatabase& db);
+// Makes a lost connection again outside a transaction; DbError naming the
+// cause when that fails or a transaction was open. No effect on a live one.
+void ensureConnected(const QSqlDatabase& db);
 
 // The database's own spelling of a table, matched without regard to case;
 // nothing when the database holds no such table.

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "platform/db.h"
 #include "support/db_fixture.h"
 
@@ -250,6 +255,46 @@ TEST_P(DbTimeZoneTest, DateTimesRoundTripInZonesFarFromUtc) {
               birth);
   }
 }
+
+// --- A server host that stops answering ----------------------------------------
+
+class PgSocketTest : public DbStorageTest {
+protected:
+  int socketOption(int level, int option) {
+    const QVariant handle = db().driver()->handle();
+    EXPECT_TRUE(qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        << handle.typeName();
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    int value = -1;
+    socklen_t size = sizeof value;
+    EXPECT_EQ(getsockopt(PQsocket(connection), level, option, &value, &size), 0);
+    return value;
+  }
+};
+
+TEST_P(PgSocketTest, KeepaliveAndUserTimeoutBoundTheWaitByTheAliasSetting) {
+  for (const int seconds : {platform::kDefaultResponseTimeoutSeconds, 12, 3}) {
+    SCOPED_TRACE(seconds);
+    platform::DbAlias configured = alias();
+    configured.responseTimeoutSeconds = seconds;
+    platform::writeAlias(configured);
+    dm().ConnectToAlias(configured.name);
+    EXPECT_EQ(socketOption(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(socketOption(IPPROTO_TCP, TCP_USER_TIMEOUT), seconds * 1000);
+    const int idle = socketOption(IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = socketOption(IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = socketOption(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_GE(idle, 1);
+    EXPECT_GE(interval, 1);
+    EXPECT_GE(probes, 1);
+    // A silent host is given up after the idle time and the unanswered probes.
+    EXPECT_LE(idle + interval * probes, seconds);
+    EXPECT_GE(idle + interval * probes, seconds * 2 / 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PgSocketTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbStorageTest);
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbIdentifierTest);

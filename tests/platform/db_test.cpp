@@ -85,6 +85,78 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingAliasCase{"EmptyName", "[QelGym]\nDriver=SQLite\nPath=/x\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct AliasNameCase {
+  const char* name;
+  QString alias;
+  bool valid;
+};
+
+void PrintTo(const AliasNameCase& c, std::ostream* os) { *os << c.name; }
+
+class AliasNameTest : public ::testing::TestWithParam<AliasNameCase> {};
+
+TEST_P(AliasNameTest, OnlyNamesTheFileCanHoldAreWritten) {
+  const AliasNameCase& c = GetParam();
+  EXPECT_EQ(platform::aliasNameProblem(c.alias).isEmpty(), c.valid);
+  const DbAlias alias{c.alias, DbEngine::SQLite, "/srv/gym.sqlite", {}, 5432, {}};
+  if (c.valid) {
+    EXPECT_NO_THROW(platform::writeAlias(alias));
+    EXPECT_TRUE(platform::readAlias(c.alias).has_value());
+  } else {
+    EXPECT_THROW(platform::writeAlias(alias), platform::DbError);
+    EXPECT_FALSE(QFile::exists(platform::aliasFilePath()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AliasNameTest,
+                         ::testing::Values(AliasNameCase{"Plain", "QelGym", true},
+                                           AliasNameCase{"InnerBlanks", "Desk 2 Server", true},
+                                           AliasNameCase{"Unicode", "Kuntosali Jyväskylä", true},
+                                           AliasNameCase{"Empty", "", false},
+                                           AliasNameCase{"LineBreak", "Gym\nDriver=SQLite", false},
+                                           AliasNameCase{"CarriageReturn", "Gym\r", false},
+                                           AliasNameCase{"Tab", "Gym\tA", false},
+                                           AliasNameCase{"EqualsSign", "a=b", false},
+                                           AliasNameCase{"OpeningBracket", "[Gym", false},
+                                           AliasNameCase{"ClosingBracket", "Gym]", false},
+                                           AliasNameCase{"LeadingBlank", " Gym", false},
+                                           AliasNameCase{"TrailingBlank", "Gym ", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AliasFile, AnAliasIsFoundInAnyLetterCaseWithItsOwnSpelling) {
+  platform::writeAlias({"QelGym", DbEngine::SQLite, "/a.sqlite", {}, 5432, {}});
+  EXPECT_EQ(platform::findAliasName("QELGYM"), QString("QelGym"));
+  EXPECT_EQ(platform::findAliasName("qelgym"), QString("QelGym"));
+  EXPECT_FALSE(platform::findAliasName("Other").has_value());
+}
+
+TEST(AliasFile, AnUnwritableAliasFileIsADatabaseError) {
+  QFile blocker(testsupport::folders().scratch + "/blocker");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  qputenv("QELDB_MACHINE_DIR", (blocker.fileName() + "/machine").toUtf8());
+  try {
+    platform::writeAlias({"QelGym", DbEngine::SQLite, "/a.sqlite", {}, 5432, {}});
+    FAIL() << "written";
+  } catch (const platform::DbError& error) {
+    EXPECT_FALSE(error.message().isEmpty());
+  }
+}
+
+TEST(AliasFile, ResponseTimeoutIsASettingOfTheServerAlias) {
+  platform::writeAlias({"Server", DbEngine::PostgreSQL, {}, "db.gym.local", 5432, "qeldb", 12});
+  platform::writeAlias({"Default", DbEngine::PostgreSQL, {}, "db.gym.local", 5432, "qeldb"});
+  EXPECT_EQ(platform::readAlias("Server")->responseTimeoutSeconds, 12);
+  EXPECT_EQ(platform::readAlias("Default")->responseTimeoutSeconds, platform::kDefaultResponseTimeoutSeconds);
+}
+
+TEST(AliasFile, RemovingAnAliasKeepsTheOthers) {
+  platform::writeAlias({"First", DbEngine::SQLite, "/a.sqlite", {}, 5432, {}});
+  platform::writeAlias({"Second", DbEngine::SQLite, "/b.sqlite", {}, 5432, {}});
+  platform::removeAlias("FIRST");
+  EXPECT_FALSE(platform::readAlias("First").has_value());
+  EXPECT_TRUE(platform::readAlias("Second").has_value());
+}
+
 // --- Opening SQLite files --------------------------------------------------
 
 class SQLiteOpenTest : public ::testing::Test {
@@ -120,6 +192,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, SQLiteMissingFileTest,
                                            MissingFileCase{"NameWithUriCharacters",
                                                            "gym?mode=rwc#x%20.sqlite"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct NotADatabaseCase {
+  const char* name;
+  QByteArray content;
+};
+
+void PrintTo(const NotADatabaseCase& c, std::ostream* os) { *os << c.name; }
+
+class SQLiteNotADatabaseTest : public ::testing::TestWithParam<NotADatabaseCase> {
+protected:
+  void TearDown() override { platform::closeDatabase(kScratchConnection); }
+};
+
+TEST_P(SQLiteNotADatabaseTest, IsRefusedWithoutBeingChanged) {
+  const QString path = testsupport::folders().scratch + "/gym.sqlite";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().content);
+  }
+  const DbAlias alias{"Scratch", DbEngine::SQLite, path, {}, 5432, {}};
+  try {
+    platform::openDatabase(alias, {}, {}, platform::OpenMode::Existing, kScratchConnection);
+    ADD_FAILURE() << "opened";
+  } catch (const platform::DbError& error) {
+    EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+    EXPECT_TRUE(error.message().contains("not a SQLite database")) << error.message().toStdString();
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), GetParam().content);
+  EXPECT_EQ(QDir(testsupport::folders().scratch).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"gym.sqlite"});
+  EXPECT_FALSE(platform::database(kScratchConnection).isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SQLiteNotADatabaseTest,
+    ::testing::Values(
+        NotADatabaseCase{"EmptyFile", {}}, NotADatabaseCase{"TextFile", "[QelGym]\nDriver=SQLite\n"},
+        NotADatabaseCase{"OtherVersionHeader", QByteArray("SQLite format 2\0", 16) + QByteArray(4080, 1)},
+        NotADatabaseCase{"ShorterThanTheHeader", "SQLite"},
+        NotADatabaseCase{"ParadoxTable", QByteArray("\x02\x00\x00\x08\x00\x00", 6) + QByteArray(2042, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SQLiteOpenTest, AFolderIsNoDatabaseFile) {
   EXPECT_THROW(platform::openDatabase(aliasFor(testsupport::folders().scratch), {}, {},
