@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace platform {
 
@@ -53,7 +54,9 @@ QSet<QString>& lostConnections() {
 }
 
 PGconn* pgConnection(const QSqlDatabase& db) {
-  if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QPSQL")) {
+  // Not isOpen(): the driver reports a broken connection as not open, yet libpq's
+  // connection stays until it is closed, and tells why.
+  if (!db.isValid() || db.driverName() != QLatin1String("QPSQL")) {
     return nullptr;
   }
   const QVariant handle = db.driver()->handle();
@@ -65,10 +68,16 @@ PGconn* pgConnection(const QSqlDatabase& db) {
   return *static_cast<PGconn* const*>(handle.constData());
 }
 
-// The engine's message of a failed statement; a lost connection says so.
+// The engine's message of a failed statement; a lost connection says so, and
+// is marked to be made again by the next statement. The driver may close the
+// connection itself when it finds it broken.
 QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
   const QString message = engineMessage(error);
-  return connectionLost(db) ? lostConnectionMessage(message) : message;
+  if (db.driverName() != QLatin1String("QPSQL") || (db.isOpen() && !connectionLost(db))) {
+    return message;
+  }
+  lostConnections().insert(db.connectionName());
+  return lostConnectionMessage(message);
 }
 
 // The first 16 bytes of every SQLite database file.
@@ -223,15 +232,27 @@ bool connectionLost(const QSqlDatabase& db) {
     return false;
   }
   if (PQstatus(connection) == CONNECTION_BAD) {
+    lostConnections().insert(db.connectionName());
     return true;
   }
   // An idle connection reads what the server sent meanwhile: a server that shut
   // down sent its farewell and closed the socket, which marks the connection bad.
-  // Libpq's socket does not block, so this costs no round trip.
-  if (PQtransactionStatus(connection) == PQTRANS_IDLE) {
+  // Only a socket with something to read is read, so this costs no round trip.
+  for (int reads = 0;
+       reads < 4 && PQtransactionStatus(connection) == PQTRANS_IDLE && PQstatus(connection) != CONNECTION_BAD;
+       ++reads) {
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) {
+      break;
+    }
     PQconsumeInput(connection);
   }
-  return PQstatus(connection) == CONNECTION_BAD;
+  if (PQstatus(connection) != CONNECTION_BAD) {
+    return false;
+  }
+  // The driver may close a broken connection by itself; the mark stays until it is made again.
+  lostConnections().insert(db.connectionName());
+  return true;
 }
 
 void ensureConnected(const QSqlDatabase& db) {
