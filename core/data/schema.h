@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/db.h"
 
 // The database schema of version 2.4, written once for both engines.
@@ -46,10 +48,17 @@ QStringList MachineUsageStatements(const QSqlDatabase& db);
 void InstallMachineCatalogue(const QSqlDatabase& db, const QString& folder);
 
 // Makes a new database of the current schema with the machine catalogue at the
-// alias's location and registers the alias in "QelDBAliases.ini". A SQLite
-// file that already exists, or a PostgreSQL database that already has tables,
-// is refused. Throws platform::DbError.
+// alias's location and registers the alias in "QelDBAliases.ini" (replacing an
+// alias of that name). A SQLite file that already exists, a journal of an
+// earlier database beside it, or a PostgreSQL database that already has tables,
+// is refused. `beforeCommit` runs after the alias is registered and before the
+// database is committed; what it throws fails the creation.
+//
+// On any failure the database is not created, the alias file is as it was, and
+// the files and folders the creation made are removed (nothing that was there
+// before), so the same call can be made again. Throws platform::DbError, or
+// what `beforeCommit` threw.
 void CreateDatabase(const platform::DbAlias& alias, const QString& user, const QString& password,
-                    const QString& catalogueFolder);
+                    const QString& catalogueFolder, const std::function<void()>& beforeCommit = {});
 
 } // namespace Schema

@@ -6,8 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include <optional>
 #include <set>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Schema {
 
@@ -101,16 +108,118 @@ void InstallMachineCatalogue(const QSqlDatabase& db, const QString& folder) {
   transaction.commit();
 }
 
+namespace {
+
+// What a creation made on the file system, so that a failure removes exactly
+// that and nothing that was there before.
+class CreatedFiles {
+public:
+  CreatedFiles() = default;
+  CreatedFiles(const CreatedFiles&) = delete;
+  CreatedFiles& operator=(const CreatedFiles&) = delete;
+
+  // Makes the missing folders of `folder`, remembering each.
+  void makeFolders(const QString& folder) {
+    QStringList missing;
+    for (QDir dir(QDir::cleanPath(QDir(folder).absolutePath())); !dir.exists();) {
+      missing.prepend(dir.absolutePath());
+      if (!dir.cdUp()) {
+        break;
+      }
+    }
+    for (const QString& path : missing) {
+      if (!QDir().mkdir(path)) {
+        throw platform::DbError(QStringLiteral("The folder '%1' cannot be made.").arg(path));
+      }
+      folders_.prepend(path);
+    }
+  }
+
+  // Creates `path` as a new empty file; fails when anything is there already.
+  void createFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      const int error = errno;
+      throw platform::DbError(error == EEXIST
+                                  ? QStringLiteral("The database file '%1' exists already.").arg(path)
+                                  : QStringLiteral("The database file '%1' cannot be made: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::close(fd);
+    files_.append(path);
+  }
+
+  // Files that the engine makes beside the database while it is open.
+  void expect(const QString& path) { files_.append(path); }
+
+  void removeAll() noexcept {
+    for (const QString& file : files_) {
+      QFile::remove(file);
+    }
+    for (const QString& folder : folders_) {
+      QDir().rmdir(folder); // only when empty
+    }
+    files_.clear();
+    folders_.clear();
+  }
+
+private:
+  QStringList files_;
+  QStringList folders_; // deepest first
+};
+
+// The alias file as it was before the creation registered its alias.
+class AliasFileSnapshot {
+public:
+  AliasFileSnapshot() : existed_(QFileInfo::exists(platform::aliasFilePath())) {
+    QFile file(platform::aliasFilePath());
+    if (existed_ && file.open(QIODevice::ReadOnly)) {
+      bytes_ = file.readAll();
+    }
+  }
+
+  void restore() const noexcept {
+    if (!existed_) {
+      QFile::remove(platform::aliasFilePath());
+      return;
+    }
+    QSaveFile file(platform::aliasFilePath());
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes_) == bytes_.size()) {
+      file.commit();
+    }
+  }
+
+private:
+  bool existed_ = false;
+  QByteArray bytes_;
+};
+
+} // namespace
+
 void CreateDatabase(const platform::DbAlias& alias, const QString& user, const QString& password,
-                    const QString& catalogueFolder) {
+                    const QString& catalogueFolder, const std::function<void()>& beforeCommit) {
   const QString connection = QStringLiteral("qeldb_create");
-  if (alias.engine == platform::DbEngine::SQLite && QFileInfo::exists(alias.path)) {
-    throw platform::DbError(QStringLiteral("The database file '%1' exists already.").arg(alias.path));
-  }
-  if (alias.engine == platform::DbEngine::SQLite) {
-    QDir().mkpath(QFileInfo(alias.path).absolutePath());
-  }
+  CreatedFiles created;
+  std::optional<AliasFileSnapshot> aliasFile;
   try {
+    if (alias.engine == platform::DbEngine::SQLite) {
+      if (alias.path.isEmpty()) {
+        throw platform::DbError(QStringLiteral("The alias '%1' names no database file.").arg(alias.name));
+      }
+      // A journal left by an earlier database would be played into the new one by the engine.
+      for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (QFileInfo::exists(alias.path + QLatin1String(suffix))) {
+          throw platform::DbError(
+              QStringLiteral("The file '%1' of an earlier database is in the way; move it elsewhere first.")
+                  .arg(alias.path + QLatin1String(suffix)));
+        }
+      }
+      created.makeFolders(QFileInfo(alias.path).absolutePath());
+      created.createFile(alias.path);
+      created.expect(alias.path + QStringLiteral("-wal"));
+      created.expect(alias.path + QStringLiteral("-shm"));
+      created.expect(alias.path + QStringLiteral("-journal"));
+    }
     {
       QSqlDatabase db =
           platform::openDatabase(alias, user, password, platform::OpenMode::CreateIfMissing, connection);
@@ -120,19 +229,22 @@ void CreateDatabase(const platform::DbAlias& alias, const QString& user, const Q
       platform::Transaction transaction(db);
       CreateSchema(db);
       InstallMachineCatalogue(db, catalogueFolder);
+      aliasFile.emplace();
+      platform::writeAlias(alias);
+      if (beforeCommit) {
+        beforeCommit();
+      }
       transaction.commit();
     }
     platform::closeDatabase(connection);
-  } catch (const platform::DbError&) {
+  } catch (...) {
     platform::closeDatabase(connection);
-    if (alias.engine == platform::DbEngine::SQLite) {
-      for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(alias.path + suffix);
-      }
+    if (aliasFile) {
+      aliasFile->restore();
     }
+    created.removeAll();
     throw;
   }
-  platform::writeAlias(alias);
 }
 
 } // namespace Schema

@@ -1,9 +1,13 @@
 // qeldb-createdb: makes a new database of the current schema, fills the
-// machine catalogue and registers the alias in "QelDBAliases.ini".
+// machine catalogue and registers the alias in "QelDBAliases.ini". Every
+// failure ends with a message and exit code 1 (2 for bad arguments), and
+// leaves behind nothing that the run made.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+
+#include <optional>
 
 #include "core/config/registryprefs.h"
 #include "core/data/schema.h"
@@ -12,9 +16,43 @@
 
 namespace {
 
-int fail(const QString& message) {
+int fail(const QString& message, int code = 1) {
   QTextStream(stderr) << "qeldb-createdb: " << message << Qt::endl;
-  return 1;
+  return code;
+}
+
+int refuse(const QString& message) { return fail(message, 2); }
+
+// Makes the alias the one the program opens; RegistryError when it cannot.
+// Returns the value it replaced, so that a failed creation can put it back.
+std::optional<QString> setPreferredAlias(const QString& name) {
+  platform::Registry registry(platform::RegistryScope::Machine);
+  if (!registry.openKey(DatabaseRegistryKey, true)) {
+    throw platform::RegistryError(QStringLiteral("the key cannot be opened for writing"));
+  }
+  const QString valueName = QStringLiteral("OptionalAlias");
+  std::optional<QString> previous;
+  if (registry.valueExists(valueName)) {
+    previous = registry.readString(valueName);
+  }
+  registry.writeString(valueName, name);
+  return previous;
+}
+
+void restorePreferredAlias(const std::optional<QString>& previous) {
+  try {
+    platform::Registry registry(platform::RegistryScope::Machine);
+    if (registry.openKey(DatabaseRegistryKey, false)) {
+      if (previous) {
+        registry.writeString(QStringLiteral("OptionalAlias"), *previous);
+      } else {
+        registry.deleteValue(QStringLiteral("OptionalAlias"));
+      }
+    }
+  } catch (const platform::RegistryError& error) {
+    QTextStream(stderr) << "qeldb-createdb: the preferred alias could not be put back: " << error.message()
+                        << Qt::endl;
+  }
 }
 
 } // namespace
@@ -53,19 +91,36 @@ int main(int argc, char** argv) {
   const QCommandLineOption preferredOption(
       QStringLiteral("set-preferred"),
       QStringLiteral("Also make the alias the one the program opens (registry value OptionalAlias)."));
+  const QCommandLineOption replaceOption(
+      QStringLiteral("replace"),
+      QStringLiteral("Replace an alias of the same name (in any letter case) instead of refusing."));
   parser.addOptions({aliasOption, sqliteOption, hostOption, portOption, databaseOption, userOption,
-                     catalogueOption, preferredOption});
+                     catalogueOption, preferredOption, replaceOption});
   parser.process(app);
+  if (!parser.positionalArguments().isEmpty()) {
+    return refuse(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+  }
 
   platform::DbAlias alias;
-  alias.name = parser.value(aliasOption).trimmed();
-  if (alias.name.isEmpty() || alias.name.contains(u']')) {
-    return fail(QStringLiteral("the alias name must not be empty nor hold ']'."));
+  alias.name = parser.value(aliasOption);
+  if (const QString problem = platform::aliasNameProblem(alias.name); !problem.isEmpty()) {
+    return refuse(problem);
+  }
+  try {
+    if (const auto existing = platform::findAliasName(alias.name); existing && !parser.isSet(replaceOption)) {
+      return refuse(QStringLiteral("the alias '%1' exists already in %2; give --replace to replace it.")
+                        .arg(*existing, platform::aliasFilePath()));
+    } else if (existing) {
+      alias.name = *existing; // replaced in place, not added beside in another letter case
+    }
+  } catch (const std::exception& error) {
+    return fail(
+        QStringLiteral("cannot read %1: %2").arg(platform::aliasFilePath(), QString::fromUtf8(error.what())));
   }
   QString user;
   if (parser.isSet(hostOption) || parser.isSet(databaseOption)) {
     if (parser.isSet(sqliteOption)) {
-      return fail(QStringLiteral("give either --sqlite or the PostgreSQL options."));
+      return refuse(QStringLiteral("give either --sqlite or the PostgreSQL options."));
     }
     bool portOk = false;
     alias.engine = platform::DbEngine::PostgreSQL;
@@ -74,7 +129,7 @@ int main(int argc, char** argv) {
     alias.database = parser.value(databaseOption);
     if (alias.host.isEmpty() || alias.database.isEmpty() || !portOk || alias.port <= 0 ||
         alias.port > 65535) {
-      return fail(QStringLiteral("PostgreSQL needs --pg-host, --pg-database and a valid --pg-port."));
+      return refuse(QStringLiteral("PostgreSQL needs --pg-host, --pg-database and a valid --pg-port."));
     }
     user = parser.value(userOption);
   } else {
@@ -83,24 +138,31 @@ int main(int argc, char** argv) {
                                             : platform::Paths::dataDir() + QStringLiteral("/qeldb.sqlite");
   }
 
+  // The preferred alias is written last before the database is committed, so
+  // a failure there undoes the database and the alias as well.
+  bool preferredWritten = false;
+  std::optional<QString> previousPreferred;
+  const auto registerPreferred = [&] {
+    if (!parser.isSet(preferredOption)) {
+      return;
+    }
+    try {
+      previousPreferred = setPreferredAlias(alias.name);
+      preferredWritten = true;
+    } catch (const platform::RegistryError& error) {
+      throw platform::DbError(
+          QStringLiteral("cannot write the machine registry file %1: %2")
+              .arg(platform::Registry::fileName(platform::RegistryScope::Machine), error.message()));
+    }
+  };
   try {
     // The password is taken from the client library's environment, never from the command line.
-    Schema::CreateDatabase(alias, user, QString(), parser.value(catalogueOption));
-  } catch (const platform::DbError& error) {
-    return fail(error.message());
-  }
-  if (parser.isSet(preferredOption)) {
-    try {
-      platform::Registry registry(platform::RegistryScope::Machine);
-      if (!registry.openKey(DatabaseRegistryKey, true)) {
-        throw platform::RegistryError(QStringLiteral("the key cannot be opened for writing"));
-      }
-      registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
-    } catch (const platform::RegistryError& error) {
-      return fail(QStringLiteral("cannot write the machine registry file %1: %2")
-                      .arg(platform::Registry::fileName(platform::RegistryScope::Machine),
-                           QString::fromUtf8(error.what())));
+    Schema::CreateDatabase(alias, user, QString(), parser.value(catalogueOption), registerPreferred);
+  } catch (const std::exception& error) {
+    if (preferredWritten) {
+      restorePreferredAlias(previousPreferred);
     }
+    return fail(QString::fromUtf8(error.what()));
   }
   QTextStream(stdout) << "Created "
                       << (alias.engine == platform::DbEngine::SQLite ? alias.path : alias.database)

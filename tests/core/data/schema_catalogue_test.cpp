@@ -186,6 +186,52 @@ TEST_P(CreateDatabaseTest, AFailedCreationLeavesNoDatabaseBehind) {
   EXPECT_NO_THROW(Schema::CreateDatabase(alias_, server_.user, server_.password, shippedCatalogue()));
 }
 
+TEST_P(CreateDatabaseTest, AFailureAfterTheAliasIsRegisteredUndoesEverything) {
+  platform::writeAlias({"OtherGym", platform::DbEngine::SQLite, "/srv/other.sqlite", {}, 5432, {}});
+  QFile aliases(platform::aliasFilePath());
+  ASSERT_TRUE(aliases.open(QIODevice::ReadOnly));
+  const QByteArray aliasesBefore = aliases.readAll();
+  aliases.close();
+  const auto failLate = [] { throw platform::DbError("the registry cannot be written"); };
+  EXPECT_THROW(Schema::CreateDatabase(alias_, server_.user, server_.password, shippedCatalogue(), failLate),
+               platform::DbError);
+  ASSERT_TRUE(aliases.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aliases.readAll(), aliasesBefore);
+  aliases.close();
+  if (GetParam() == platform::DbEngine::SQLite) {
+    // The file and the folder the creation made are gone; the data folder it found stays.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(alias_.path).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(testsupport::folders().dataDir));
+  } else {
+    QSqlDatabase db = platform::openDatabase(alias_, server_.user, server_.password,
+                                             platform::OpenMode::Existing, "create_test_check");
+    EXPECT_EQ(db.tables(QSql::Tables), QStringList{});
+    db = QSqlDatabase();
+    platform::closeDatabase("create_test_check");
+  }
+  EXPECT_NO_THROW(Schema::CreateDatabase(alias_, server_.user, server_.password, shippedCatalogue()));
+  EXPECT_TRUE(platform::readAlias("NewGym").has_value());
+  EXPECT_TRUE(platform::readAlias("OtherGym").has_value());
+}
+
+// Journals lie beside SQLite files only.
+class SQLiteCreateDatabaseTest : public CreateDatabaseTest {};
+
+TEST_P(SQLiteCreateDatabaseTest, AJournalOfAnEarlierDatabaseIsNeitherUsedNorRemoved) {
+  QDir().mkpath(QFileInfo(alias_.path).absolutePath());
+  QFile journal(alias_.path + "-wal");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  journal.write("pages of an earlier database");
+  journal.close();
+  EXPECT_THROW(Schema::CreateDatabase(alias_, server_.user, server_.password, shippedCatalogue()),
+               platform::DbError);
+  EXPECT_FALSE(QFile::exists(alias_.path));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  EXPECT_EQ(journal.readAll(), "pages of an earlier database");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SQLiteCreateDatabaseTest, ::testing::Values(platform::DbEngine::SQLite),
+                         testsupport::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, CreateDatabaseTest,
                          ::testing::Values(platform::DbEngine::SQLite, platform::DbEngine::PostgreSQL),
                          testsupport::engineName);
