@@ -74,28 +74,41 @@ void TBaseDMForm::ConnectToAlias(const QString& alias) {
   const QString user = g_DBUser;
   const QString password = g_DBPassword;
 
-  BaseQuery.Close();
-  platform::closeDatabase();
+  Disconnect();
   try {
     const std::optional<platform::DbAlias> settings = platform::readAlias(alias);
     if (!settings) {
-      throw platform::DbError(QStringLiteral("Unknown alias."));
+      throw platform::DbError(
+          QStringLiteral("No alias of that name with a known driver in %1.").arg(platform::aliasFilePath()));
     }
     platform::openDatabase(*settings, user, password);
-  } catch (const platform::DbError&) {
-    throw QELDBError(LoadStr(10014) + alias);
+  } catch (const platform::DbError& error) {
+    throw QELDBError(LoadStr(10014) + alias + u'\n' + error.message());
   }
 
+  // A database that fails the checks is not left connected: nothing may be stored in it.
   try {
     for (const char* table : {"Groups", "Persons", "testref"}) {
       platform::DbQuery(QELDatabase())
           .run(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)));
     }
   } catch (const platform::DbError& error) {
+    Disconnect();
     throw QELDBError(error.message() + QStringLiteral("\nAlias: ") + alias + u'\n' + LoadStr(6203));
   }
 
-  AfterConnect(alias);
+  try {
+    AfterConnect(alias);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+}
+
+void TBaseDMForm::Disconnect() {
+  BeforeDisconnect();
+  BaseQuery.Close();
+  platform::closeDatabase();
 }
 
 QString TBaseDMForm::NewID(int kind) {

@@ -36,7 +36,8 @@ public:
   ~TBaseDMForm() override;
 
   // Connects to the alias named in "QelDBAliases.ini" with the login of the
-  // registry preferences; QELDBError when that fails.
+  // registry preferences; QELDBError when that fails, with the engine's reason,
+  // and then no connection is left open (the previous one is closed first).
   void ConnectToAlias(const QString& alias);
   QSqlDatabase QELDatabase() const;
 
@@ -69,6 +70,8 @@ public:
   virtual bool LocateKey(const QString& value, const QString& table, const QString& keyFields) = 0;
   virtual void AfterConnect(const QString& alias) = 0;
   virtual void SetTablesActive(bool active) = 0;
+  // Called before the connection closes: whatever holds the connection lets it go.
+  virtual void BeforeDisconnect() {}
 
   TTreeQuery BaseQuery;
 
@@ -81,5 +84,7 @@ protected:
   virtual void DeletePersonOwnedRows(const QString& personId) { (void)personId; }
 
 private:
+  void Disconnect();
+
   IdSource idSource_;
 };

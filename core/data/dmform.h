@@ -40,6 +40,7 @@ public:
   bool IsReady() override { return true; }
   bool LocateKey(const QString& value, const QString& table, const QString& keyFields) override;
   void AfterConnect(const QString& alias) override;
+  void BeforeDisconnect() override { keyCtrl_.reset(); }
   void SetTablesActive(bool active) override { tablesActive_ = active; }
   bool TablesActive() const { return tablesActive_; }
 

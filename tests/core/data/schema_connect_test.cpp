@@ -77,39 +77,115 @@ TEST_P(ConnectTest, AnAliasNameInOtherLetterCaseFindsTheSameAlias) {
   EXPECT_NO_THROW(dm_->ConnectToAlias(kAlias.toUpper()));
 }
 
-TEST_P(ConnectTest, AMissingAliasCannotConnect) {
-  EXPECT_EQ(connectError("NoSuchAlias"), "Cannot Connect to QEL Database!\nAlias: NoSuchAlias");
-  EXPECT_FALSE(dm_->QELDatabase().isOpen());
+// A failed connection names the alias and then gives the reason.
+struct FailureCase {
+  const char* name;
+  bool serverOnly;
+  // Prepares the failure and returns the alias to connect to.
+  std::function<QString()> arrange;
+  const char* reason; // a part of the reason, in any letter case
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(ConnectTest, ConnectionFailuresSayWhy) {
+  const FailureCase cases[] = {
+      {"MissingAlias", false, [] { return QString("NoSuchAlias"); }, "no alias of that name"},
+      {"EmptyAlias", false, [] { return QString(); }, "no alias of that name"},
+      {"DatabaseGone", false,
+       [this] {
+         platform::DbAlias gone = database_->alias();
+         gone.name = "Gone";
+         gone.path = testsupport::folders().dataDir + "/gone.sqlite";
+         gone.database = "qeldb_no_such_database";
+         platform::writeAlias(gone);
+         return QString("Gone");
+       },
+       GetParam() == DbEngine::SQLite ? "not found" : "qeldb_no_such_database"},
+      {"WrongLogin", true,
+       [this] {
+         writeMachineRegistry(
+             [](platform::Registry& registry) { registry.writeString("User", "no_such_login"); });
+         return kAlias;
+       },
+       "no_such_login"},
+      {"UnreachableServer", true,
+       [this] {
+         platform::DbAlias unreachable = database_->alias();
+         unreachable.name = "Unreachable";
+         unreachable.port = 1;
+         platform::writeAlias(unreachable);
+         return QString("Unreachable");
+       },
+       "port 1"},
+  };
+  for (const FailureCase& c : cases) {
+    if (c.serverOnly && GetParam() != DbEngine::PostgreSQL) {
+      continue;
+    }
+    SCOPED_TRACE(c.name);
+    dm_->ConnectToAlias(kAlias);
+    const QString alias = c.arrange();
+    const QString message = connectError(alias);
+    const QString prefix = "Cannot Connect to QEL Database!\nAlias: " + alias + "\n";
+    EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+    EXPECT_TRUE(message.mid(prefix.size()).contains(c.reason, Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_FALSE(message.contains("Driver not loaded")) << message.toStdString();
+    EXPECT_FALSE(dm_->QELDatabase().isOpen());
+    // The key allocator of the closed connection is gone with it.
+    try {
+      dm_->NextKey("Visits");
+      ADD_FAILURE() << "a key without a connection";
+    } catch (const platform::DbError& error) {
+      EXPECT_TRUE(error.message().contains("not connected")) << error.message().toStdString();
+    }
+    writeMachineRegistry([](platform::Registry& registry) { registry.deleteValue("User"); });
+  }
 }
 
-TEST_P(ConnectTest, AnEmptyAliasCannotConnect) {
-  EXPECT_EQ(connectError(""), "Cannot Connect to QEL Database!\nAlias: ");
-}
-
-TEST_P(ConnectTest, AnAliasWhoseDatabaseIsGoneCannotConnect) {
+TEST_P(ConnectTest, AGoneDatabaseFileIsNotCreated) {
   platform::DbAlias gone = database_->alias();
   gone.name = "Gone";
   gone.path = testsupport::folders().dataDir + "/gone.sqlite";
   gone.database = "qeldb_no_such_database";
   platform::writeAlias(gone);
-  EXPECT_EQ(connectError("Gone"), "Cannot Connect to QEL Database!\nAlias: Gone");
+  connectError("Gone");
   EXPECT_FALSE(QFile::exists(gone.path));
 }
 
-// Logins and servers exist on PostgreSQL only.
-class ServerConnectTest : public ConnectTest {};
+struct BadFileCase {
+  const char* name;
+  QByteArray content;
+};
 
-TEST_P(ServerConnectTest, AWrongLoginCannotConnect) {
-  writeMachineRegistry([](platform::Registry& registry) { registry.writeString("User", "no_such_login"); });
-  EXPECT_EQ(connectError(kAlias), "Cannot Connect to QEL Database!\nAlias: " + kAlias);
-}
+// Files lie behind SQLite aliases only.
+class SQLiteConnectTest : public ConnectTest {};
 
-TEST_P(ServerConnectTest, AnUnreachableServerCannotConnect) {
-  platform::DbAlias unreachable = database_->alias();
-  unreachable.name = "Unreachable";
-  unreachable.port = 1;
-  platform::writeAlias(unreachable);
-  EXPECT_EQ(connectError("Unreachable"), "Cannot Connect to QEL Database!\nAlias: Unreachable");
+TEST_P(SQLiteConnectTest, AFileThatIsNoSQLiteDatabaseIsRefusedUnchanged) {
+  const BadFileCase cases[] = {
+      {"EmptyFile", {}},
+      {"TextFile", "Driver=SQLite\n"},
+      {"WrongHeader", QByteArray("SQLite format 2\0", 16) + QByteArray(4080, 0)},
+  };
+  for (const BadFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DbAlias bad = database_->alias();
+    bad.name = "BadFile";
+    bad.path = testsupport::folders().scratch + "/bad.sqlite";
+    {
+      QFile file(bad.path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.content);
+    }
+    platform::writeAlias(bad);
+    const QString message = connectError("BadFile");
+    EXPECT_TRUE(message.contains("not a SQLite database")) << message.toStdString();
+    QFile file(bad.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.content);
+    EXPECT_FALSE(QFile::exists(bad.path + "-wal"));
+    EXPECT_FALSE(dm_->QELDatabase().isOpen());
+  }
 }
 
 struct MissingTableCase {
@@ -136,6 +212,9 @@ TEST_P(ConnectTest, AMissingTableFailsWithTheEngineMessage) {
     const QString suffix = "\nAlias: " + kAlias + "\n" + LoadStr(6203);
     EXPECT_EQ(message.endsWith(suffix), !c.recognizedAsQelDb) << message.toStdString();
     EXPECT_FALSE(message.startsWith('\n'));
+    // Nothing may be stored in a database that failed the checks.
+    EXPECT_FALSE(dm_->QELDatabase().isOpen());
+    EXPECT_THROW(dm_->NextKey("Visits"), platform::DbError);
   }
 }
 
@@ -153,9 +232,9 @@ TEST_P(ConnectTest, AllocatingAKeyWithoutConnectionThrows) {
   EXPECT_THROW(dm_->NextKey("Cards"), platform::DbError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConnectTest, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, SQLiteConnectTest, ::testing::Values(DbEngine::SQLite),
                          testsupport::engineName);
-INSTANTIATE_TEST_SUITE_P(Engines, ServerConnectTest, ::testing::Values(DbEngine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectTest, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
                          testsupport::engineName);
 
 } // namespace
