@@ -1,5 +1,6 @@
 #include "platform/db.h"
 #include "support/db_fixture.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
   void SetUp() override {
     control_ = serverControl();
     if (!control_) {
-      if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+      if (testsupport::StrictRun()) {
         FAIL() << "scripts/test names no server control (QELDB_TEST_PG_CTL, QELDB_TEST_PG_DATA, "
                   "QELDB_TEST_PG_LOG)";
       }
