@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+// Small pieces shared by the record editors.
+
+// A label that names `buddy` (its mnemonic moves the focus there; screen readers read it as
+// the control's name).
+QLabel* MakeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+
+// Holds a multi-line box to `maxLength` characters, as a single-line box's limit does: typed
+// or pasted text beyond it is cut off.
+void LimitMemoLength(QPlainTextEdit& memo, int maxLength);

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "core/data/qeldb.h"
+#include "core/data/users.h"
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+inline constexpr int EditPersonHelpContext = 200;
+
+// The person editor with the person's login. It fills its boxes from the caller's person
+// and login and writes them back only when OK is accepted; the caller stores them when the
+// dialog ends with the OK result. Heights and weights are shown in metric or imperial units;
+// a figure whose arrows were not used keeps the record's exact value. What may be changed
+// follows the logged-in user's level (see editorrights.h); without the rights check (the
+// first administrator) everything may be changed.
+class TEditPersonForm : public QDialog {
+  Q_OBJECT
+public:
+  TEditPersonForm(QWidget* owner, QELDB::PersonInfo& person, User& user, bool isNew, bool metricUnits,
+                  bool checkRights);
+
+  void OKBitBtnClick();
+  void MailBitBtnClick();
+  void DateTimePickerDropDown();
+  void DateTimePickerCloseUp();
+  void DateTimePickerExit();
+
+  // Chooses `level` and fixes the choice (the first administrator gets no other level).
+  void SetFixedAccessLevel(AccessLevel level);
+
+  bool IsViewMode() const { return viewMode_; }
+  bool HeightChanged() const { return heightChanged_; }
+  bool WeightChanged() const { return weightChanged_; }
+  bool CountryChanged() const { return countryChanged_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildControls();
+  QWidget* buildGeneralPage();
+  QWidget* buildPhysicalPage();
+  QWidget* buildAccessRightsPage();
+  void fillFromRecords(bool isNew);
+  void showUnits();
+  void fillCountries(bool isNew);
+  void applyRights();
+  void acceptInput();
+
+  QELDB::PersonInfo& person_;
+  User& user_;
+  QString previousLoginName_;
+  bool metricUnits_ = true;
+  bool heightChanged_ = false;
+  bool weightChanged_ = false;
+  bool countryChanged_ = false;
+  bool viewMode_ = false;
+  bool checkingDate_ = false;
+
+  QTabWidget* PersonPageControl = nullptr;
+  QWidget* TS_General = nullptr;
+  QWidget* TS_PhysicalAttributes = nullptr;
+  QWidget* TS_AccessRights = nullptr;
+
+  QLineEdit* FirstNameEdit = nullptr;
+  QLineEdit* LastNameEdit = nullptr;
+  QLineEdit* AddressEdit = nullptr;
+  QLineEdit* TownEdit = nullptr;
+  QLineEdit* PostCodeEdit = nullptr;
+  QComboBox* CountryComboBox = nullptr;
+  QLineEdit* PhoneEdit = nullptr;
+  QLineEdit* EmailEdit = nullptr;
+  QPushButton* MailBitBtn = nullptr;
+
+  QLabel* HeightLabel = nullptr;
+  QSpinBox* HeightUpDown = nullptr;
+  QSpinBox* InchUpDown = nullptr;
+  QLabel* InchLabel = nullptr;
+  QLabel* WeightLabel = nullptr;
+  QSpinBox* WeightUpDown = nullptr;
+  QDateEdit* DateTimePicker = nullptr;
+  QPointer<QWidget> calendarPopup_; // the date box's calendar, watched for opening and closing
+  QRadioButton* MaleRadioButton = nullptr;
+  QRadioButton* FemaleRadioButton = nullptr;
+  QPlainTextEdit* AddInfoMemo = nullptr;
+
+  QLineEdit* EditLoginName = nullptr;
+  QLineEdit* EditPassword = nullptr;
+  QLineEdit* EditConfirmPassword = nullptr;
+  QGroupBox* AccessLevelRadioGroup = nullptr;
+  QButtonGroup* accessLevelButtons_ = nullptr;
+
+  QPushButton* OKBitBtn = nullptr;
+  QPushButton* CancelBitBtn = nullptr;
+};
