@@ -74,11 +74,7 @@ void TEditGroupForm::buildControls() {
   EMailEdit = new QLineEdit(this);
   EMailEdit->setObjectName(QStringLiteral("EMailEdit"));
   EMailEdit->setMaxLength(50);
-  MailBitBtn = new QPushButton(QStringLiteral("@"), this);
-  MailBitBtn->setObjectName(QStringLiteral("MailBitBtn"));
-  MailBitBtn->setToolTip(QStringLiteral("Send E-mail to this Person"));
-  MailBitBtn->setAccessibleName(QStringLiteral("Send E-mail to this Person"));
-  MailBitBtn->setAutoDefault(false);
+  MailBitBtn = MakeMailButton(this);
 
   GroupBoxGeneral = new QGroupBox(QStringLiteral(" General  "), this);
   GroupBoxGeneral->setObjectName(QStringLiteral("GroupBoxGeneral"));
@@ -118,8 +114,12 @@ void TEditGroupForm::buildControls() {
   connect(OKBitBtn, &QPushButton::clicked, this, &TEditGroupForm::OKBitBtnClick);
   connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(MailBitBtn, &QPushButton::clicked, this, &TEditGroupForm::MailBitBtnClick);
+}
 
+void TEditGroupForm::showEvent(QShowEvent* event) {
+  // Sized once the style and font are applied, so no text is cut off.
   setFixedSize(sizeHint().expandedTo(QSize(380, 378)));
+  QDialog::showEvent(event);
 }
 
 void TEditGroupForm::OKBitBtnClick() {

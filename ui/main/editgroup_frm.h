@@ -24,6 +24,9 @@ public:
 
   bool IsViewMode() const { return viewMode_; }
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   void buildControls();
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -21,4 +22,16 @@ void LimitMemoLength(QPlainTextEdit& memo, int maxLength) {
     memo.setPlainText(text.left(maxLength));
     memo.moveCursor(QTextCursor::End);
   });
+}
+
+QPushButton* MakeMailButton(QWidget* parent) {
+  const QString hint = QStringLiteral("Send E-mail to this Person");
+  auto* button = new QPushButton(QStringLiteral("@"), parent);
+  button->setObjectName(QStringLiteral("MailBitBtn"));
+  button->setToolTip(hint);
+  button->setAccessibleName(hint);
+  button->setAutoDefault(false);
+  // As wide as it is high: it sits beside the box and must not take the box's room.
+  button->setFixedWidth(button->sizeHint().height() + 6);
+  return button;
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 // Small pieces shared by the record editors.
@@ -15,3 +16,6 @@ QLabel* MakeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 // Holds a multi-line box to `maxLength` characters, as a single-line box's limit does: typed
 // or pasted text beyond it is cut off.
 void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
+
+// The small "@" button beside an e-mail box (`MailBitBtn`), named for screen readers by its hint.
+QPushButton* MakeMailButton(QWidget* parent);

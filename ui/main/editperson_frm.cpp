@@ -171,11 +171,7 @@ QWidget* TEditPersonForm::buildGeneralPage() {
   CountryComboBox->setMaxVisibleItems(10);
   PhoneEdit = makeEdit(page, QStringLiteral("PhoneEdit"), 20);
   EmailEdit = makeEdit(page, QStringLiteral("EmailEdit"), 50);
-  MailBitBtn = new QPushButton(QStringLiteral("@"), page);
-  MailBitBtn->setObjectName(QStringLiteral("MailBitBtn"));
-  MailBitBtn->setToolTip(QStringLiteral("Send E-mail to this Person"));
-  MailBitBtn->setAccessibleName(QStringLiteral("Send E-mail to this Person"));
-  MailBitBtn->setAutoDefault(false);
+  MailBitBtn = MakeMailButton(page);
 
   auto* form = new QFormLayout(page);
   form->addRow(MakeBuddyLabel(QStringLiteral("&First Name:"), FirstNameEdit, page), FirstNameEdit);

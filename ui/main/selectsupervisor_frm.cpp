@@ -41,6 +41,7 @@ TSelectSupervisorForm::TSelectSupervisorForm(QWidget* owner) : QDialog(owner) {
   SupervisorComboBox = new QComboBox(this);
   SupervisorComboBox->setObjectName(QStringLiteral("SupervisorComboBox"));
   SupervisorComboBox->setEditable(false);
+  SupervisorComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
   Button1 = new QPushButton(QStringLiteral("&Ok"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
@@ -64,6 +65,12 @@ TSelectSupervisorForm::TSelectSupervisorForm(QWidget* owner) : QDialog(owner) {
   layout->addLayout(choice);
   layout->addLayout(buttons);
 
+  fitToContents();
+}
+
+void TSelectSupervisorForm::fitToContents() {
+  // The names decide the width of the pick list; the dialog grows with them, never cuts them.
+  layout()->invalidate();
   setFixedSize(sizeHint().expandedTo(QSize(308, 170)));
 }
 
@@ -75,6 +82,12 @@ void TSelectSupervisorForm::FillSupervisors(const std::vector<User>& supervisors
     SupervisorComboBox->addItem(supervisor.UserName);
   }
   SupervisorComboBox->setCurrentIndex(0);
+  fitToContents();
+}
+
+void TSelectSupervisorForm::showEvent(QShowEvent* event) {
+  fitToContents();
+  QDialog::showEvent(event);
 }
 
 int TSelectSupervisorForm::GetSelectedIndex() const {

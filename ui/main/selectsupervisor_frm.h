@@ -21,7 +21,12 @@ public:
   // that FillSupervisors was given.
   int GetSelectedIndex() const;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  void fitToContents();
+
   QComboBox* SupervisorComboBox = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;

@@ -46,6 +46,7 @@ TEST_P(EditGroupFormTest, AnExistingGroupFillsEveryBox) {
   EXPECT_EQ(form.property("helpContext").toInt(), 190);
   EXPECT_TRUE(Control<QGroupBox>(form, "GroupBoxGeneral")->isEnabled());
   editortest::SaveScreenshot(form, QStringLiteral("editgroup_edit"));
+  EXPECT_EQ(form.focusWidget(), Control<QPushButton>(form, "OKBitBtn"));
 }
 
 TEST_P(EditGroupFormTest, EveryEditIsNamedByItsLabelAndLimited) {
@@ -134,13 +135,13 @@ TEST_P(EditGroupFormTest, ClientsAndNobodyOnlyLook) {
     EXPECT_TRUE(form.IsViewMode()) << c.name;
     EXPECT_FALSE(Control<QGroupBox>(form, "GroupBoxGeneral")->isEnabled()) << c.name;
     EXPECT_FALSE(Control<QGroupBox>(form, "GroupBoxContactPerson")->isEnabled()) << c.name;
+    if (c.loggedIn) {
+      editortest::SaveScreenshot(form, QStringLiteral("editgroup_view"));
+    }
     Control<QLineEdit>(form, "NameEdit")->setText(QStringLiteral("changed"));
     Control<QPushButton>(form, "OKBitBtn")->click();
     EXPECT_EQ(form.result(), QDialog::Rejected) << c.name;
     EXPECT_EQ(group, before) << c.name;
-    if (c.loggedIn) {
-      editortest::SaveScreenshot(form, QStringLiteral("editgroup_view"));
-    }
   }
 }
 
