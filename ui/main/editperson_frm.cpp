@@ -351,9 +351,20 @@ void TEditPersonForm::applyRights() {
   }
   AccessLevelRadioGroup->setEnabled(rights.accessLevelEnabled);
   viewMode_ = rights.viewMode;
-  if (viewMode_) {
-    setWindowTitle(windowTitle() + QLatin1Char(' ') + LoadStr(kViewModeText));
+  markViewMode();
+}
+
+void TEditPersonForm::markViewMode() {
+  const QString mark = QLatin1Char(' ') + LoadStr(kViewModeText);
+  if (viewMode_ && !windowTitle().endsWith(mark)) {
+    setWindowTitle(windowTitle() + mark);
   }
+}
+
+void TEditPersonForm::showEvent(QShowEvent* event) {
+  // The caller names the window after the person; the view mode stays visible in the name.
+  markViewMode();
+  QDialog::showEvent(event);
 }
 
 void TEditPersonForm::SetFixedAccessLevel(AccessLevel level) {

@@ -48,6 +48,7 @@ public:
   bool CountryChanged() const { return countryChanged_; }
 
 protected:
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -59,6 +60,7 @@ private:
   void showUnits();
   void fillCountries(bool isNew);
   void applyRights();
+  void markViewMode();
   void acceptInput();
 
   QELDB::PersonInfo& person_;

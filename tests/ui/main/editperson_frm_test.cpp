@@ -2,6 +2,7 @@
 // of OK, the birth-date question and the e-mail button.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -287,7 +288,9 @@ TEST_P(EditPersonFormTest, AClientAndNobodyGetViewModeAndOkWritesNothing) {
     }
     auto* pages = Control<QTabWidget>(form, "PersonPageControl");
     EXPECT_EQ(pages->count(), 3) << c.name;
+    form.setWindowTitle(QStringLiteral("Aho Anna"));
     form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Aho Anna (View Mode)")) << c.name;
     if (c.screenshot != nullptr) {
       editortest::SaveScreenshot(form, QString::fromLatin1(c.screenshot));
     }
@@ -370,6 +373,22 @@ TEST_P(EditPersonFormTest, OkRefusesInputInTheCheckOrderAndStaysOpen) {
     }
     exec(QStringLiteral("DELETE FROM Users WHERE ID = 'ANNAPERS'"));
   }
+}
+
+TEST_P(EditPersonFormTest, AFailedLoginLookupIsShownAndTheDialogStaysOpen) {
+  LogInAs(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator);
+  QELDB::PersonInfo person = samplePerson();
+  User user;
+  TEditPersonForm form(nullptr, person, user, false, true, true);
+  form.show();
+  Control<QLineEdit>(form, "EditLoginName")->setText(QStringLiteral("anna"));
+  exec(QStringLiteral("DROP TABLE Users"));
+  clickOk(form);
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_EQ(testsupport::messages().shown.front().icon, platform::MsgIcon::Error);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.result(), 0);
+  EXPECT_TRUE(user.UserPassword.isEmpty());
 }
 
 TEST_P(EditPersonFormTest, ANewPersonWithoutGenderIsRefused) {
@@ -574,6 +593,22 @@ TEST_P(EditPersonFormTest, TheOpenCalendarHoldsOkAndCancelAndItsCloseChecksTheDa
   EXPECT_TRUE(Control<QPushButton>(form, "CancelBitBtn")->isEnabled());
   EXPECT_EQ(testsupport::messages().texts(), QStringList{QStringLiteral("Timetravelling?")});
   EXPECT_EQ(Control<QDateEdit>(form, "DateTimePicker")->date(), QDate(2026, 6, 10));
+}
+
+TEST_P(EditPersonFormTest, OpeningTheRealCalendarHoldsTheButtons) {
+  QELDB::PersonInfo person = samplePerson();
+  User user;
+  TEditPersonForm form(nullptr, person, user, false, true, false);
+  form.show();
+  Control<QTabWidget>(form, "PersonPageControl")->setCurrentIndex(1);
+  auto* picker = Control<QDateEdit>(form, "DateTimePicker");
+  QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+  QWidget* popup = picker->calendarWidget()->window();
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(form, "OKBitBtn")->isEnabled());
+  popup->hide();
+  EXPECT_TRUE(Control<QPushButton>(form, "OKBitBtn")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(form, "CancelBitBtn")->isEnabled());
 }
 
 // ---- e-mail --------------------------------------------------------------------------------
