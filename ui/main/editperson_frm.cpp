@@ -79,8 +79,9 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, int maxLength) {
   return edit;
 }
 
-// The stored login name and password hold at most 20 characters.
-constexpr int kLoginFieldLength = 20;
+// The stored login name holds at most 20 characters. The password is stored as a verifier of
+// fixed form, so its box takes any length.
+constexpr int kLoginNameLength = 20;
 
 QStringList sortedCountryNames() {
   QStringList names = DBLMapper::Instance().ShownNames();
@@ -254,10 +255,10 @@ QWidget* TEditPersonForm::buildPhysicalPage() {
 QWidget* TEditPersonForm::buildAccessRightsPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("TS_AccessRights"));
-  EditLoginName = makeEdit(page, QStringLiteral("EditLoginName"), kLoginFieldLength);
-  EditPassword = makeEdit(page, QStringLiteral("EditPassword"), kLoginFieldLength);
+  EditLoginName = makeEdit(page, QStringLiteral("EditLoginName"), kLoginNameLength);
+  EditPassword = makeEdit(page, QStringLiteral("EditPassword"), 0);
   EditPassword->setEchoMode(QLineEdit::Password);
-  EditConfirmPassword = makeEdit(page, QStringLiteral("EditConfirmPassword"), kLoginFieldLength);
+  EditConfirmPassword = makeEdit(page, QStringLiteral("EditConfirmPassword"), 0);
   EditConfirmPassword->setEchoMode(QLineEdit::Password);
 
   AccessLevelRadioGroup = new QGroupBox(QStringLiteral("Access Level"), page);

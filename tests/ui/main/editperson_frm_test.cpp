@@ -482,7 +482,7 @@ TEST_P(EditPersonFormTest, EveryEditIsNamedByItsLabelAndLimited) {
       {"HeightUpDown", "Height [cm]", 0},       {"WeightUpDown", "Weight [kg]", 0},
       {"DateTimePicker", "Birth Date:", 0},     {"MaleRadioButton", "Sex:", 0},
       {"AddInfoMemo", "Additional Info:", 240}, {"EditLoginName", "Login Name:", 20},
-      {"EditPassword", "Password:", 20},        {"EditConfirmPassword", "Confirm Password:", 20},
+      {"EditPassword", "Password:", 0},         {"EditConfirmPassword", "Confirm Password:", 0},
   };
   const QList<QLabel*> labels = form.findChildren<QLabel*>();
   for (const auto& c : cases) {
@@ -502,6 +502,8 @@ TEST_P(EditPersonFormTest, EveryEditIsNamedByItsLabelAndLimited) {
       EXPECT_EQ(memo->toPlainText().size(), c.limit) << c.edit;
     }
   }
+  // A long password is allowed: it is stored as a verifier, never as typed.
+  EXPECT_EQ(Control<QLineEdit>(form, "EditPassword")->maxLength(), 32767);
   EXPECT_FALSE(Control<QSpinBox>(form, "InchUpDown")->accessibleName().isEmpty());
   EXPECT_FALSE(Control<QPushButton>(form, "MailBitBtn")->accessibleName().isEmpty());
   EXPECT_EQ(form.property("helpContext").toInt(), 200);
