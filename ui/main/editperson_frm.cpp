@@ -152,6 +152,8 @@ void TEditPersonForm::buildControls() {
       OKBitBtnClick();
     } catch (const std::exception& error) {
       platform::ShowError(QString::fromUtf8(error.what()));
+    } catch (...) {
+      platform::ShowError(QStringLiteral("Unknown error."));
     }
   });
   connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -33,6 +33,8 @@ public:
   TEditPersonForm(QWidget* owner, QELDB::PersonInfo& person, User& user, bool isNew, bool metricUnits,
                   bool checkRights);
 
+  // Checks the boxes and, when they pass, writes them into the records and ends with the OK
+  // result. The login-name lookup may throw the data layer's exception; the OK button shows it.
   void OKBitBtnClick();
   void MailBitBtnClick();
   void DateTimePickerDropDown();
