@@ -46,7 +46,7 @@ TGenralDBInfoForm::TGenralDBInfoForm(QWidget* owner) : QDialog(owner), DBInfoLis
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(DBInfoListView);
   layout->addWidget(ok, 0, Qt::AlignRight);
-  resize(400, 170);
+  resize(520, 170);
   FillInfo();
 }
 

@@ -27,6 +27,7 @@
 #include "ui/main/about_frm.h"
 #include "ui/main/activemachines_frm.h"
 #include "ui/main/basemdi_frm.h"
+#include "ui/main/elidedlabel.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/generaldbinfo_frm.h"
 #include "ui/main/help_frm.h"
@@ -51,11 +52,6 @@ QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString&
   label->setPixmap(parent->style()->standardIcon(pixmap).pixmap(16, 16));
   label->setAccessibleName(accessibleName);
   return label;
-}
-
-void setElided(QLabel* label, const QString& text, int width) {
-  label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
-  label->setToolTip(text);
 }
 
 } // namespace
@@ -481,7 +477,7 @@ void TMainForm::BuildStatusBar() {
   bar->setSizeGripEnabled(false);
   const int widths[] = {200, 90, 400, 120, 300};
   for (int i = 0; i < 5; ++i) {
-    auto* panel = new QLabel(bar);
+    auto* panel = new ElidedLabel(bar);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panel->setFixedWidth(widths[i]);
     Panels[static_cast<size_t>(i)] = panel;
@@ -502,15 +498,14 @@ void TMainForm::BuildStatusBar() {
   Panels[1]->setText(LoadStr(10034));
   Panels[1]->setMinimumWidth(0);
   Panels[1]->setMaximumWidth(QWIDGETSIZE_MAX);
-  dbLayout->addWidget(Panels[1]);
+  dbLayout->addWidget(Panels[1], 1);
   dbLayout->addWidget(iconLabel(dbBox, QStyle::SP_DriveHDIcon, QStringLiteral("Database")));
-  dbLayout->addStretch(1);
 
   auto [namesBox, namesLayout] = composite(widths[2]);
-  GroupNameLabel = new QLabel(namesBox);
+  GroupNameLabel = new ElidedLabel(namesBox);
   GroupNameLabel->setObjectName(QStringLiteral("GroupNameLabel"));
   GroupNameLabel->setFixedWidth(120);
-  PersonNameLabel = new QLabel(namesBox);
+  PersonNameLabel = new ElidedLabel(namesBox);
   PersonNameLabel->setObjectName(QStringLiteral("PersonNameLabel"));
   namesLayout->addWidget(iconLabel(namesBox, QStyle::SP_DirIcon, QStringLiteral("Selected group")));
   namesLayout->addWidget(GroupNameLabel);
@@ -671,7 +666,8 @@ void TMainForm::OnTreeSelection(int kind, int) {
 }
 
 void TMainForm::RepaintSelectionPanels() {
-  setElided(GroupNameLabel, Selected.Group, GroupNameLabel->width());
+  GroupNameLabel->setText(Selected.Group);
+  GroupNameLabel->setToolTip(Selected.Group);
   PersonNameLabel->setText(Selected.Person);
   PersonNameLabel->setToolTip(Selected.Person);
 }

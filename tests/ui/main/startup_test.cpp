@@ -101,6 +101,20 @@ void waitForStartupChecks(bool& done) {
 
 TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
   uitest::CreateDefaultDatabase();
+  {
+    // The tool-bar layout that an installation writes.
+    platform::IniFile ini(Settings::IniFileName(), platform::IniEncoding::Utf8,
+                          platform::IniFile::SaveMode::OnUpdate);
+    int left = 11;
+    for (const char* bar : {"TB_FileDB_ToolBar", "TB_Group_ToolBar", "TB_Person_ToolBar",
+                            "TB_TrainingSpecToolBar", "TB_Visits_ToolBar"}) {
+      ini.writeInteger(bar, "Visible", 1);
+      ini.writeInteger(bar, "Left", left);
+      ini.writeInteger(bar, "Top", 2);
+      left += 150;
+    }
+    ini.updateFile();
+  }
   bool checksRan = false;
   StartupOptions options;
   options.card = uitest::FakeCardOptions();
@@ -194,7 +208,7 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
   const platform::IniFile ini(Settings::IniFileName());
   for (const char* bar : {"TB_FileDB_ToolBar", "TB_Group_ToolBar", "TB_Person_ToolBar",
                           "TB_TrainingSpecToolBar", "TB_Visits_ToolBar"}) {
-    EXPECT_NE(ini.readInteger(bar, "Visible", -1), -1) << bar;
+    EXPECT_EQ(ini.readInteger(bar, "Visible", -1), 1) << bar;
   }
 }
 
