@@ -35,6 +35,7 @@
 #include "ui/main/login_frm.h"
 #include "ui/main/mainformnotify.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/mdiclient.h"
 #include "ui/main/modalrunner.h"
 #include "ui/main/shared_printer.h"
 #include "ui/main/splash_frm.h"
@@ -43,9 +44,6 @@
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-// The MDI area's colour, 0x009A9A9A.
-const QColor kBackground(154, 154, 154);
 
 QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString& accessibleName) {
   auto* label = new QLabel(parent);
@@ -57,7 +55,7 @@ QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString&
 } // namespace
 
 TMainForm::TMainForm(CardControlOptions cardOptions, QWidget* parent)
-    : QMainWindow(parent), CardOptions(std::move(cardOptions)), MDIClient(new QMdiArea(this)) {
+    : QMainWindow(parent), CardOptions(std::move(cardOptions)), MDIClient(new TMDIClient(this)) {
   setObjectName(QStringLiteral("MainForm"));
   g_SIUnits = true;
   setWindowTitle(platform::applicationTitle());
@@ -67,7 +65,6 @@ TMainForm::TMainForm(CardControlOptions cardOptions, QWidget* parent)
     };
   }
   MDIClient->setObjectName(QStringLiteral("MDIClient"));
-  MDIClient->setBackground(kBackground);
   setCentralWidget(MDIClient);
 
   BuildActions();
@@ -75,6 +72,7 @@ TMainForm::TMainForm(CardControlOptions cardOptions, QWidget* parent)
   BuildToolBars();
   BuildMenus();
   BuildStatusBar();
+  MDIClient->SetRaise(statusBar()->sizeHint().height());
   setProperty("helpContext", MainWindowHelpContext);
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   connect(help, &QShortcut::activated, this, [this] { HelpForActiveWindow(); });
@@ -551,6 +549,8 @@ void TMainForm::SetVisitsWindow(QWidget* window) {
     visits->setChecked(window->isVisible());
   }
 }
+
+QMdiArea* TMainForm::MDIArea() const { return MDIClient; }
 
 TBaseMDIForm* TMainForm::ActiveMDIChild() const {
   return qobject_cast<TBaseMDIForm*>(MDIClient->activeSubWindow());

@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class TMDIClient;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -31,7 +32,7 @@ public:
 
   // The action, menu or tool bar of that object name (nullptr when there is none).
   QAction* Action(const QString& name) const;
-  QMdiArea* MDIArea() const { return MDIClient; }
+  QMdiArea* MDIArea() const;
   TBaseMDIForm* ActiveMDIChild() const;
   // Adds the child to the MDI area and shows it.
   void AddMDIChild(TBaseMDIForm* child);
@@ -101,7 +102,7 @@ private:
 
   CardControlOptions CardOptions;
   bool Shown = false;
-  QMdiArea* MDIClient;
+  TMDIClient* MDIClient;
   QHash<QString, QAction*> Actions;
   std::map<int, QAction*> ActionMap;
   std::array<QToolBar*, 5> ToolBars{};

@@ -23,6 +23,7 @@
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/mdiclient.h"
 #include "ui_support.h"
 
 namespace {
@@ -318,6 +319,26 @@ INSTANTIATE_TEST_SUITE_P(Contexts, HelpPagesTest,
                          [](const ::testing::TestParamInfo<HelpCase>& info) {
                            return std::string(info.param.name);
                          });
+
+struct PictureCase {
+  const char* name;
+  QSize area;
+  QPoint origin;
+};
+
+class BackgroundPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(BackgroundPictureTest, CentredAndRaisedByTheStatusBar) {
+  EXPECT_EQ(TMDIClient::PictureOrigin(GetParam().area, QSize(360, 120), 22), GetParam().origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, BackgroundPictureTest,
+    ::testing::Values(PictureCase{"Large", QSize(1000, 600), QPoint(320, 218)},
+                      PictureCase{"OddHalves", QSize(1001, 601), QPoint(320, 218)},
+                      PictureCase{"SmallerThanThePicture", QSize(300, 100), QPoint(0, 0)},
+                      PictureCase{"LowOnly", QSize(800, 150), QPoint(220, 0)}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST(HelpPages, UnknownContextShowsTheContents) {
   ShowHelp(9999);
