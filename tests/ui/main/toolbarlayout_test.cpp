@@ -1,7 +1,9 @@
 // The tool bars' sections of "plintor.ini" mapped to the main window's rows and order, and back.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QTest>
 #include <QToolBar>
@@ -9,6 +11,7 @@
 
 #include "core/config/settings.h"
 #include "platform/inifile.h"
+#include "support/test_env.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/toolbarlayout.h"
 #include "ui_support.h"
@@ -186,6 +189,38 @@ TEST_F(ToolBarRoundTrip, MissingFileGivesHiddenBarsAndIsWrittenAtSave) {
   save(window);
   const platform::IniFile ini(Settings::IniFileName());
   EXPECT_EQ(ini.readInteger("TB_Visits_ToolBar", "Visible", -1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolBarDamagedSettings, UnreadableFileGivesDefaultsAndIsNotReplaced) {
+  // A folder where the file should be: nothing can be read from it nor written over it.
+  ASSERT_TRUE(QDir().mkpath(Settings::IniFileName()));
+  {
+    TMainForm window(uitest::FakeCardOptions());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.close();
+  }
+  EXPECT_TRUE(QFileInfo(Settings::IniFileName()).isDir());
+  // The one message: the layout could not be saved there.
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_TRUE(testsupport::messages().shown[0].text.contains(QStringLiteral("plintor.ini")));
+}
+
+TEST(ToolBarDamagedSettings, GarbledFileGivesDefaultsAndKeepsItsBytes) {
+  const QByteArray garbled("\xff\xfe[TB_FileDB_ToolBar\r\nVisible=yes please\r\n\x01\x02Left=\r\n", 52);
+  writeFile(Settings::IniFileName(), garbled);
+  TMainForm window(uitest::FakeCardOptions());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(window.ToolBarList()[0]->isHidden());
+  EXPECT_TRUE(testsupport::messages().shown.empty())
+      << testsupport::messages().texts().join(" / ").toStdString();
+  window.close();
+  EXPECT_TRUE(readFile(Settings::IniFileName()).startsWith(garbled));
 }
 
 } // namespace
