@@ -1,6 +1,6 @@
 #include "ui/main/help_frm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -68,6 +68,13 @@ void ShowHelp(int context) {
     g_help->setAttribute(Qt::WA_DeleteOnClose, false);
   }
   g_help->ShowContext(context);
+  // Over a modal dialog the help window must take input itself.
+  const Qt::WindowModality modality =
+      QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal : Qt::NonModal;
+  if (g_help->windowModality() != modality) {
+    g_help->hide();
+    g_help->setWindowModality(modality);
+  }
   g_help->show();
   g_help->raise();
 }

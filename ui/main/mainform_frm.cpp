@@ -74,7 +74,9 @@ TMainForm::TMainForm(CardControlOptions cardOptions, QWidget* parent)
   BuildStatusBar();
   MDIClient->SetRaise(statusBar()->sizeHint().height());
   setProperty("helpContext", MainWindowHelpContext);
+  // F1 opens the page of the window in front, modal dialogs included.
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  help->setContext(Qt::ApplicationShortcut);
   connect(help, &QShortcut::activated, this, [this] { HelpForActiveWindow(); });
   SetMainFormSink(this);
 }

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +26,8 @@
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
+#include "ui/main/modalrunner.h"
+#include "ui/main/shared_printer.h"
 #include "ui_support.h"
 
 namespace {
@@ -282,6 +286,26 @@ TEST_F(MainFormTest, HoldingTheMouseOnTheStatusBarShowsWhoIsLoggedIn) {
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(info.isVisible());
   LoggedPersonInfoForm = nullptr;
+}
+
+TEST_F(MainFormTest, PrintSetupWorksOnTheSharedPrinter) {
+  QPrinter* shown = nullptr;
+  SetModalScript([&](QDialog& dialog) {
+    if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+      shown = print->printer();
+    }
+    return static_cast<int>(QDialog::Rejected);
+  });
+  window->Action("PrintSetupAction")->trigger();
+  SetModalScript({});
+  EXPECT_EQ(shown, &SharedPrinter());
+}
+
+TEST_F(MainFormTest, F1OpensThePageOfTheActiveChild) {
+  window->Action("ViewActiveMachines_Action")->trigger();
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->CurrentPage().endsWith(QStringLiteral("/370.html")));
 }
 
 TEST_F(MainFormTest, ToolBarViewActionsFollowTheirBars) {
