@@ -1,6 +1,7 @@
 #include "ui/main/exceptionboundary.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "core/data/qeldberror.h"
 #include "platform/db.h"
@@ -38,7 +39,11 @@ void OnApplicationException(std::exception_ptr error) {
 
 void RequestTermination() {
   g_terminationRequested = true;
-  QCoreApplication::exit(1);
+  // Asked with no loop running, exit() would only make the next loop return at once; the
+  // start-up routine reads the flag instead.
+  if (QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(1);
+  }
 }
 
 bool TerminationRequested() { return g_terminationRequested; }

@@ -4,6 +4,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "core/data/qeldberror.h"
 #include "platform/db.h"
 #include "support/test_env.h"
@@ -49,6 +52,38 @@ TEST(Guarded, AHandlerThatReturnsShowsNothing) {
   EXPECT_TRUE(ran);
   EXPECT_TRUE(testsupport::messages().shown.empty());
   EXPECT_FALSE(TerminationRequested());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Termination, AnExceptionInTheMessageLoopEndsIt) {
+  ResetTermination();
+  QTimer::singleShot(0, [] { Guarded([] { throw QELDBError(QStringLiteral("Visit not found")); }); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  guard.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 1);
+  EXPECT_TRUE(TerminationRequested());
+  EXPECT_EQ(testsupport::messages().texts(), QStringList{QStringLiteral("Visit not found")});
+  ResetTermination();
+}
+
+TEST(Termination, AskedBeforeAnyLoopRunsOnlyTheFlagIsSet) {
+  ResetTermination();
+  RequestTermination();
+  EXPECT_TRUE(TerminationRequested());
+  // A loop started afterwards still runs: the start-up routine reads the flag instead.
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    ran = true;
+    QCoreApplication::exit(0);
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(ran);
+  ResetTermination();
 }
 
 } // namespace
