@@ -182,6 +182,13 @@ TEST_F(MainFormTest, CardStateMessageShowsTheErrorOrTheState) {
   EXPECT_EQ(window->StatusPanelText(4), QStringLiteral("No Device Present"));
 }
 
+TEST_F(MainFormTest, TheReadersStateReachesTheStatusBar) {
+  // The scripted service has one reader and no card in it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->StatusPanelText(4) == QStringLiteral("No Card in Reader"); }, 5000))
+      << window->StatusPanelText(4).toStdString();
+}
+
 class ThrowingPersonTree : public SelectionSource {
 public:
   QString GetSelectedGroupName() override { return QStringLiteral("Evening Group"); }

@@ -51,7 +51,9 @@ public:
 
 CardControlOptions FakeCardOptions() {
   CardControlOptions options;
-  options.pcsc = std::make_shared<platform::FakePcsc>();
+  auto pcsc = std::make_shared<platform::FakePcsc>();
+  pcsc->removeCard(); // the reader reports itself empty once
+  options.pcsc = pcsc;
   options.statusWait = std::chrono::milliseconds(20);
   options.isCtrlHeld = [] { return false; };
   return options;

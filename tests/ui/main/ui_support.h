@@ -12,7 +12,8 @@ namespace uitest {
 // folder, registered as the alias "QelDB" and made the preferred one.
 void CreateDefaultDatabase();
 
-// A card control on the scripted PC/SC service with one empty reader and a short status wait.
+// A card control on the scripted PC/SC service with one reader that reports itself empty, and a
+// short status wait.
 // The control is destroyed after every test.
 CardControlOptions FakeCardOptions();
 
