@@ -125,6 +125,15 @@ TEST_F(MainFormTest, EveryNamedActionExistsUnderItsName) {
   EXPECT_NE(window->findChild<QStatusBar*>(QStringLiteral("MainStatusBar")), nullptr);
 }
 
+TEST(PrivateMessages, RegisteredUnderTheirOwnNumbers) {
+  EXPECT_EQ(PrivateEventType(WM_CARD_STATE), static_cast<QEvent::Type>(0x8190));
+  EXPECT_EQ(PrivateEventType(WM_TREE_SELECTION), static_cast<QEvent::Type>(0x81F4));
+  EXPECT_EQ(PrivateEventType(WM_MDI_ACTIONS), static_cast<QEvent::Type>(0x8258));
+  EXPECT_EQ(PrivateEventType(WM_MDI_INSERTEX_MENU), static_cast<QEvent::Type>(0x8259));
+  EXPECT_EQ(PrivateEventType(WM_MDI_INSERTEX_CLEAR), static_cast<QEvent::Type>(0x825A));
+  EXPECT_EQ(PrivateEventType(WM_STARTUP_CHECKS), static_cast<QEvent::Type>(0x82BC));
+}
+
 TEST_F(MainFormTest, SharedActionsStartDisabled) {
   for (const int bit : AllMDIActionBits()) {
     for (QAction* action : window->findChildren<QAction*>()) {
