@@ -1,5 +1,7 @@
 #include "platform/inifile.h"
 
+#include <QStringDecoder>
+
 #include "platform/cp1252.h"
 
 #include <QFile>
@@ -106,6 +108,7 @@ void IniFile::load() const {
   m_readFailed = false;
   m_dirty = false;
   m_utf8Bom = false;
+  m_ansiFallback = false;
   m_crlf = m_encoding == IniEncoding::Windows1252;
 
   const QFileInfo info(m_fileName);
@@ -126,7 +129,12 @@ void IniFile::load() const {
       m_utf8Bom = true;
       bytes.remove(0, 3);
     }
-    text = QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+      m_ansiFallback = true;
+      text = fromCp1252(bytes);
+    }
   } else {
     text = fromCp1252(bytes);
   }
@@ -386,6 +394,9 @@ QByteArray IniFile::serialize() const {
   }
   if (m_encoding == IniEncoding::Windows1252) {
     return toCp1252(text);
+  }
+  if (m_ansiFallback) {
+    return m_utf8Bom ? QByteArray("\xEF\xBB\xBF") + toCp1252(text) : toCp1252(text);
   }
   QByteArray bytes = text.toUtf8();
   if (m_utf8Bom) {

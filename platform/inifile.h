@@ -25,7 +25,8 @@ using IniFileReader = std::function<bool(const QString& fileName, QByteArray& by
 void setIniFileReader(IniFileReader reader);
 
 enum class IniEncoding {
-  Utf8,        // the program's own files ("plintor.ini", "QelDBAliases.ini")
+  Utf8,        // the program's own files ("plintor.ini", "QelDBAliases.ini"); a file whose
+               // bytes are not UTF-8 (written by an earlier Windows version) is kept in Windows-1252
   Windows1252, // files exchanged with Windows programs (THEDEX)
 };
 
@@ -119,6 +120,9 @@ private:
   mutable std::vector<Section> m_sections;
   mutable bool m_crlf = false;
   mutable bool m_utf8Bom = false;
+  // A UTF-8 file whose bytes are not UTF-8 (one written by the Windows version) is read and
+  // written back in Windows-1252, so that none of its bytes is lost.
+  mutable bool m_ansiFallback = false;
   mutable bool m_readFailed = false;
   mutable bool m_dirty = false;
   mutable bool m_existed = false;

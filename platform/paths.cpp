@@ -45,10 +45,14 @@ QString programDir() {
   if (!value.isEmpty()) {
     return value;
   }
-  if (QCoreApplication::instance()) {
-    return QCoreApplication::applicationDirPath();
+  const QString folder =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  // An installation an administrator made is not the user's to change: its settings go to the
+  // user's configuration folder instead.
+  if (QFileInfo(folder).isWritable()) {
+    return folder;
   }
-  return QDir::currentPath();
+  return configHome() + QStringLiteral("/qeldb");
 }
 
 } // namespace platform::Paths

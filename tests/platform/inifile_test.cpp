@@ -351,3 +351,29 @@ TEST(IniFile, NewWindows1252FileUsesCrLf) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniFile, Utf8FileWrittenInTheWindowsCodePageKeepsItsBytes) {
+  // "plintor.ini" as an earlier Windows version left it: ANSI text, CRLF.
+  const QString path = scratchFile(QStringLiteral("plintor.ini"));
+  const QByteArray before = "[Company]\r\nName=Kuntosali M\xfcller\r\nAddress=H\xe4meentie 5\r\n";
+  writeBytes(path, before);
+  platform::IniFile ini(path, platform::IniEncoding::Utf8, platform::IniFile::SaveMode::OnUpdate);
+  EXPECT_EQ(ini.readString(QStringLiteral("Company"), QStringLiteral("Name"), QString()),
+            QStringLiteral("Kuntosali M\u00fcller"));
+  ini.writeInteger(QStringLiteral("TB_Visits_ToolBar"), QStringLiteral("Visible"), 0);
+  ini.updateFile();
+  const QByteArray after = readBytes(path);
+  EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+  EXPECT_TRUE(after.contains("[TB_Visits_ToolBar]\r\nVisible=0\r\n"));
+}
+
+TEST(IniFile, Utf8FileStaysUtf8) {
+  const QString path = scratchFile(QStringLiteral("utf8.ini"));
+  platform::IniFile ini(path);
+  ini.writeString(QStringLiteral("Company"), QStringLiteral("Name"), QStringLiteral("Kuntosali M\u00fcller"));
+  EXPECT_TRUE(readBytes(path).contains("M\xc3\xbcller"));
+}
+
+} // namespace

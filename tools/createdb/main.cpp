@@ -94,11 +94,32 @@ int main(int argc, char** argv) {
   const QCommandLineOption replaceOption(
       QStringLiteral("replace"),
       QStringLiteral("Replace an alias of the same name (in any letter case) instead of refusing."));
+  const QCommandLineOption ifNoneOption(
+      QStringLiteral("if-none"),
+      QStringLiteral("Do nothing when the program already has a preferred alias (for the run command)."));
   parser.addOptions({aliasOption, sqliteOption, hostOption, portOption, databaseOption, userOption,
-                     catalogueOption, preferredOption, replaceOption});
+                     catalogueOption, preferredOption, replaceOption, ifNoneOption});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) {
     return refuse(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+  }
+
+  if (parser.isSet(ifNoneOption)) {
+    try {
+      platform::Registry registry(platform::RegistryScope::Machine);
+      if (registry.openKeyReadOnly(DatabaseRegistryKey) &&
+          registry.valueExists(QStringLiteral("OptionalAlias")) &&
+          !registry.readString(QStringLiteral("OptionalAlias")).isEmpty()) {
+        QTextStream(stdout) << "The program already opens alias "
+                            << registry.readString(QStringLiteral("OptionalAlias")) << "; nothing created."
+                            << Qt::endl;
+        return 0;
+      }
+    } catch (const platform::RegistryError& error) {
+      return fail(QStringLiteral("cannot read the machine registry file %1: %2")
+                      .arg(platform::Registry::fileName(platform::RegistryScope::Machine),
+                           QString::fromUtf8(error.what())));
+    }
   }
 
   platform::DbAlias alias;

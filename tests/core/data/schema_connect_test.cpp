@@ -86,8 +86,6 @@ struct FailureCase {
   const char* reason; // a part of the reason, in any letter case
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
 TEST_P(ConnectTest, ConnectionFailuresSayWhy) {
   const FailureCase cases[] = {
       {"MissingAlias", false, [] { return QString("NoSuchAlias"); }, "no alias of that name"},

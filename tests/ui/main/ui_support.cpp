@@ -1,0 +1,81 @@
+#include "ui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <memory>
+
+#include "core/config/registryprefs.h"
+#include "core/data/schema.h"
+#include "platform/db.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "support/doubles/pcsc_fake.h"
+
+namespace uitest {
+
+namespace {
+
+// The same look for every screenshot whatever the machine: Fusion, one font, one locale.
+class PinnedLook : public ::testing::Environment {
+public:
+  void SetUp() override {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_look = ::testing::AddGlobalTestEnvironment(new PinnedLook);
+
+// No reader thread outlives the test that started it.
+class CardControlListener : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestEnd(const ::testing::TestInfo&) override { CardControl::Destroy(); }
+};
+
+[[maybe_unused]] const bool g_listener = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CardControlListener);
+  return true;
+}();
+
+} // namespace
+
+CardControlOptions FakeCardOptions() {
+  CardControlOptions options;
+  auto pcsc = std::make_shared<platform::FakePcsc>();
+  pcsc->removeCard(); // the reader reports itself empty once
+  options.pcsc = pcsc;
+  options.statusWait = std::chrono::milliseconds(20);
+  options.isCtrlHeld = [] { return false; };
+  return options;
+}
+
+void CreateDefaultDatabase() {
+  platform::DbAlias alias;
+  alias.name = QStringLiteral("QelDB");
+  alias.engine = platform::DbEngine::SQLite;
+  alias.path = platform::Paths::dataDir() + QStringLiteral("/qeldb.sqlite");
+  Schema::CreateDatabase(alias, QString(), QString(), QStringLiteral(QELDB_SOURCE_DIR "/data/machines"));
+  platform::closeDatabase();
+  platform::Registry registry(platform::RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKey(DatabaseRegistryKey, true));
+  registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
+}
+
+void SaveScreenshot(QWidget& widget, const QString& name) {
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  QDir().mkpath(folder);
+  const QString file = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+  EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
+} // namespace uitest

@@ -1,0 +1,84 @@
+#include "ui/main/help_frm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/messagebox.h"
+
+namespace {
+
+QPointer<THelpForm> g_help;
+
+} // namespace
+
+QString HelpFolder() {
+  const QString fromEnvironment = qEnvironmentVariable("QELDB_HELP_DIR");
+  if (!fromEnvironment.isEmpty()) {
+    return fromEnvironment;
+  }
+  const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+  if (QFileInfo(beside).isDir()) {
+    return beside;
+  }
+  return QStringLiteral(QELDB_SHIPPED_HELP_DIR);
+}
+
+QString HelpPagePath(int context) {
+  const QString name = context == HelpContents ? QStringLiteral("contents.html")
+                                               : QString::number(context) + QStringLiteral(".html");
+  return QDir(HelpFolder()).filePath(name);
+}
+
+THelpForm::THelpForm(QWidget* parent) : QDialog(parent), Browser(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("HelpForm"));
+  setWindowTitle(platform::applicationTitle() + QStringLiteral(" Help"));
+  Browser->setObjectName(QStringLiteral("HelpBrowser"));
+  Browser->setOpenLinks(true);
+  Browser->setOpenExternalLinks(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Browser);
+  resize(520, 420);
+}
+
+void THelpForm::ShowContext(int context) {
+  QString page = HelpPagePath(context);
+  if (!QFileInfo(page).isFile()) {
+    page = HelpPagePath(HelpContents);
+  }
+  if (!QFileInfo(page).isFile()) {
+    Browser->setHtml(
+        QStringLiteral("<p>No help pages are installed in %1.</p>").arg(HelpFolder().toHtmlEscaped()));
+    return;
+  }
+  Browser->setSearchPaths({QFileInfo(page).absolutePath()});
+  Browser->setSource(QUrl::fromLocalFile(page));
+}
+
+QString THelpForm::CurrentPage() const { return Browser->source().toLocalFile(); }
+
+void ShowHelp(int context) {
+  if (!g_help) {
+    g_help = new THelpForm;
+    g_help->setAttribute(Qt::WA_DeleteOnClose, false);
+  }
+  g_help->ShowContext(context);
+  // Over a modal dialog the help window must take input itself.
+  const Qt::WindowModality modality =
+      QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal : Qt::NonModal;
+  if (g_help->windowModality() != modality) {
+    g_help->hide();
+    g_help->setWindowModality(modality);
+  }
+  g_help->show();
+  g_help->raise();
+}
+
+THelpForm* HelpWindow() { return g_help; }
+
+void CloseHelp() { delete g_help; }

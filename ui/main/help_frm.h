@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QTextBrowser;
+
+// Help by context number: one HTML page per window under the help folder, named after its
+// context number ("400.html"), and the contents page "contents.html".
+inline constexpr int HelpContents = 0;
+inline constexpr int MainWindowHelpContext = 10;
+
+// The help folder: $QELDB_HELP_DIR, else "help" beside the program, else the shipped pages of
+// the source tree the program was built from.
+QString HelpFolder();
+// The page of a context; the contents page for HelpContents.
+QString HelpPagePath(int context);
+
+// The help window; one for the program, reused by every request.
+class THelpForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit THelpForm(QWidget* parent = nullptr);
+  // Shows the page of `context`; an unknown context shows the contents with a note.
+  void ShowContext(int context);
+  QString CurrentPage() const;
+
+private:
+  QTextBrowser* Browser;
+};
+
+// Opens the help window at `context`.
+void ShowHelp(int context);
+// The help window if it was opened (tests).
+THelpForm* HelpWindow();
+// Frees the help window (at shutdown).
+void CloseHelp();

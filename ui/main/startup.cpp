@@ -1,0 +1,123 @@
+#include "ui/main/startup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <memory>
+
+#include "core/card/cardcontrol.h"
+#include "core/config/registryprefs.h"
+#include "core/config/settings.h"
+#include "core/config/strtable.h"
+#include "core/data/dmform.h"
+#include "core/data/qeldberror.h"
+#include "platform/messagebox.h"
+#include "ui/main/about_frm.h"
+#include "ui/main/exceptionboundary.h"
+#include "ui/main/help_frm.h"
+#include "ui/main/loggedpersoninfo_frm.h"
+#include "ui/main/mainform_frm.h"
+#include "ui/main/splash_frm.h"
+
+namespace {
+
+// The hourglass while the program starts, restored on every way out.
+class WaitCursor {
+public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { Restore(); }
+  void Restore() {
+    if (active_) {
+      active_ = false;
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+
+private:
+  bool active_ = true;
+};
+
+// The long-lived objects of a run, freed in the shutdown order whatever way the run ends.
+struct RunObjects {
+  std::unique_ptr<TMainForm> mainForm;
+  std::unique_ptr<TDMForm> dmForm;
+  std::unique_ptr<TAboutBox> aboutBox;
+  std::unique_ptr<TLoggedPersonInfoForm> loggedPersonInfo;
+
+  ~RunObjects() {
+    // The reader thread ends first (its pending report is served), taking its observers.
+    CardControl::Destroy();
+    CloseHelp();
+    loggedPersonInfo.reset();
+    aboutBox.reset();
+    mainForm.reset();
+    // The main window frees the splash when it closes; a run that ends otherwise frees it here.
+    delete SplashForm;
+    if (DMForm == dmForm.get()) {
+      DMForm = nullptr;
+    }
+    dmForm.reset();
+  }
+};
+
+// Connects the data module to the preferred alias; the tree of groups and persons does this
+// when it is created with the database browser.
+void ConnectDatabase(TDMForm& dm) {
+  const QString alias = DBTools::ReadPreferredDB();
+  dm.ConnectToAlias(alias);
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+  const QString fromTable = LoadStr(10114);
+  return fromTable.isEmpty() ? QStringLiteral("QEL Trevola") : fromTable;
+}
+
+int RunPlintor(const StartupOptions& options) {
+  ResetTermination();
+  WaitCursor cursor;
+  RunObjects run;
+
+  SplashForm = new TSplashForm;
+  SplashForm->show();
+  SplashForm->repaint();
+
+  platform::setApplicationTitle(ApplicationTitle());
+  SplashForm->SetOperation(LoadStr(10112));
+
+  bool failed = false;
+  Guarded([&] {
+    run.mainForm = std::make_unique<TMainForm>(options.card);
+    MainForm = run.mainForm.get();
+    run.dmForm = std::make_unique<TDMForm>();
+    DMForm = run.dmForm.get();
+    try {
+      ConnectDatabase(*run.dmForm);
+    } catch (const QELDBError& error) {
+      cursor.Restore();
+      platform::ShowError(error.Message + LoadStr(10004));
+      failed = true;
+      return;
+    }
+    run.aboutBox = std::make_unique<TAboutBox>(run.mainForm.get());
+    AboutBox = run.aboutBox.get();
+    run.loggedPersonInfo = std::make_unique<TLoggedPersonInfoForm>(run.mainForm.get());
+    LoggedPersonInfoForm = run.loggedPersonInfo.get();
+    Settings::Instance().Load();
+  });
+  cursor.Restore();
+  if (failed || TerminationRequested()) {
+    return 1;
+  }
+
+  run.mainForm->showMaximized();
+  if (options.beforeLoop) {
+    options.beforeLoop();
+  }
+  int result = 0;
+  if (!TerminationRequested()) {
+    result = options.runLoop ? options.runLoop() : QApplication::exec();
+  }
+  return TerminationRequested() ? 1 : result;
+}
