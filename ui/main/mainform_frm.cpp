@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/config/dateformat.h"
@@ -502,13 +503,15 @@ void TMainForm::BuildStatusBar() {
   dbLayout->addWidget(iconLabel(dbBox, QStyle::SP_DriveHDIcon, QStringLiteral("Database")));
 
   auto [namesBox, namesLayout] = composite(widths[2]);
+  // The selected names and the card state give way when the window is narrow.
+  namesBox->setMinimumWidth(widths[2] / 3);
   GroupNameLabel = new ElidedLabel(namesBox);
   GroupNameLabel->setObjectName(QStringLiteral("GroupNameLabel"));
-  GroupNameLabel->setFixedWidth(120);
+  GroupNameLabel->setMaximumWidth(120);
   PersonNameLabel = new ElidedLabel(namesBox);
   PersonNameLabel->setObjectName(QStringLiteral("PersonNameLabel"));
   namesLayout->addWidget(iconLabel(namesBox, QStyle::SP_DirIcon, QStringLiteral("Selected group")));
-  namesLayout->addWidget(GroupNameLabel);
+  namesLayout->addWidget(GroupNameLabel, 1);
   namesLayout->addWidget(iconLabel(namesBox, QStyle::SP_FileIcon, QStringLiteral("Selected person")));
   namesLayout->addWidget(PersonNameLabel, 1);
   Panels[2]->hide();
@@ -519,11 +522,19 @@ void TMainForm::BuildStatusBar() {
   Panels[3]->setMaximumWidth(QWIDGETSIZE_MAX);
   deviceLayout->addWidget(iconLabel(deviceBox, QStyle::SP_DriveFDIcon, QStringLiteral("Card reader")));
   deviceLayout->addWidget(Panels[3], 1);
+  // The widths were made for a smaller font: a caption is never cut.
+  for (auto [box, caption] : {std::pair{dbBox, Panels[1]}, std::pair{deviceBox, Panels[3]}}) {
+    const int needed = box->layout()->sizeHint().width() - caption->sizeHint().width() +
+                       caption->fontMetrics().horizontalAdvance(caption->text()) + 4;
+    box->setFixedWidth(std::max(box->minimumWidth(), needed));
+  }
 
   bar->addWidget(Panels[0]);
   bar->addWidget(dbBox);
-  bar->addWidget(namesBox);
+  bar->addWidget(namesBox, 1);
   bar->addWidget(deviceBox);
+  Panels[4]->setMinimumWidth(widths[4] / 3);
+  Panels[4]->setMaximumWidth(QWIDGETSIZE_MAX);
   bar->addWidget(Panels[4], 1);
   bar->installEventFilter(this);
   for (QWidget* child : bar->findChildren<QWidget*>()) {
