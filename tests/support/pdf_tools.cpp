@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -43,12 +41,6 @@ QString pdfText(const QString& path) { return runTool("pdftotext", {"-layout", p
 
 void pdfToPng(const QString& path, const QString& prefix) {
   runTool("pdftoppm", {"-png", "-r", "60", path, prefix});
-}
-
-QString screenshotFolder() {
-  const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../screenshots");
-  QDir().mkpath(folder);
-  return QDir(folder).canonicalPath();
 }
 
 } // namespace testsupport

@@ -18,7 +18,4 @@ QString pdfText(const QString& path);
 // Writes one PNG per page as <prefix>-<n>.png at 60 dpi, for people to look at.
 void pdfToPng(const QString& path, const QString& prefix);
 
-// build/screenshots (from the test program's folder), made when missing.
-QString screenshotFolder();
-
 } // namespace testsupport

@@ -2,24 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QLocale>
-#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 
 #include "core/config/dateformat.h"
+#include "support/screenshots.h"
 
 namespace editortest {
 
 void PinLook() {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(12);
-  QApplication::setFont(font);
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  testsupport::PinLook();
   SetDateSeparator(QLatin1Char('/'));
 }
 
@@ -28,11 +20,7 @@ void RestoreLook() { SetDateSeparator(QChar()); }
 void SaveScreenshot(QWidget& window, const QString& name) {
   window.show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // The test program lies in build/tests; the pictures go beside it in build/screenshots.
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  QDir().mkpath(folder);
-  const QString file = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
-  EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+  testsupport::SaveScreenshot(window, name);
 }
 
 void EditorFixture::SetUp() {

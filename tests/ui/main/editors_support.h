@@ -9,13 +9,12 @@
 
 namespace editortest {
 
-// The same look for every screenshot of the editors: Fusion, one font, one locale and date
-// separator. RestoreLook puts the date separator back.
+// The look of every screenshot (testsupport::PinLook) with one date separator. RestoreLook
+// puts the date separator back.
 void PinLook();
 void RestoreLook();
 
-// Shows the window and saves it as build/screenshots/<name>.png (a picture for people,
-// never compared).
+// Shows the window and saves it as build/screenshots/<name>.png.
 void SaveScreenshot(QWidget& window, const QString& name);
 
 // Finds a named control of a window; fails the test when it is missing.

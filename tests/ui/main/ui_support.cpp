@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QLocale>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "support/doubles/pcsc_fake.h"
+#include "support/screenshots.h"
 
 namespace uitest {
 
@@ -25,13 +21,7 @@ namespace {
 // The same look for every screenshot whatever the machine: Fusion, one font, one locale.
 class PinnedLook : public ::testing::Environment {
 public:
-  void SetUp() override {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  }
+  void SetUp() override { testsupport::PinLook(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_look = ::testing::AddGlobalTestEnvironment(new PinnedLook);
@@ -69,13 +59,6 @@ void CreateDefaultDatabase() {
   platform::Registry registry(platform::RegistryScope::Machine);
   ASSERT_TRUE(registry.openKey(DatabaseRegistryKey, true));
   registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
-}
-
-void SaveScreenshot(QWidget& widget, const QString& name) {
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  QDir().mkpath(folder);
-  const QString file = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
-  EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
 }
 
 } // namespace uitest

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/card/cardcontrol.h"
+#include "support/screenshots.h"
 
 class QWidget;
 
@@ -17,7 +18,6 @@ void CreateDefaultDatabase();
 // The control is destroyed after every test.
 CardControlOptions FakeCardOptions();
 
-// Saves the widget as build/screenshots/<name>.png (a picture for people, never compared).
-void SaveScreenshot(QWidget& widget, const QString& name);
+using testsupport::SaveScreenshot;
 
 } // namespace uitest

@@ -14,6 +14,7 @@
 #include "platform/report_printer.h"
 #include "report_fixtures.h"
 #include "support/pdf_tools.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 #include "ui/training/qelreportpreview_frm.h"
 
@@ -58,7 +59,7 @@ TEST_F(PreviewTest, OpensOnTheFirstPageOfTheCountedPages) {
   EXPECT_EQ(pageStatus(), "Page 1 of 3");
   EXPECT_EQ(form->windowTitle(), "Visits of the Group (Preview) - QEL Trevola");
   EXPECT_TRUE(zoomStatus().startsWith("Zoom ")) << zoomStatus().toStdString();
-  form->grab().save(QDir(testsupport::screenshotFolder()).filePath("report_preview.png"));
+  form->grab().save(QDir(testsupport::ScreenshotFolder()).filePath("report_preview.png"));
 }
 
 struct NavigationCase {

@@ -8,6 +8,7 @@
 #include "platform/report_paint.h"
 #include "report_fixtures.h"
 #include "support/pdf_tools.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_P(BasePdf, PrintsItsPagesWithFootersAndKeyTexts) {
     EXPECT_TRUE(pages.value(0).contains(text)) << text.toStdString();
   }
   EXPECT_FALSE(pages.join(QString()).contains("Phone:")) << "no company phone is set";
-  testsupport::pdfToPng(path, QDir(testsupport::screenshotFolder()).filePath(QString::fromLatin1(c.name)));
+  testsupport::pdfToPng(path, QDir(testsupport::ScreenshotFolder()).filePath(QString::fromLatin1(c.name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
