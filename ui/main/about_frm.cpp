@@ -15,7 +15,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), Version(new QLabel(QStrin
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("About"));
   auto* picture = new QLabel(this);
-  picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+  // Styles often hold the icon only small; it is drawn at the picture's size.
+  picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48).scaled(48, 48));
+  picture->setAlignment(Qt::AlignCenter);
   picture->setAccessibleName(QStringLiteral("Product picture"));
   auto* product = new QLabel(QStringLiteral("QEL Trevola"), this);
   product->setObjectName(QStringLiteral("ProductName"));
@@ -33,6 +35,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), Version(new QLabel(QStrin
   layout->addWidget(product, 0, 1);
   layout->addWidget(Version, 1, 1);
   layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignHCenter);
+  layout->setColumnStretch(1, 1);
+  layout->setHorizontalSpacing(16);
   setFixedSize(320, 150);
   CentreOnScreen(*this);
 }

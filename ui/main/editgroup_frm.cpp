@@ -95,21 +95,16 @@ void TEditGroupForm::buildControls() {
   mailRow->addWidget(MailBitBtn);
   contact->addRow(MakeBuddyLabel(QStringLiteral("&E-Mail:"), EMailEdit, GroupBoxContactPerson), mailRow);
 
-  OKBitBtn = new QPushButton(QStringLiteral("&OK"), this);
-  OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
-  OKBitBtn->setDefault(true);
-  CancelBitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-  CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBitBtn);
-  buttons->addWidget(CancelBitBtn);
+  const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("&OK"), QStringLiteral("OKBitBtn"),
+                                                  QStringLiteral("&Cancel"), QStringLiteral("CancelBitBtn"));
+  OKBitBtn = buttons.accept;
+  CancelBitBtn = buttons.cancel;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 5, 5, 5);
   layout->addWidget(GroupBoxGeneral);
   layout->addWidget(GroupBoxContactPerson);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
 
   connect(OKBitBtn, &QPushButton::clicked, this, &TEditGroupForm::OKBitBtnClick);
   connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "ui/main/editor_widgets.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,21 @@ QLabel* MakeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setBuddy(buddy);
   return label;
+}
+
+DialogButtons MakeDialogButtons(QWidget* parent, const QString& acceptText, const QString& acceptName,
+                                const QString& cancelText, const QString& cancelName) {
+  DialogButtons buttons;
+  buttons.accept = new QPushButton(acceptText, parent);
+  buttons.accept->setObjectName(acceptName);
+  buttons.accept->setDefault(true);
+  buttons.cancel = new QPushButton(cancelText, parent);
+  buttons.cancel->setObjectName(cancelName);
+  buttons.row = new QHBoxLayout;
+  buttons.row->addStretch();
+  buttons.row->addWidget(buttons.accept);
+  buttons.row->addWidget(buttons.cancel);
+  return buttons;
 }
 
 void LimitMemoLength(QPlainTextEdit& memo, int maxLength) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,6 +17,16 @@ QLabel* MakeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 // Holds a multi-line box to `maxLength` characters, as a single-line box's limit does: typed
 // or pasted text beyond it is cut off.
 void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
+
+// A dialog's two buttons, right-aligned in one row: the default button and the one beside it,
+// each with its object name.
+struct DialogButtons {
+  QPushButton* accept = nullptr;
+  QPushButton* cancel = nullptr;
+  QHBoxLayout* row = nullptr;
+};
+DialogButtons MakeDialogButtons(QWidget* parent, const QString& acceptText, const QString& acceptName,
+                                const QString& cancelText, const QString& cancelName);
 
 // The small "@" button beside an e-mail box (`MailBitBtn`), named for screen readers by its hint.
 QPushButton* MakeMailButton(QWidget* parent);

@@ -129,20 +129,15 @@ void TEditPersonForm::buildControls() {
   PersonPageControl->addTab(TS_AccessRights, QStringLiteral("Access Rights"));
   PersonPageControl->setCurrentWidget(TS_General);
 
-  OKBitBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
-  OKBitBtn->setDefault(true);
-  CancelBitBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBitBtn);
-  buttons->addWidget(CancelBitBtn);
+  const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("OK"), QStringLiteral("OKBitBtn"),
+                                                  QStringLiteral("Cancel"), QStringLiteral("CancelBitBtn"));
+  OKBitBtn = buttons.accept;
+  CancelBitBtn = buttons.cancel;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 5, 5, 5);
   layout->addWidget(PersonPageControl);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   // A failure of the login lookup must not unwind through the button's signal: it is shown

@@ -43,27 +43,22 @@ TSelectSupervisorForm::TSelectSupervisorForm(QWidget* owner) : QDialog(owner) {
   SupervisorComboBox->setEditable(false);
   SupervisorComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-  Button1 = new QPushButton(QStringLiteral("&Ok"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
+  const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("&Ok"), QStringLiteral("Button1"),
+                                                  QStringLiteral("&Cancel"), QStringLiteral("Button2"));
+  Button1 = buttons.accept;
+  Button2 = buttons.cancel;
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* choice = new QHBoxLayout;
   choice->addWidget(MakeBuddyLabel(QStringLiteral("&New Supervisor"), SupervisorComboBox, this));
   choice->addWidget(SupervisorComboBox, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(warning);
   layout->addWidget(request);
   layout->addLayout(choice);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
 
   fitToContents();
 }
