@@ -75,10 +75,11 @@ public:
 
   TTreeQuery BaseQuery;
 
-protected:
   // QELDBError naming the owning application when a table listed in testref
   // refers to the person.
   void CheckPersonRemovable(const QString& personId);
+
+protected:
   // Deletes the rows that belong to the person, inside DeletePerson's
   // transaction; engine failures come as platform::DbError.
   virtual void DeletePersonOwnedRows(const QString& personId) { (void)personId; }
