@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+#include "updater/paradoxtable.h"
+
+// A small writer of Paradox tables for the tests of the reader: it makes the
+// ".DB" and ".MB" bytes of a table from fields and rows. Only for tests; the
+// system itself never writes such files.
+namespace paradoxtest {
+
+struct TableOptions {
+  int keyFields = 0;
+  int codePage = 1252;
+  std::uint8_t version = paradox::kLongTableNameVersion;
+  int blockKiB = 2;
+  std::uint32_t encryption = 0;
+  // Rows written behind the live records of the last block, as a deletion leaves them.
+  std::vector<QVariantList> deletedRows;
+  // A data block that is not on the chain of blocks, holding these rows.
+  std::vector<QVariantList> freedBlockRows;
+};
+
+struct TableFiles {
+  QByteArray db;
+  QByteArray mb; // empty when the table has no memo or binary field
+};
+
+// Values: QString for alpha and memo fields, int, double, bool, QDate, QTime,
+// QDateTime, QByteArray for binary fields; an invalid or null QVariant is NULL.
+TableFiles WriteTable(const QString& tableName, const std::vector<paradox::Field>& fields,
+                      const std::vector<QVariantList>& rows, const TableOptions& options = {});
+
+// Saves the files as `folder`/`baseName`.DB and .MB.
+void SaveTable(const QString& folder, const QString& baseName, const TableFiles& files);
+
+} // namespace paradoxtest

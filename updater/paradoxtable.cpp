@@ -1,0 +1,451 @@
+#include "updater/paradoxtable.h"
+
+#include "platform/cp1252.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTime>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace paradox {
+
+namespace {
+
+// Tables of a gym are small; anything larger is no table of this system.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr int kMaxFields = 255;
+constexpr qint64 kMillisecondsPerDay = 86400000;
+
+std::uint16_t le16(const char* p) { return std::uint16_t(std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8)); }
+std::uint32_t le32(const char* p) { return std::uint32_t(le16(p)) | (std::uint32_t(le16(p + 2)) << 16); }
+
+std::uint64_t be(const char* p, int size) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    value = (value << 8) | std::uint8_t(p[i]);
+  }
+  return value;
+}
+
+bool allZero(const char* p, int size) {
+  for (int i = 0; i < size; ++i) {
+    if (p[i] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Numbers are stored high byte first with the sign bit flipped, so that they
+// sort as bytes; a field of zero bytes is NULL.
+qint64 storedInteger(const char* p, int size) {
+  const int bits = size * 8;
+  const std::uint64_t flipped = be(p, size) ^ (std::uint64_t(1) << (bits - 1));
+  // Sign-extend the field's width.
+  const std::uint64_t sign = std::uint64_t(1) << (bits - 1);
+  return qint64((flipped ^ sign) - sign);
+}
+
+double storedDouble(const char* p) {
+  std::uint64_t bits = be(p, 8);
+  if (bits & (std::uint64_t(1) << 63)) {
+    bits &= ~(std::uint64_t(1) << 63);
+  } else {
+    bits = ~bits;
+  }
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+QByteArray readFile(const QString& path, const QString& table) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw TableError(QStringLiteral("The table %1 cannot be read: %2").arg(table, file.errorString()));
+  }
+  if (file.size() > kMaxFileSize) {
+    throw TableError(QStringLiteral("The table %1 is too large to be a table of this system.").arg(table));
+  }
+  return file.readAll();
+}
+
+bool isBlobType(std::uint8_t type) {
+  return type == Memo || type == FormattedMemo || type == Blob || type == Ole || type == Graphic;
+}
+
+int fixedSizeOf(std::uint8_t type) {
+  switch (type) {
+  case Date:
+  case Long:
+  case Time:
+  case AutoIncrement:
+    return 4;
+  case Short:
+    return 2;
+  case Money:
+  case Number:
+  case Timestamp:
+    return 8;
+  case Logical:
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+QString typeName(std::uint8_t type) { return QStringLiteral("0x%1").arg(type, 2, 16, QLatin1Char('0')); }
+
+} // namespace
+
+TableError::TableError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString sqlTypeOf(const Field& field) {
+  switch (field.type) {
+  case Alpha:
+    return QStringLiteral("VARCHAR(%1)").arg(field.size);
+  case Date:
+    return QStringLiteral("DATE");
+  case Short:
+    return QStringLiteral("SMALLINT");
+  case Long:
+  case AutoIncrement:
+    return QStringLiteral("INTEGER");
+  case Money:
+  case Number:
+    return QStringLiteral("DOUBLE PRECISION");
+  case Logical:
+    return QStringLiteral("BOOLEAN");
+  case Time:
+    return QStringLiteral("TIME");
+  case Timestamp:
+    return QStringLiteral("TIMESTAMP");
+  case Memo:
+  case FormattedMemo:
+    return QStringLiteral("TEXT");
+  default:
+    return QStringLiteral("BLOB");
+  }
+}
+
+void Table::fail(const QString& why) const {
+  throw TableError(QStringLiteral("The table %1 is damaged: %2").arg(name_, why));
+}
+
+Table Table::open(const QString& path) {
+  const QFileInfo info(path);
+  const QString name = info.fileName();
+  const QByteArray db = readFile(path, name);
+  QByteArray mb;
+  const QDir folder = info.dir();
+  for (const QFileInfo& candidate : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+    if (candidate.completeBaseName() == info.completeBaseName() &&
+        candidate.suffix().compare(QLatin1String("mb"), Qt::CaseInsensitive) == 0) {
+      mb = readFile(candidate.absoluteFilePath(), candidate.fileName());
+      break;
+    }
+  }
+  return parse(name, db, mb);
+}
+
+Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& mb) {
+  Table table;
+  table.name_ = name;
+  table.db_ = db;
+  table.mb_ = mb;
+  const char* d = db.constData();
+  if (db.size() < kHeaderFixedSize) {
+    table.fail(QStringLiteral("the file is shorter than a table header."));
+  }
+  table.recordSize_ = le16(d + 0x00);
+  table.headerSize_ = le16(d + 0x02);
+  const std::uint8_t fileType = std::uint8_t(d[0x04]);
+  const int maxTableSize = std::uint8_t(d[0x05]);
+  table.recordCount_ = le32(d + 0x06);
+  table.firstBlock_ = le16(d + 0x0E);
+  const int fieldCount = le16(d + 0x21);
+  table.keyFields_ = le16(d + 0x23);
+  const std::uint32_t encryption = le32(d + 0x25);
+  const std::uint8_t version = std::uint8_t(d[0x39]);
+  if (fileType != 0 && fileType != 2) {
+    throw TableError(
+        QStringLiteral("The file %1 is no Paradox data table (file type %2).").arg(name).arg(fileType));
+  }
+  const bool extended = version >= kFirstExtendedVersion;
+  const int fieldInfo = extended ? kHeaderExtendedSize : kHeaderFixedSize;
+  if (db.size() < fieldInfo || table.headerSize_ > db.size() || table.headerSize_ < fieldInfo) {
+    table.fail(QStringLiteral("the header is cut short."));
+  }
+  if (encryption != 0 || (extended && le32(d + 0x5C) != 0)) {
+    throw TableError(QStringLiteral("The table %1 is encrypted (protected by a password); it cannot be read. "
+                                    "Remove the password with the old program first.")
+                         .arg(name));
+  }
+  if (extended) {
+    const int codePage = le16(d + 0x6A);
+    table.codePage_ = codePage == 0 ? 1252 : codePage;
+  }
+  if (maxTableSize < 1 || maxTableSize > 32) {
+    table.fail(QStringLiteral("the block size %1 is not valid.").arg(maxTableSize));
+  }
+  table.blockSize_ = maxTableSize * 1024;
+  if (fieldCount < 1 || fieldCount > kMaxFields || table.keyFields_ > fieldCount) {
+    table.fail(QStringLiteral("the header gives %1 fields with %2 key fields.")
+                   .arg(fieldCount)
+                   .arg(table.keyFields_));
+  }
+  if (table.codePage_ != 1252) {
+    QStringDecoder decoder(QStringLiteral("windows-%1").arg(table.codePage_).toLatin1().constData());
+    QStringDecoder ibm(QStringLiteral("IBM%1").arg(table.codePage_).toLatin1().constData());
+    if (!decoder.isValid() && !ibm.isValid()) {
+      throw TableError(
+          QStringLiteral("The table %1 is written in the code page %2, which cannot be read here.")
+              .arg(name)
+              .arg(table.codePage_));
+    }
+  }
+
+  // Field descriptors, then the table name and the field names.
+  qint64 at = fieldInfo;
+  const auto need = [&](qint64 bytes) {
+    if (at + bytes > table.headerSize_) {
+      table.fail(QStringLiteral("the field descriptors run past the header."));
+    }
+  };
+  need(qint64(fieldCount) * 2);
+  int recordSize = 0;
+  for (int i = 0; i < fieldCount; ++i) {
+    Field field;
+    field.type = std::uint8_t(d[at]);
+    field.size = std::uint8_t(d[at + 1]);
+    at += 2;
+    const int fixed = fixedSizeOf(field.type);
+    const bool known = fixed > 0 || field.type == Alpha || field.type == Bytes || isBlobType(field.type);
+    if (!known) {
+      throw TableError(
+          QStringLiteral("The table %1 has a field of the type %2, which this system never used.")
+              .arg(name, typeName(field.type)));
+    }
+    if ((fixed > 0 && field.size != fixed) || field.size < 1 ||
+        (isBlobType(field.type) && field.size < kBlobDescriptorSize)) {
+      table.fail(QStringLiteral("field %1 has the size %2 for its type %3.")
+                     .arg(i + 1)
+                     .arg(field.size)
+                     .arg(typeName(field.type)));
+    }
+    recordSize += field.size;
+    table.fields_.push_back(field);
+  }
+  if (recordSize != table.recordSize_ || recordSize > table.blockSize_ - kBlockHeaderSize) {
+    table.fail(QStringLiteral("the record size %1 does not match its fields (%2 bytes).")
+                   .arg(table.recordSize_)
+                   .arg(recordSize));
+  }
+  need(4 + qint64(fieldCount) * 4); // the name pointers of the engine's memory
+  at += 4 + qint64(fieldCount) * 4;
+  const int nameSize = version >= kLongTableNameVersion ? kLongTableNameSize : kShortTableNameSize;
+  need(nameSize);
+  at += nameSize;
+  for (Field& field : table.fields_) {
+    const qint64 end = db.indexOf('\0', at);
+    if (end < 0 || end >= table.headerSize_) {
+      table.fail(QStringLiteral("the field names run past the header."));
+    }
+    field.name = table.text(db.mid(at, end - at));
+    if (field.name.isEmpty()) {
+      table.fail(QStringLiteral("a field has no name."));
+    }
+    at = end + 1;
+  }
+  return table;
+}
+
+QString Table::text(const QByteArray& bytes) const {
+  if (codePage_ == 1252) {
+    return platform::fromCp1252(bytes);
+  }
+  QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage_).toLatin1().constData());
+  if (!decoder.isValid()) {
+    decoder = QStringDecoder(QStringLiteral("IBM%1").arg(codePage_).toLatin1().constData());
+  }
+  return decoder.decode(bytes);
+}
+
+std::vector<QVariantList> Table::records() const {
+  std::vector<QVariantList> rows;
+  std::set<int> seen;
+  const qint64 blocks = (db_.size() - headerSize_) / blockSize_;
+  for (int block = firstBlock_; block != 0;) {
+    if (block < 1 || block > blocks) {
+      fail(QStringLiteral("data block %1 lies outside the file (cut short?).").arg(block));
+    }
+    if (!seen.insert(block).second) {
+      fail(QStringLiteral("the data blocks form a loop at block %1.").arg(block));
+    }
+    const char* start = db_.constData() + headerSize_ + qint64(block - 1) * blockSize_;
+    const int next = le16(start);
+    const int addDataSize = std::int16_t(le16(start + 4));
+    // The last record's offset; a block whose records were all deleted holds minus one record.
+    if (addDataSize % recordSize_ != 0 || addDataSize < -recordSize_ ||
+        addDataSize + recordSize_ > blockSize_ - kBlockHeaderSize) {
+      fail(QStringLiteral("data block %1 gives %2 bytes of records.").arg(block).arg(addDataSize));
+    }
+    const int count = addDataSize / recordSize_ + 1;
+    for (int r = 0; r < count; ++r) {
+      const char* record = start + kBlockHeaderSize + qint64(r) * recordSize_;
+      QVariantList row;
+      for (const Field& field : fields_) {
+        row << value(field, record);
+        record += field.size;
+      }
+      rows.push_back(row);
+    }
+    block = next;
+  }
+  if (rows.size() != recordCount_) {
+    fail(QStringLiteral("the header counts %1 records, the data blocks hold %2.")
+             .arg(recordCount_)
+             .arg(rows.size()));
+  }
+  return rows;
+}
+
+QVariant Table::value(const Field& field, const char* data) const {
+  const bool null = allZero(data, field.size);
+  switch (field.type) {
+  case Alpha: {
+    if (null) {
+      return QVariant(QMetaType::fromType<QString>());
+    }
+    const int length = int(qstrnlen(data, field.size));
+    return text(QByteArray(data, length));
+  }
+  case Short:
+    return null ? QVariant(QMetaType::fromType<int>()) : QVariant(int(storedInteger(data, 2)));
+  case Long:
+  case AutoIncrement:
+    return null ? QVariant(QMetaType::fromType<int>()) : QVariant(int(storedInteger(data, 4)));
+  case Number:
+  case Money:
+    return null ? QVariant(QMetaType::fromType<double>()) : QVariant(storedDouble(data));
+  case Logical:
+    return null ? QVariant(QMetaType::fromType<bool>()) : QVariant((std::uint8_t(data[0]) & 0x7F) != 0);
+  case Date: {
+    if (null) {
+      return QVariant(QMetaType::fromType<QDate>());
+    }
+    // Day 1 is 1 January of the year 1.
+    const qint64 day = storedInteger(data, 4);
+    const QDate date = QDate(1, 1, 1).addDays(day - 1);
+    if (day < 1 || !date.isValid()) {
+      fail(QStringLiteral("field %1 holds the day number %2.").arg(field.name).arg(day));
+    }
+    return date;
+  }
+  case Time: {
+    if (null) {
+      return QVariant(QMetaType::fromType<QTime>());
+    }
+    const qint64 ms = storedInteger(data, 4);
+    if (ms < 0 || ms >= kMillisecondsPerDay) {
+      fail(QStringLiteral("field %1 holds the time %2 ms.").arg(field.name).arg(ms));
+    }
+    return QTime::fromMSecsSinceStartOfDay(int(ms));
+  }
+  case Timestamp: {
+    if (null) {
+      return QVariant(QMetaType::fromType<QDateTime>());
+    }
+    // Milliseconds counted in the days of the date fields.
+    const double ms = storedDouble(data);
+    if (!std::isfinite(ms) || ms < kMillisecondsPerDay || ms > 3.2e17) {
+      fail(QStringLiteral("field %1 holds the time stamp %2.").arg(field.name).arg(ms));
+    }
+    const qint64 whole = qint64(std::llround(ms));
+    const QDate date = QDate(1, 1, 1).addDays(whole / kMillisecondsPerDay - 1);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(whole % kMillisecondsPerDay));
+    if (!date.isValid()) {
+      fail(QStringLiteral("field %1 holds the time stamp %2.").arg(field.name).arg(ms));
+    }
+    return QDateTime(date, time);
+  }
+  case Bytes:
+    return null ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(QByteArray(data, field.size));
+  default:
+    break;
+  }
+  // Memo and binary fields: the leader (the start of the text, for memos),
+  // then where the whole value lies in the .MB file and its length.
+  const bool isMemo = field.type == Memo || field.type == FormattedMemo;
+  const QMetaType nullType = isMemo ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
+  if (null) {
+    return QVariant(nullType);
+  }
+  const int leader = field.size - kBlobDescriptorSize;
+  const char* descriptor = data + leader;
+  const std::uint32_t offset = le32(descriptor);
+  const std::uint32_t length = le32(descriptor + 4);
+  QByteArray bytes;
+  if (length == 0) {
+    bytes = QByteArray();
+  } else if (isMemo && length <= std::uint32_t(leader)) {
+    bytes = QByteArray(data, int(length));
+  } else {
+    bytes = blobData(field, offset, length);
+  }
+  if (isMemo) {
+    return text(bytes);
+  }
+  return bytes;
+}
+
+QByteArray Table::blobData(const Field& field, std::uint32_t offset, std::uint32_t length) const {
+  const auto damaged = [&](const QString& why) {
+    throw TableError(QStringLiteral("The memo file of the table %1 is damaged (field %2): %3")
+                         .arg(name_, field.name, why));
+  };
+  if (mb_.isEmpty()) {
+    throw TableError(QStringLiteral("The table %1 keeps memos in a .MB file, which is missing.").arg(name_));
+  }
+  const std::uint32_t index = offset & 0xFF;
+  const qint64 block = offset & 0xFFFFFF00u;
+  if (block < kMemoBlockSize || block + kMemoBlockSize > mb_.size()) {
+    damaged(QStringLiteral("block at %1 lies outside the file.").arg(block));
+  }
+  const char* b = mb_.constData() + block;
+  if (index == 0xFF) {
+    // A block of its own: type 2, its size in 4 KiB chunks, the length, then the data.
+    constexpr int kDataOffset = 9;
+    const int chunks = le16(b + 1);
+    const std::uint32_t stored = le32(b + 3);
+    if (std::uint8_t(b[0]) != 2 || chunks < 1 || block + qint64(chunks) * kMemoBlockSize > mb_.size() ||
+        stored != length || qint64(length) + kDataOffset > qint64(chunks) * kMemoBlockSize) {
+      damaged(QStringLiteral("the block at %1 does not hold %2 bytes.").arg(block).arg(length));
+    }
+    return QByteArray(b + kDataOffset, int(length));
+  }
+  // A block shared by small values: type 3 and a table of 64 entries.
+  constexpr int kIndexOffset = 12, kEntrySize = 5, kEntries = 64;
+  if (std::uint8_t(b[0]) != 3 || index >= kEntries) {
+    damaged(QStringLiteral("entry %1 of the block at %2 does not exist.").arg(index).arg(block));
+  }
+  const char* entry = b + kIndexOffset + index * kEntrySize;
+  const int start = std::uint8_t(entry[0]) * 16;
+  const int paragraphs = std::uint8_t(entry[1]);
+  if (start < kIndexOffset + kEntries * kEntrySize || paragraphs < 1 || qint64(length) > paragraphs * 16 ||
+      start + qint64(length) > kMemoBlockSize) {
+    damaged(QStringLiteral("entry %1 of the block at %2 does not hold %3 bytes.")
+                .arg(index)
+                .arg(block)
+                .arg(length));
+  }
+  return QByteArray(b + start, int(length));
+}
+
+} // namespace paradox
