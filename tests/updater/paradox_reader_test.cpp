@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QTime>
+
+#include "paradox_writer.h"
+#include "platform/jpeg.h"
+#include "support/test_env.h"
+#include "updater/paradoxtable.h"
+
+namespace {
+
+using paradox::Field;
+using paradox::Table;
+using paradox::TableError;
+using paradoxtest::TableOptions;
+using paradoxtest::WriteTable;
+
+QByteArray smallJpeg() {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+QByteArray shippedJpeg() {
+  QFile file(QStringLiteral(QELDB_SOURCE_DIR "/data/machines/leg_press.jpg"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+// Every field type the old databases use.
+const std::vector<Field>& everyType() {
+  static const std::vector<Field> fields = {
+      {"Name", paradox::Alpha, 20},      {"Count", paradox::Short, 2},
+      {"Big", paradox::Long, 4},         {"Ratio", paradox::Number, 8},
+      {"Fee", paradox::Money, 8},        {"Active", paradox::Logical, 1},
+      {"Born", paradox::Date, 4},        {"Starts", paradox::Time, 4},
+      {"Seen", paradox::Timestamp, 8},   {"Serial", paradox::AutoIncrement, 4},
+      {"Notes", paradox::Memo, 30},      {"Data", paradox::Blob, 10},
+      {"Picture", paradox::Graphic, 10},
+  };
+  return fields;
+}
+
+TEST(ParadoxReader, EveryFieldTypeReadsBackAsWritten) {
+  const QString longMemo = QString::fromUtf8("Größere Notiz: ") + QString(300, u'ä');
+  const QByteArray photo = shippedJpeg();
+  const QByteArray little = smallJpeg();
+  const std::vector<QVariantList> rows = {
+      {QString::fromUtf8("Jürgen Müßig €"), 42, 123456789, 2.5, 19.99, true, QDate(2003, 5, 6),
+       QTime(18, 30, 15), QDateTime(QDate(2004, 2, 29), QTime(23, 59, 58, 500)), 1,
+       QStringLiteral("short note"), little, photo},
+      {QStringLiteral("minus"), -7, -100000, -0.125, -3.0, false, QDate(1, 1, 1), QTime(0, 0),
+       QDateTime(QDate(1999, 12, 31), QTime(0, 0)), 2, longMemo, QByteArray("\x00\x01\x02", 3), QVariant()},
+      {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+       QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+  };
+  const auto files = WriteTable("Every", everyType(), rows, TableOptions{.keyFields = 1});
+  const Table table = Table::parse("Every.DB", files.db, files.mb);
+  ASSERT_EQ(table.fields().size(), everyType().size());
+  EXPECT_EQ(table.fields()[10].name, "Notes");
+  EXPECT_EQ(table.keyFieldCount(), 1);
+  const std::vector<QVariantList> read = table.records();
+  ASSERT_EQ(read.size(), 3u);
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    for (int f = 0; f < int(everyType().size()); ++f) {
+      SCOPED_TRACE(everyType()[std::size_t(f)].name.toStdString());
+      if (!rows[std::size_t(r)][f].isValid()) {
+        EXPECT_TRUE(read[std::size_t(r)][f].isNull());
+      } else {
+        EXPECT_EQ(read[std::size_t(r)][f], rows[std::size_t(r)][f]);
+      }
+    }
+  }
+  // NULL, as the format marks it (a field of zero bytes), is never a value: an
+  // open visit's logout stays open, a missing number is no 0.
+  for (const QVariant& value : read[2]) {
+    EXPECT_TRUE(value.isNull());
+  }
+  EXPECT_FALSE(platform::decodeJpeg(read[0][12].toByteArray()).isNull());
+}
+
+TEST(ParadoxReader, DeletedRecordsAreNotRead) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Name", paradox::Alpha, 10}};
+  TableOptions options;
+  options.deletedRows = {{9, QStringLiteral("deleted")}};
+  options.freedBlockRows = {{8, QStringLiteral("freed")}};
+  const auto files =
+      WriteTable("Gone", fields, {{1, QStringLiteral("one")}, {2, QStringLiteral("two")}}, options);
+  const auto rows = Table::parse("Gone.DB", files.db, files.mb).records();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][1].toString(), "one");
+  EXPECT_EQ(rows[1][1].toString(), "two");
+}
+
+TEST(ParadoxReader, ManyBlocksAreReadInTheirOrder) {
+  const std::vector<Field> fields = {{"ID", paradox::Long, 4}, {"Name", paradox::Alpha, 100}};
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < 100; ++i) {
+    rows.push_back({i, QStringLiteral("row %1").arg(i)});
+  }
+  const auto files = WriteTable("Many", fields, rows, TableOptions{.version = 4, .blockKiB = 1});
+  const auto read = Table::parse("Many.DB", files.db, files.mb).records();
+  ASSERT_EQ(read.size(), rows.size());
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(read[std::size_t(i)][0].toInt(), i);
+  }
+}
+
+TEST(ParadoxReader, AnEncryptedTableIsRefusedByName) {
+  const auto files =
+      WriteTable("Secret", {{"ID", paradox::Short, 2}}, {{1}}, TableOptions{.encryption = 0x1234});
+  try {
+    Table::parse("Secret.DB", files.db, files.mb);
+    FAIL() << "an encrypted table was read";
+  } catch (const TableError& error) {
+    EXPECT_TRUE(error.message().contains("Secret.DB"));
+    EXPECT_TRUE(error.message().contains("encrypted"));
+  }
+}
+
+TEST(ParadoxReader, AnEmptyTableHasNoRecords) {
+  const auto files = WriteTable("Empty", {{"ID", paradox::Short, 2}}, {});
+  EXPECT_TRUE(Table::parse("Empty.DB", files.db, files.mb).records().empty());
+}
+
+// A table made byte by byte from the format's description, independent of the
+// test writer: a version 3 header (field descriptors at 0x58, a 79-byte name),
+// one 1 KiB block with two records.
+QByteArray handMadeTable() {
+  QByteArray db(0x200 + 1024, '\0');
+  const auto put = [&](int at, std::initializer_list<int> bytes) {
+    for (int b : bytes) {
+      db[at++] = char(b);
+    }
+  };
+  put(0x00, {0x15, 0x00});             // record size 21 = 5 + 2 + 4 + 1 + 8 + 1 ... (below)
+  put(0x02, {0x00, 0x02});             // header size 0x200
+  put(0x04, {0x02});                   // a data table without key
+  put(0x05, {0x01});                   // 1 KiB blocks
+  put(0x06, {0x02, 0x00, 0x00, 0x00}); // two records
+  put(0x0E, {0x01, 0x00});             // first block 1
+  put(0x21, {0x05, 0x00});             // five fields
+  put(0x39, {0x03});                   // file version of Paradox 3
+  // Descriptors: alpha 5, short, date, logical, number -> 5 + 2 + 4 + 1 + 8 = 20 ... plus a 1-byte alpha.
+  put(0x58, {0x01, 0x05, 0x03, 0x02, 0x02, 0x04, 0x09, 0x01, 0x06, 0x08, 0x01, 0x01});
+  // Six fields after all: fix the count.
+  put(0x21, {0x06, 0x00});
+  // 4 + 6 * 4 pointer bytes, then the 79-byte table name, then the field names.
+  int at = 0x58 + 12 + 4 + 24;
+  const QByteArray name("Hand");
+  for (char c : name) {
+    db[at++] = c;
+  }
+  at = 0x58 + 12 + 4 + 24 + 79;
+  for (const char* field : {"Name", "N", "D", "L", "X", "S"}) {
+    for (const char* c = field; *c; ++c) {
+      db[at++] = *c;
+    }
+    db[at++] = 0;
+  }
+  // Block 1: no next block, no previous, last record at offset 21.
+  const int block = 0x200;
+  put(block, {0x00, 0x00, 0x00, 0x00, 0x15, 0x00});
+  // Record 1: "Müll", 42, 6 May 2003 (day 731341), true, 1.5, "a".
+  put(block + 6, {0x4D, 0xFC, 0x6C, 0x6C, 0x00, 0x80, 0x2A, 0x80, 0x0B, 0x28, 0xCD,
+                  0x81, 0xBF, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x61});
+  // Record 2: NULL name, -1, NULL date, false, -2.0, NULL.
+  put(block + 6 + 21, {0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x00, 0x00, 0x00,
+                       0x80, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+  return db;
+}
+
+TEST(ParadoxReader, AHandMadeTableReadsAsTheFormatDescribesIt) {
+  const Table table = Table::parse("Hand.DB", handMadeTable(), {});
+  ASSERT_EQ(table.fields().size(), 6u);
+  EXPECT_EQ(table.fields()[0].name, "Name");
+  EXPECT_EQ(table.fields()[4].type, paradox::Number);
+  const auto rows = table.records();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8("Müll"));
+  EXPECT_EQ(rows[0][1].toInt(), 42);
+  EXPECT_EQ(rows[0][2].toDate(), QDate(2003, 5, 6));
+  EXPECT_EQ(rows[0][3].toBool(), true);
+  EXPECT_EQ(rows[0][4].toDouble(), 1.5);
+  EXPECT_EQ(rows[0][5].toString(), "a");
+  EXPECT_TRUE(rows[1][0].isNull());
+  EXPECT_EQ(rows[1][1].toInt(), -1);
+  EXPECT_TRUE(rows[1][2].isNull());
+  EXPECT_EQ(rows[1][3].toBool(), false);
+  EXPECT_EQ(rows[1][4].toDouble(), -2.0);
+  EXPECT_TRUE(rows[1][5].isNull());
+}
+
+TEST(ParadoxReader, TheWriterMakesTheHandMadeRecordsByteForByte) {
+  const std::vector<Field> fields = {{"Name", paradox::Alpha, 5}, {"N", paradox::Short, 2},
+                                     {"D", paradox::Date, 4},     {"L", paradox::Logical, 1},
+                                     {"X", paradox::Number, 8},   {"S", paradox::Alpha, 1}};
+  const auto files = WriteTable("Hand", fields,
+                                {{QString::fromUtf8("Müll"), 42, QDate(2003, 5, 6), true, 1.5, "a"},
+                                 {QVariant(), -1, QVariant(), false, -2.0, QVariant()}},
+                                TableOptions{.version = 3, .blockKiB = 1});
+  const QByteArray hand = handMadeTable();
+  const int written = paradox::kBlockHeaderSize + 2 * 21;
+  const int headerSize = std::uint8_t(files.db[2]) | (std::uint8_t(files.db[3]) << 8);
+  EXPECT_EQ(files.db.mid(headerSize, written).toHex(), hand.mid(0x200, written).toHex());
+}
+
+// --- Damaged tables fail with a message naming them ---------------------------
+
+struct Damage {
+  const char* name;
+  std::function<void(QByteArray& db, QByteArray& mb)> apply;
+};
+
+TEST(ParadoxReader, ADamagedTableFailsWithAMessageNamingIt) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Notes", paradox::Memo, 15}};
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < 40; ++i) {
+    rows.push_back({i, QString(200, u'n')});
+  }
+  const auto files = WriteTable("Broken", fields, rows, TableOptions{.blockKiB = 1});
+  const int headerSize = std::uint8_t(files.db[2]) | (std::uint8_t(files.db[3]) << 8);
+  const Damage damages[] = {
+      {"cut inside the header", [](QByteArray& db, QByteArray&) { db.truncate(0x40); }},
+      {"cut after the header", [&](QByteArray& db, QByteArray&) { db.truncate(headerSize + 100); }},
+      {"cut in the last block", [](QByteArray& db, QByteArray&) { db.chop(300); }},
+      {"a block chained to itself", [&](QByteArray& db, QByteArray&) { db[headerSize] = 1; }},
+      {"a block past the file", [&](QByteArray& db, QByteArray&) { db[headerSize] = char(200); }},
+      {"a wrong record count", [](QByteArray& db, QByteArray&) { db[6] = 3; }},
+      {"a record size unlike its fields", [](QByteArray& db, QByteArray&) { db[0] = 5; }},
+      {"a block size of zero", [](QByteArray& db, QByteArray&) { db[5] = 0; }},
+      {"an unknown field type", [](QByteArray& db, QByteArray&) { db[0x78] = char(0x42); }},
+      {"a huge field count",
+       [](QByteArray& db, QByteArray&) {
+         db[0x21] = char(0xFF);
+         db[0x22] = char(0xFF);
+       }},
+      {"field names past the header",
+       [&](QByteArray& db, QByteArray&) { db.replace(headerSize - 0x700, 0x700, QByteArray(0x700, 'x')); }},
+      {"records beyond the block", [&](QByteArray& db, QByteArray&) { db[headerSize + 5] = char(0x7F); }},
+      {"the memo file missing", [](QByteArray&, QByteArray& mb) { mb.clear(); }},
+      {"the memo file cut short", [](QByteArray&, QByteArray& mb) { mb.truncate(5000); }},
+      {"a memo block of the wrong type", [](QByteArray&, QByteArray& mb) { mb[4096] = 7; }},
+      {"a memo entry out of place", [](QByteArray&, QByteArray& mb) { mb[4096 + 12] = 1; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    QByteArray db = files.db, mb = files.mb;
+    damage.apply(db, mb);
+    try {
+      const Table table = Table::parse("Broken.DB", db, mb);
+      table.records();
+      ADD_FAILURE() << "the damage was not found";
+    } catch (const TableError& error) {
+      EXPECT_TRUE(error.message().contains("Broken.DB")) << error.message().toStdString();
+    }
+  }
+}
+
+TEST(ParadoxReader, ATableIsOpenedFromItsFilesWithTheMemoFileInAnyCase) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Notes", paradox::Memo, 12}};
+  const auto files = WriteTable("Cased", fields, {{1, QString(50, u'x')}});
+  const QString folder = testsupport::folders().scratch;
+  QFile db(folder + "/Cased.db"), mb(folder + "/Cased.mb");
+  ASSERT_TRUE(db.open(QIODevice::WriteOnly) && mb.open(QIODevice::WriteOnly));
+  db.write(files.db);
+  mb.write(files.mb);
+  db.close();
+  mb.close();
+  const auto rows = Table::open(folder + "/Cased.db").records();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1].toString(), QString(50, u'x'));
+  EXPECT_THROW(Table::open(folder + "/Missing.db"), TableError);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// Reads every table of a folder of Paradox tables (its ".db" files) into the
+// database `db`, which must hold none of them yet: each table becomes a table
+// of the same name with the same fields (key fields as the primary key) and
+// rows, in one transaction. Dates and time stamps go through the one pair of
+// date conversions of the database layer. Throws paradox::TableError (naming
+// the table) for a table that cannot be read and platform::DbError for a
+// database failure; either way the database is left as it was.
+void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
+                         const std::function<void(const QString& table)>& progress = {});
