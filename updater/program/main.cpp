@@ -1,5 +1,7 @@
 // migrel: the updater that moves an installation of version 2.01 or 2.3 to 2.4.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
 
 #include "platform/messagebox.h"
 #include "updater/data_module.h"
@@ -11,9 +13,26 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("migrel"));
   QApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
   platform::setApplicationTitle(QStringLiteral("Qel Smart Card DB Update v.2.4"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Updates an installation of version 2.01 or 2.3 to 2.4."));
+  parser.addHelpOption();
+  const QCommandLineOption listOption(
+      QStringLiteral("list-payload"),
+      QStringLiteral("Lists the files this update installs, with their sizes, and ends."));
+  parser.addOption(listOption);
+  parser.process(app);
+
+  const ResourcePayload payload;
+  if (parser.isSet(listOption)) {
+    QTextStream out(stdout);
+    for (const QString& name : payload.files()) {
+      out << name << ' ' << payload.read(name).value_or(QByteArray()).size() << Qt::endl;
+    }
+    return 0;
+  }
   try {
     TDModule dataModule;
-    const ResourcePayload payload;
     TMainForm form(dataModule, payload);
     if (form.Ended()) {
       return 0;
