@@ -284,3 +284,19 @@ TEST(ParadoxReader, ATableIsOpenedFromItsFilesWithTheMemoFileInAnyCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParadoxReader, ACodePageThatCannotBeReadIsRefusedByName) {
+  const auto files = paradoxtest::WriteTable("Foreign", {{"Name", paradox::Alpha, 4}}, {{"abc"}},
+                                             paradoxtest::TableOptions{.codePage = 9999});
+  try {
+    paradox::Table::parse("Foreign.DB", files.db, files.mb);
+    FAIL() << "a table of an unknown code page was read";
+  } catch (const paradox::TableError& error) {
+    EXPECT_TRUE(error.message().contains("Foreign.DB"));
+    EXPECT_TRUE(error.message().contains("9999"));
+  }
+}
+
+} // namespace

@@ -242,3 +242,30 @@ INSTANTIATE_TEST_SUITE_P(Engines, SqlFileCopyTest, ::testing::Values(platform::D
                          testsupport::engineName);
 
 } // namespace
+
+namespace {
+
+TEST(ParadoxVersion, AFolderOfTablesIsToldByItsKeyCounters) {
+  const QString folder = testsupport::folders().scratch + "/Gym23";
+  paradoxtest::WriteGym(folder, "schema_2_3.sql", {{"SKeys", {{"TrProgs", 5}}}});
+  writeParadoxAlias("Gym23", folder);
+  TDModule module;
+  QStringList tables;
+  ASSERT_TRUE(module.GetAliasTableNames("Gym23", tables));
+  EXPECT_TRUE(tables.contains("SKeys"));
+  EXPECT_TRUE(tables.contains("Visits"));
+  QString version;
+  ASSERT_TRUE(module.GetDatabaseVersion("Gym23", version));
+  EXPECT_EQ(version, "2.3");
+  paradoxtest::WriteGym(folder, "schema_2_3.sql", {{"SKeys", {{"TrProgs", 5}, {"Visits", QVariant()}}}});
+  ASSERT_TRUE(module.GetDatabaseVersion("Gym23", version));
+  EXPECT_EQ(version, "2.4");
+  // A damaged key table gives no version.
+  QFile skeys(folder + "/SKeys.DB");
+  ASSERT_TRUE(skeys.open(QIODevice::ReadWrite));
+  skeys.resize(100);
+  skeys.close();
+  EXPECT_FALSE(module.GetDatabaseVersion("Gym23", version));
+}
+
+} // namespace
