@@ -205,7 +205,13 @@ bool TDModule::RunRestructure(const QSqlDatabase& db, UpgradeLog& log, const QSt
     restructure();
   } catch (const platform::DbError& error) {
     log.failed();
-    showPlain(QStringLiteral("Restructure error!\n") + error.message());
+    // The engine's own report first, then what the step makes of it.
+    platform::MessageRequest engine;
+    engine.caption = QStringLiteral("BDE Error");
+    engine.text = QStringLiteral("  ERROR %1").arg(error.message());
+    engine.icon = platform::MsgIcon::Warning;
+    platform::messageBoxes().show(engine);
+    showPlain(QStringLiteral("Restructure error!"));
     return false;
   }
   log.ok();

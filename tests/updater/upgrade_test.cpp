@@ -221,6 +221,24 @@ TEST_P(UpgradeTest, ARestructureFindsItsFieldWithoutRegardToCase) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Visits").toInt(), 1);
 }
 
+TEST_P(UpgradeTest, AFailedRestructureShowsTheEngineErrorAndUndoesTheUpgrade) {
+  load23Gym();
+  exec("DROP TABLE ExercC");
+  ASSERT_FALSE(upgrade("2.3"));
+  EXPECT_EQ(log.lines(),
+            QStringList({"Changing Visits table's properties...OK", "Changing Cards table's properties...OK",
+                         "Changing ExercC table's properties...Failed"}));
+  const auto& shown = testsupport::messages().shown;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].caption, "BDE Error");
+  EXPECT_EQ(shown[0].icon, platform::MsgIcon::Warning);
+  EXPECT_TRUE(shown[0].text.startsWith("  ERROR ")) << shown[0].text.toStdString();
+  EXPECT_EQ(shown[1].text, "Restructure error!");
+  // Visits and Cards keep their short keys: the earlier restructures were undone too.
+  EXPECT_EQ(DescribeTable(db(), "Visits")->column("VisitID")->type, "SMALLINT");
+  EXPECT_EQ(DescribeTable(db(), "Cards")->column("CardID")->type, "SMALLINT");
+}
+
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(UpgradeTest);
 
 } // namespace
