@@ -15,12 +15,14 @@
 
 #include "core/config/registryprefs.h"
 #include "core/data/schema.h"
+#include "paradox_gym.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "updater/data_module.h"
 #include "updater/mainform_frm.h"
+#include "updater/paradoxalias.h"
 #include "upgrade_fixture.h"
 
 namespace {
@@ -310,6 +312,34 @@ TEST_F(WizardTest, AWrongProgramFolderKeepsStepTwo) {
   EXPECT_TRUE(form->Ended());
   EXPECT_EQ(registryValue(DatabaseRegistryKey, "OptionalAlias"), "Gym");
   EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
+}
+
+TEST_F(WizardTest, AFolderOfOldTablesIsUpgradedIntoANewDatabase) {
+  const QString folder = root + "/DB/Gym";
+  paradoxtest::WriteGym(folder, "schema_2_01.sql",
+                        {{"Persons", {{"PERSONAA", QString::fromUtf8("Müller")}}},
+                         {"Cards", {{10, "PERSONAA", "0"}}},
+                         {"TrProgs", {{3, "PERSONAA", "first", QVariant(), QVariant(), 1}}},
+                         {"Superv", {{1, "PERSONAA", "Anna"}}}});
+  writeParadoxAlias("Gym", folder);
+  setPreferredAlias("Gym");
+  auto form = makeForm();
+  ASSERT_FALSE(form->Ended()) << texts().join('\n').toStdString();
+  EXPECT_EQ(child<QLineEdit>(*form, "DBVersionEdit")->text(), "2.01");
+  EXPECT_EQ(child<QLineEdit>(*form, "DBDirectoryEdit")->text(), folder + "/");
+  next(*form);
+  ASSERT_EQ(form->FStep, 2) << texts().join('\n').toStdString()
+                            << form->Log().lines().join('\n').toStdString();
+  // The copy keeps one progress line, the last table read.
+  EXPECT_EQ(form->Log().lines().first(), "Reading table testref...");
+  const auto alias = platform::readAlias("Gym_24");
+  ASSERT_TRUE(alias.has_value());
+  EXPECT_EQ(alias->path, root + "/DB/QelDB_24/qeldb.sqlite");
+  QString version;
+  ASSERT_TRUE(dm.GetDatabaseVersion("Gym_24", version));
+  EXPECT_EQ(version, "2.4");
+  ASSERT_TRUE(dm.GetDatabaseVersion("Gym", version));
+  EXPECT_EQ(version, "2.01");
 }
 
 TEST_F(WizardTest, CancelEndsTheWizardWithoutChangingAnything) {
