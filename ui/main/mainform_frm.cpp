@@ -29,8 +29,10 @@
 #include "ui/main/about_frm.h"
 #include "ui/main/activemachines_frm.h"
 #include "ui/main/basemdi_frm.h"
+#include "ui/main/dbsettings_frm.h"
 #include "ui/main/elidedlabel.h"
 #include "ui/main/exceptionboundary.h"
+#include "ui/main/findperson_frm.h"
 #include "ui/main/generaldbinfo_frm.h"
 #include "ui/main/help_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -166,6 +168,12 @@ void TMainForm::BuildActions() {
       MakeAction("Settings_Action", QStringLiteral("&Settings"), QStringLiteral("Program Settings"));
   settings->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
   settings->setEnabled(false);
+  connect(settings, &QAction::triggered, this, [this] {
+    Guarded([this] {
+      TDBSettingsForm dialog(this);
+      RunModal(dialog);
+    });
+  });
   QAction* browse =
       MakeAction("BrowseDB_Action", QStringLiteral("&Browse Database"), QStringLiteral("Browse Database"));
   browse->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
@@ -274,6 +282,8 @@ void TMainForm::BuildActions() {
     action->setIcon(s->standardIcon(entry.icon));
     action->setEnabled(false);
   }
+  connect(Action(QStringLiteral("T_FindPersonAction")), &QAction::triggered, this,
+          [this] { Guarded([this] { OpenFindPersonForm(); }); });
 }
 
 void TMainForm::BuildActionMap() {
@@ -573,6 +583,19 @@ void TMainForm::AddMDIChild(TBaseMDIForm* child) {
   MDIClient->addSubWindow(child);
   child->show();
   MDIClient->setActiveSubWindow(child);
+}
+
+TFindPersonForm* TMainForm::OpenFindPersonForm() {
+  // One at a time: the open one comes to the front.
+  if (TFindPersonForm* open = TFindPersonForm::Instance()) {
+    MDIClient->setActiveSubWindow(open);
+    open->raise();
+    return open;
+  }
+  auto* form = new TFindPersonForm(this);
+  AddMDIChild(form);
+  form->move(0, 0);
+  return form;
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -19,6 +19,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TBaseMDIForm;
+class TFindPersonForm;
 
 // The MDI frame of the program: menus, the five tool bars, the status bar, the shared actions
 // that run on the active MDI child, and the one receiver of the private messages.
@@ -36,6 +37,8 @@ public:
   TBaseMDIForm* ActiveMDIChild() const;
   // Adds the child to the MDI area and shows it.
   void AddMDIChild(TBaseMDIForm* child);
+  // Opens the Find Person window at the top-left corner, or brings the open one to the front.
+  TFindPersonForm* OpenFindPersonForm();
   // The tool bars in the order of their sections: "File Database", "Group", "Person",
   // "Training Spec", "Visits".
   const std::array<QToolBar*, 5>& ToolBarList() const { return ToolBars; }

@@ -1,10 +1,14 @@
 // plintor: the main program.
+#include "ui/main/findperson_frm.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
+#include "ui/training/findperson_qrt.h"
 
 int main(int argc, char** argv) {
   PlintorApplication app(argc, argv);
   PlintorApplication::setApplicationName(QStringLiteral("plintor"));
   PlintorApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
+  // The find window prints through the report layer, which lies beside the main window's library.
+  TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
   return RunPlintor();
 }
