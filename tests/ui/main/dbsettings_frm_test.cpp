@@ -27,6 +27,7 @@
 #include "core/data/schema.h"
 #include "editors_support.h"
 #include "platform/registry.h"
+#include "support/doubles/pcsc_fake.h"
 #include "support/test_env.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/defineexercise_frm.h"
@@ -588,6 +589,31 @@ TEST_P(SettingsDialogTest, InitializeRequestsANewConnection) {
   QTest::mouseClick(dialog.InitializeConnectionButton, Qt::LeftButton);
   EXPECT_TRUE(RWDevice_Connect);
   EXPECT_TRUE(QTest::qWaitFor([&] { return initialisations.load() == 2; }, 5000));
+}
+
+TEST_P(SettingsDialogTest, OneInitializeRetriesAReaderThatWasMissing) {
+  auto pcsc = std::make_shared<platform::FakePcsc>();
+  pcsc->setListResult(static_cast<LONG>(SCARD_E_NO_READERS_AVAILABLE));
+  CardControlOptions options = uitest::FakeCardOptions();
+  options.pcsc = pcsc;
+  CardControl* control = CardControl::Create(options);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->IsThreadSuspended(); }, 5000));
+  EXPECT_EQ(control->GetError(), CardError::NoDevicePresent);
+
+  // The reader is plugged in; one press connects it.
+  pcsc->setListResult(SCARD_S_SUCCESS, {"Virtual PCD 00 00"});
+  pcsc->removeCard();
+  TDBSettingsForm dialog;
+  EXPECT_EQ(dialog.ReaderNameEdit->text(), LoadStr(10022));
+  dialog.InitializeConnectionButtonClick();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const MutexLock lock(CardMutex);
+        return CardReaderName == QStringLiteral("Virtual PCD 00 00");
+      },
+      5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return control->GetError() == CardError::None; }, 5000));
+  EXPECT_EQ(dialog.ReaderNameEdit->text(), LoadStr(10022)) << "read once, when the dialog was made";
 }
 
 // ---- The define dialog ----
