@@ -30,14 +30,11 @@
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/findperson_list.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/qeldbtree.h"
 
 namespace {
 
 QPointer<TFindPersonForm> openForm;
-TFindPersonForm::PersonSelector& personSelector() {
-  static TFindPersonForm::PersonSelector selector;
-  return selector;
-}
 TFindPersonForm::ReportPrinter& reportPrinter() {
   static TFindPersonForm::ReportPrinter printer;
   return printer;
@@ -107,8 +104,6 @@ TFindPersonForm::TFindPersonForm(QWidget* mainWindow) : TBaseMDIForm(mainWindow,
 TFindPersonForm::~TFindPersonForm() = default;
 
 TFindPersonForm* TFindPersonForm::Instance() { return openForm.data(); }
-
-void TFindPersonForm::SetPersonSelector(PersonSelector selector) { personSelector() = std::move(selector); }
 
 void TFindPersonForm::SetReportPrinter(ReportPrinter printer) { reportPrinter() = std::move(printer); }
 
@@ -362,10 +357,19 @@ void TFindPersonForm::sortList() {
 }
 
 void TFindPersonForm::ContentsListViewSelectItem(QTreeWidgetItem* item) {
+  // The tree is the one source of the selected person: selecting its node there moves the
+  // browser's and the main window's selection. A person no longer in the tree selects nothing.
   const QString personID = item->data(0, kFindPersonIdRole).toString();
-  if (!personID.isEmpty() && personSelector()) {
-    personSelector()(personID);
+  if (personID.isEmpty() || g_DBTreeView == nullptr) {
+    return;
   }
+  const DBNodesInfo::PersonNodeInfo* person = g_DBTreeView->FindPersonNode(personID);
+  if (person == nullptr || person->Node == nullptr) {
+    return;
+  }
+  g_DBTreeView->setUpdatesEnabled(false);
+  g_DBTreeView->setCurrentItem(person->Node);
+  g_DBTreeView->setUpdatesEnabled(true);
 }
 
 void TFindPersonForm::ContentsListViewColumnRightClick(const QPoint& pos) {

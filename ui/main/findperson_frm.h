@@ -34,6 +34,7 @@ public:
 
   void FindBitBtnClick();
   void ContentsListViewColumnClick(int column);
+  // Selects the row's person in the tree of groups and persons.
   void ContentsListViewSelectItem(QTreeWidgetItem* item);
   void ContentsListViewColumnRightClick(const QPoint& pos);
   void ColumnsPopupMenuPopup();
@@ -55,9 +56,6 @@ public:
   std::vector<int> ShownColumnTags() const;
   QAction* ColumnMenuItem(int tag) const;
 
-  // Where a selected row's person is selected (the tree of groups and persons in the program).
-  using PersonSelector = std::function<void(const QString& personID)>;
-  static void SetPersonSelector(PersonSelector selector);
   // Who prints or previews the report (the report layer, installed by the program).
   using ReportPrinter = std::function<void(QWidget* owner, FindPersonReportData data, bool preview)>;
   static void SetReportPrinter(ReportPrinter printer);

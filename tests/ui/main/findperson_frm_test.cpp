@@ -21,11 +21,13 @@
 #include "core/config/strtable.h"
 #include "core/data/findpersonflags.h"
 #include "editors_support.h"
+#include "qeldbtree_support.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "ui/main/findperson_frm.h"
 #include "ui/main/findperson_list.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/privatemessages.h"
 
 namespace {
 
@@ -56,7 +58,6 @@ protected:
     form->show();
   }
   void TearDown() override {
-    TFindPersonForm::SetPersonSelector({});
     TFindPersonForm::SetReportPrinter({});
     delete form.data();
     EditorFixture::TearDown();
@@ -278,15 +279,6 @@ TEST_P(FindPersonFormTest, ARightClickOnTheHeaderPopsTheColumnMenuUp) {
 
 // ---- The selected person ----
 
-TEST_P(FindPersonFormTest, SelectingARowSelectsItsPerson) {
-  QStringList selected;
-  TFindPersonForm::SetPersonSelector([&](const QString& id) { selected << id; });
-  form->FindBitBtnClick();
-  form->ContentsListView->setCurrentItem(form->ContentsListView->topLevelItem(1));
-  form->ContentsListView->setCurrentItem(form->ContentsListView->topLevelItem(2));
-  EXPECT_EQ(selected, (QStringList{"CCCCCCCC", "AAAAAAAA"}));
-}
-
 // ---- Printing ----
 
 TEST_P(FindPersonFormTest, ThePrintActionsHandTheReportACopyOfTheListAndExportDoesNothing) {
@@ -356,5 +348,58 @@ TEST_P(FindPersonFormTest, ScreenshotWithResults) {
 }
 
 QELDB_INSTANTIATE_EDITOR_TEST(FindPersonFormTest);
+
+// The tree of groups and persons with two members, and the find window beside it.
+class FindPersonTreeTest : public treetest::TreeFixture {
+protected:
+  void SetUp() override {
+    TreeFixture::SetUp();
+    addGroup(QStringLiteral("GRPAAAAA"), QStringLiteral("Morning"));
+    addPerson(QStringLiteral("AAAAAAAA"), QStringLiteral("GRPAAAAA"), QStringLiteral("Virtanen"),
+              QStringLiteral("Matti"));
+    addPerson(QStringLiteral("BBBBBBBB"), QStringLiteral("GRPAAAAA"), QStringLiteral("Aho"),
+              QStringLiteral("Anna"));
+    exec("INSERT INTO Cards (CardID, PersonID, CardType) VALUES (1, 'AAAAAAAA', '1')");
+    exec("INSERT INTO Cards (CardID, PersonID, CardType) VALUES (2, 'BBBBBBBB', '1')");
+    exec("INSERT INTO TrProgs (ID, PersonID, Name) VALUES (11, 'AAAAAAAA', 'Basics')");
+    exec("INSERT INTO TrProgs (ID, PersonID, Name) VALUES (21, 'BBBBBBBB', 'Strength')");
+    tree->LoadTree();
+    deliverNotices();
+    mainWindow.notices.clear();
+    browser.notices.clear();
+  }
+};
+
+TEST_P(FindPersonTreeTest, SelectingARowSelectsThePersonInTheTreeAndPostsTheNotice) {
+  TFindPersonForm form(nullptr);
+  form.FindBitBtnClick();
+  ASSERT_EQ(form.ContentsListView->topLevelItemCount(), 2);
+  form.ContentsListView->setCurrentItem(form.ContentsListView->topLevelItem(1));
+  EXPECT_EQ(tree->GetSelectedPersonID(), QStringLiteral("AAAAAAAA"));
+  EXPECT_TRUE(tree->updatesEnabled());
+  deliverNotices();
+  const treetest::Notice person{SelectionPerson, 1 | 4}; // has programs, has a card
+  ASSERT_FALSE(mainWindow.notices.empty());
+  EXPECT_EQ(mainWindow.notices.back(), person);
+  EXPECT_EQ(browser.notices.back(), person);
+
+  form.ContentsListView->setCurrentItem(form.ContentsListView->topLevelItem(0));
+  EXPECT_EQ(tree->GetSelectedPersonID(), QStringLiteral("BBBBBBBB"));
+}
+
+TEST_P(FindPersonTreeTest, ARowWhosePersonLeftTheTreeSelectsNothing) {
+  TFindPersonForm form(nullptr);
+  form.FindBitBtnClick();
+  tree->setCurrentItem(tree->topLevelItem(0));
+  deliverNotices();
+  mainWindow.notices.clear();
+  delete tree->FindPersonNode(QStringLiteral("AAAAAAAA"))->Node;
+  form.ContentsListView->setCurrentItem(form.ContentsListView->topLevelItem(1));
+  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+  deliverNotices();
+  EXPECT_TRUE(mainWindow.notices.empty());
+}
+
+QELDB_INSTANTIATE_EDITOR_TEST(FindPersonTreeTest);
 
 } // namespace
