@@ -101,6 +101,7 @@ TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner), hours_(Card_S
   PageControl->addTab(buildTrainingSessionPage(), QStringLiteral("Training Session"));
   PageControl->addTab(buildThedexPage(), QStringLiteral("THEDEX"));
   PageControl->setTabVisible(Supervisors, false);
+  PageControl->setUsesScrollButtons(false); // every page caption in sight
 
   const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("OK"), QStringLiteral("OKBitBtn"),
                                                   QStringLiteral("Cancel"), QStringLiteral("CancelBitBtn"));
@@ -120,7 +121,7 @@ TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner), hours_(Card_S
   defineForm_ = std::make_unique<TDefineExerciseForm>(this);
   PageControl->setCurrentIndex(Exercises);
   setProperty("helpContext", HelpContext());
-  resize(sizeHint().expandedTo(QSize(470, 400)));
+  resize(sizeHint().expandedTo(QSize(640, 420)));
   CentreOnScreen(*this);
 }
 
@@ -189,6 +190,7 @@ QWidget* TDBSettingsForm::buildPersonCardPage() {
   EndingCSpinEdit = namedSpin("EndingCSpinEdit", 1, 24, page);
   for (QSpinBox* spin : {StartingCSpinEdit, EndingCSpinEdit}) {
     spin->findChild<QLineEdit*>()->setReadOnly(true); // arrows only
+    spin->setMaximumWidth(80);
   }
   auto* hours = new QGroupBox(QStringLiteral(" Default Card Valid Hours  "), page);
   auto* hoursLayout = new QFormLayout(hours);
