@@ -2,6 +2,7 @@
 // model, and one PDF read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QPrinter>
 
@@ -11,6 +12,7 @@
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "ui/training/findperson_qrt.h"
+#include "ui/training/qelreportpreview_frm.h"
 
 namespace {
 
@@ -135,6 +137,21 @@ TEST(FindPersonReport, AnEmptyListPrintsTheSettingsAndTheHeaderOnly) {
   const platform::Page page = report.layout().pages.at(0);
   EXPECT_EQ(page.textOf(QStringLiteral("PrintedByQRLabel")), QStringLiteral("Printed by: "));
   EXPECT_EQ(page.textOf(QStringLiteral("HeaderQRLabel0")), QStringLiteral(" Person Name"));
+}
+
+TEST(FindPersonReport, ThePreviewShowsTheCountedReportUnderItsCaption) {
+  reporttests::UseTestSettings();
+  ShowFindPersonReport(nullptr, sampleData(80), true);
+  TFQelReportPreviewForm* preview = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<TFQelReportPreviewForm*>(widget)) {
+      preview = found;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->windowTitle(), QStringLiteral("Find Person (Preview) - QEL Trevola"));
+  EXPECT_EQ(preview->PageCount(), 2);
+  delete preview;
 }
 
 TEST(FindPersonReport, PdfHoldsTheListAndThePageFooters) {
