@@ -404,6 +404,25 @@ TEST_P(SettingsDialogTest, AFailedSaveKeepsTheDialogOpenAndTheSettingsAsTheyWere
   EXPECT_EQ(storedExerciseNames().size(), 2);
 }
 
+TEST_P(SettingsDialogTest, AFailedExerciseSaveLeavesTheFileAndTheListAsTheyWere) {
+  defineTwoExercises();
+  exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ExercD WHEN NEW.Name = 'Boom' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  TDBSettingsForm dialog;
+  dialog.show();
+  dialog.CompanyNameEdit->setText(QStringLiteral("Kuntokeskus Oy"));
+  answerDefineWith(QStringLiteral("Boom"), 2);
+  dialog.AddExerciseButtonClick();
+  dialog.OKBitBtnClick();
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_TRUE(Company_Name.isEmpty());
+  EXPECT_EQ(DefinedExercises.size(), 2u);
+  EXPECT_EQ(storedExerciseNames(), (QStringList{"Leg Press:1:0", "Chest Press:4:1"}));
+  EXPECT_FALSE(iniText().contains(QStringLiteral("Kuntokeskus"))) << "the file holds the settings in use";
+}
+
 TEST_P(SettingsDialogTest, CancelAfterChangingCountryAndUnitsLeavesTheRegistryUntouched) {
   defineTwoExercises();
   TDBSettingsForm dialog; // reading writes the defaults of a fresh user
