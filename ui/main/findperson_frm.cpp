@@ -257,6 +257,14 @@ void TFindPersonForm::buildList() {
           [this](int column) { Guarded([this, column] { ContentsListViewColumnClick(column); }); });
   connect(header, &QHeaderView::customContextMenuRequested, this,
           [this](const QPoint& pos) { ContentsListViewColumnRightClick(pos); });
+  // A column is never made narrower than its designed minimum.
+  connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    const int tag = ContentsListView->headerItem()->data(column, kFindPersonColumnTagRole).toInt();
+    const auto definition = columnDefinitions_.find(tag);
+    if (definition != columnDefinitions_.end() && width < definition->second.MinWidth) {
+      ContentsListView->header()->resizeSection(column, definition->second.MinWidth);
+    }
+  });
   connect(ColumnsPopupMenu, &QMenu::aboutToShow, this, [this] { ColumnsPopupMenuPopup(); });
   connect(ColumnsPopupMenu, &QMenu::triggered, this,
           [this](QAction* item) { Guarded([this, item] { ColumnMenuItemClick(item); }); });

@@ -184,6 +184,9 @@ TEST_P(FindPersonFormTest, SearchShowsOneRowPerProgramSortedByName) {
   ASSERT_EQ(form->ContentsListView->columnCount(), 11);
   EXPECT_EQ(form->ContentsListView->columnWidth(1), 200);
   EXPECT_EQ(form->ContentsListView->headerItem()->text(10), QStringLiteral("Tr. Prog. Comments"));
+  form->ContentsListView->setColumnWidth(1, 40);
+  EXPECT_EQ(form->ContentsListView->columnWidth(1), 100) << "Person Name's minimum";
+  form->ContentsListView->setColumnWidth(1, 200);
   QTest::mouseClick(form->FindBitBtn, Qt::LeftButton);
   EXPECT_EQ(column(1), (QStringList{"aho Anna", "Korhonen Liisa", "Virtanen Matti", "Virtanen Matti"}));
   EXPECT_EQ(form->ContentsListView->topLevelItem(0)->data(0, kFindPersonImageRole).toInt(), 1);
