@@ -118,7 +118,7 @@ TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner), hours_(Card_S
 
   fillControls(CurrentProgramSettings());
   showReaderName();
-  defineForm_ = std::make_unique<TDefineExerciseForm>(this);
+  defineForm_ = new TDefineExerciseForm(this);
   PageControl->setCurrentIndex(Exercises);
   setProperty("helpContext", HelpContext());
   resize(sizeHint().expandedTo(QSize(640, 420)));
@@ -539,7 +539,9 @@ void TDBSettingsForm::defineExercise(bool insert, int before) {
   MachinesInGym::ExercD exercise;
   defineForm_->SetExercise(&exercise, insert);
   defineForm_->move(pos() + QPoint(50, 80));
-  if (RunModal(*defineForm_) != QDialog::Accepted) {
+  const int result = RunModal(*defineForm_);
+  defineForm_->SetExercise(nullptr, insert); // the record lives only for this use
+  if (result != QDialog::Accepted) {
     return;
   }
   for (int row = 0; row < ExDefinedListView->topLevelItemCount(); ++row) {

@@ -115,7 +115,7 @@ private:
   void addExerciseRow(const MachinesInGym::ExercD& exercise, int before);
   bool saveValues(const ProgramSettingsValues& values);
 
-  std::unique_ptr<TDefineExerciseForm> defineForm_;
+  TDefineExerciseForm* defineForm_ = nullptr; // a child of the dialog, freed with it
   ValidHoursGuard hours_;
 };
 
