@@ -7,7 +7,9 @@
 
 #include "core/config/dateformat.h"
 #include "core/config/settings.h"
+#include "core/training/member.h"
 #include "core/training/qeltrprogram.h"
+#include "core/training/trprogram_gym.h"
 #include "platform/datetime.h"
 #include "platform/report_paint.h"
 #include "report_fixtures.h"
@@ -149,5 +151,32 @@ TEST_F(TrSpecReport, TheRowsSwitchTheDetailBandAsEachRowNeeds) {
   ASSERT_TRUE(report.QuickRepNeedData());
   EXPECT_EQ(band.element(QStringLiteral("ExerciseQRLabel")).text, QStringLiteral("Leg Press"));
 }
+
+// From the editor's side: the specification's program of the given name with
+// the member's person, group and card as the database holds them.
+class TrSpecReportOfAMember : public trgym::GymFixture {};
+
+TEST_P(TrSpecReportOfAMember, PrintsTheNamedProgramOfTheSpecification) {
+  UseTestSettings();
+  Member member(trgym::kPerson, true);
+  TrSpecification specification(member);
+  QelTrProgram* program = specification.GetProgram(QStringLiteral("Basic"));
+  ASSERT_NE(program, nullptr);
+  Training_Exercise* legPress = FindExerciseByName(program->Exercises(), QStringLiteral("Leg Press"));
+  ASSERT_NE(legPress, nullptr);
+  legPress->numberOfSets = 2;
+
+  TPersonTrSpecQuickReport report(specification, QStringLiteral("Basic"));
+  EXPECT_EQ(report.title, QStringLiteral("Training Information for Lahtinen Aino"));
+  EXPECT_EQ(report.AdditionalTitleQRLabel().text, QStringLiteral("Training Program 'Basic' (QEL Exercises)"));
+  ASSERT_EQ(report.Rows().size(), 2u);
+  EXPECT_EQ(report.Rows()[0].exerciseText, QStringLiteral("Leg Press"));
+  EXPECT_EQ(report.titleBand().element(QStringLiteral("GroupNameQRLabel")).text, QStringLiteral("Mornings"));
+
+  EXPECT_THROW(TPersonTrSpecQuickReport(specification, QStringLiteral("No such program")),
+               std::invalid_argument);
+}
+
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrSpecReportOfAMember);
 
 } // namespace
