@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <limits>
 #include <variant>
 
@@ -39,6 +40,8 @@ int THEDEX_AutomaticExportOptions;
 bool THEDEX_EManualExport;
 bool THEDEX_EImport;
 QString THEDEX_ImportNewPersonGroup;
+QString THEDEX_SenderVerification;
+const QString THEDEX_DefaultSenderVerification = QStringLiteral("7040");
 
 QString FileVersion;
 const QString WeightUnitText = QStringLiteral("kg");
@@ -89,6 +92,7 @@ const std::vector<IniKey>& iniKeys() {
       {"THEDEX", "EManualExport", &THEDEX_EManualExport, false},
       {"THEDEX", "EImport", &THEDEX_EImport, false},
       {"THEDEX", "ImportNewPersonGroup", &THEDEX_ImportNewPersonGroup, "THEORG Import"},
+      {"THEDEX", "SenderVerification", &THEDEX_SenderVerification, "7040", Written::No},
   };
   return keys;
 }
@@ -145,6 +149,12 @@ MachinesInGym::Store* machinesStore = nullptr;
 
 } // namespace
 
+bool IsSenderVerificationCode(const QString& code) {
+  return code.size() == 4 && std::all_of(code.begin(), code.end(), [](QChar ch) {
+           return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+         });
+}
+
 Settings& Settings::Instance() {
   static Settings settings;
   return settings;
@@ -170,6 +180,9 @@ void Settings::ReadIni() {
   const platform::IniFile ini(IniFileName());
   for (const IniKey& entry : iniKeys()) {
     readKey(ini, entry);
+  }
+  if (!IsSenderVerificationCode(THEDEX_SenderVerification)) {
+    THEDEX_SenderVerification = THEDEX_DefaultSenderVerification;
   }
   AutoLoginUserName = ini.readString(kLoginSection, QStringLiteral("AutoLoginUserName"), QString());
   AutoLoginPassword = readProtectedPassword(ini);

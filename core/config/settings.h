@@ -54,6 +54,14 @@ extern int THEDEX_AutomaticExportOptions;
 extern bool THEDEX_EManualExport;
 extern bool THEDEX_EImport;
 extern QString THEDEX_ImportNewPersonGroup;
+// The code THEORG expects from this system as sender of a message: 4 decimal digits. An installation
+// may set another in the file; the program never writes it, and a value that is not 4 digits gives
+// the default.
+extern QString THEDEX_SenderVerification;
+extern const QString THEDEX_DefaultSenderVerification;
+
+// Whether `code` can be a sender verification code: exactly 4 decimal digits.
+bool IsSenderVerificationCode(const QString& code);
 
 // The program's version, read at load.
 extern QString FileVersion;

@@ -100,6 +100,8 @@ const std::vector<KeyCase>& keyCases() {
       {"THEDEX", "EImport", "1", [] { return THEDEX_EImport; }, [] { return !THEDEX_EImport; }},
       {"THEDEX", "ImportNewPersonGroup", "Imported", [] { return THEDEX_ImportNewPersonGroup == "Imported"; },
        [] { return THEDEX_ImportNewPersonGroup == "THEORG Import"; }},
+      {"THEDEX", "SenderVerification", "0815", [] { return THEDEX_SenderVerification == "0815"; },
+       [] { return THEDEX_SenderVerification == "7040"; }},
   };
   return cases;
 }
@@ -147,13 +149,22 @@ TEST_F(SettingsTest, MalformedNumbersGiveTheDefaults) {
   EXPECT_EQ(THEDEX_AutomaticExportOptions, 0);
 }
 
+TEST_F(SettingsTest, ASenderVerificationCodeThatIsNotFourDigitsGivesTheDefault) {
+  for (const char* value : {"123", "12345", "12a4", "", " 1234x"}) {
+    writeFile(QStringLiteral("[THEDEX]\nSenderVerification=%1\n").arg(QLatin1String(value)));
+    Settings::Instance().ReadIni();
+    EXPECT_EQ(THEDEX_SenderVerification, QStringLiteral("7040")) << value;
+  }
+}
+
 TEST_F(SettingsTest, FirstSaveCreatesTheFileWithEveryKeyButTheUnwrittenOnes) {
   Settings::Instance().ReadIni();
   ASSERT_TRUE(Settings::Instance().WriteIni());
   const platform::IniFile ini(Settings::IniFileName());
   for (const KeyCase& c : keyCases()) {
     const bool unwritten = QLatin1String(c.key) == QLatin1String("VisitFormTimeOut") ||
-                           QLatin1String(c.key) == QLatin1String("AutoLoginUserName");
+                           QLatin1String(c.key) == QLatin1String("AutoLoginUserName") ||
+                           QLatin1String(c.key) == QLatin1String("SenderVerification");
     EXPECT_EQ(ini.valueExists(QLatin1String(c.section), QLatin1String(c.key)), !unwritten)
         << c.section << "/" << c.key;
   }
