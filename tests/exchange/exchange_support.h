@@ -41,7 +41,7 @@ public:
 // A database of the current schema and an exchange folder "exchange" with its
 // export folder "THEORG" (the import folder "QEL" is left to the exchange).
 class ExchangeFixture : public testsupport::DbFixture {
-protected:
+public:
   void SetUp() override;
 
   QString exchangeFolder() const;
