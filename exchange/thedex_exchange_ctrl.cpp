@@ -243,6 +243,14 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
          QStringLiteral("%1 has no numeric client number (CSenderInternalIdentification).").arg(shownName));
     return false;
   }
+  // A lone CR inside a value would split the stored record into other lines than THEORG sent.
+  for (const QString& line : message.Client) {
+    if (line.contains(u'\r')) {
+      Fail(TH_BadClientData, QStringLiteral("%1: the client line \"%2\" holds a line break.")
+                                 .arg(shownName, KeyOf(line).simplified()));
+      return false;
+    }
+  }
   const QString birthday = ValueOf(message.Client, QStringLiteral("CBirthday")).value_or(QString());
   if (ParseBirthday(birthday).kind == Birthday::Kind::Invalid) {
     Fail(TH_BadClientData, QStringLiteral("%1: the birth date \"%2\" is no date of the form ddmmyyyy.")
