@@ -66,13 +66,11 @@ bool AskYesNo(const QString& text, bool defaultYes) {
   return ShowMessage(text, MsgIcon::Question, MbYes | MbNo, defaultYes ? MbYes : MbNo) == MbYes;
 }
 
-MsgButton WidgetMessageBoxes::show(const MessageRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    qWarning("%s: %s", qPrintable(request.caption), qPrintable(request.text));
-    return request.defaultButton;
-  }
-  QMessageBox box(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                  QApplication::activeWindow());
+void WidgetMessageBoxes::prepare(QMessageBox& box, const MessageRequest& request) {
+  box.setIcon(toQtIcon(request.icon));
+  box.setWindowTitle(request.caption);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(request.text);
   for (const auto& pair : kButtons) {
     if (request.buttons & pair.ours) {
       box.addButton(pair.qt);
@@ -83,6 +81,15 @@ MsgButton WidgetMessageBoxes::show(const MessageRequest& request) {
       box.setDefaultButton(pair.qt);
     }
   }
+}
+
+MsgButton WidgetMessageBoxes::show(const MessageRequest& request) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    qWarning("%s: %s", qPrintable(request.caption), qPrintable(request.text));
+    return request.defaultButton;
+  }
+  QMessageBox box(QApplication::activeWindow());
+  prepare(box, request);
   const int answer = box.exec();
   for (const auto& pair : kButtons) {
     if (answer == pair.qt) {

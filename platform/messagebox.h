@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QMessageBox;
+
 namespace platform {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -55,6 +57,10 @@ MsgButton ShowMessage(const QString& text, MsgIcon icon, int buttons, MsgButton 
 class WidgetMessageBoxes : public MessageBoxes {
 public:
   MsgButton show(const MessageRequest& request) override;
+  // Gives `box` the request's caption, text, icon and buttons. The text is
+  // plain text: what came from a record or a file is shown as it stands, never
+  // taken for markup.
+  static void prepare(QMessageBox& box, const MessageRequest& request);
 };
 
 } // namespace platform
