@@ -358,6 +358,10 @@ bool THEDEX_ExchangeCtrl::ExportPerson(const QELDB::PersonInfo* person, TH_Expor
   if (person == nullptr) {
     return false;
   }
+  if (messageTypes_.count(kind) == 0) {
+    Fail(TH_ExportFileFailed, QStringLiteral("No message kind %1.").arg(int(kind)));
+    return false;
+  }
   if (kind != ClientInfo && (THEDEX_AutomaticExportOptions & kind) == 0) {
     Fail(TH_ExportDisabled);
     return true;

@@ -18,6 +18,7 @@
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/splash_frm.h"
+#include "ui/main/thedexgate.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int RunPlintor(const StartupOptions& options) {
     MainForm = run.mainForm.get();
     run.dmForm = std::make_unique<TDMForm>();
     DMForm = run.dmForm.get();
+    InstallThedexExchange();
     try {
       ConnectDatabase(*run.dmForm);
     } catch (const QELDBError& error) {
