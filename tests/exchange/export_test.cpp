@@ -157,6 +157,14 @@ TEST_P(ThedexExportTest, NoPersonNoExport) {
   EXPECT_TRUE(exportFiles().isEmpty());
 }
 
+TEST_P(ThedexExportTest, AKindThatIsNoMessageKindExportsNothing) {
+  const QELDB::PersonInfo person = Mueller();
+  THEDEX_ExchangeCtrl controller(dm());
+  EXPECT_FALSE(controller.ExportPerson(&person, static_cast<TH_ExportOption>(ClientInfo | ClientChange)));
+  EXPECT_EQ(controller.LastError(), TH_ExportFileFailed);
+  EXPECT_TRUE(exportFiles().isEmpty());
+}
+
 TEST_P(ThedexExportTest, SexAndBirthDateInTheirTHEDEXForm) {
   const struct {
     const char* sex;
