@@ -53,13 +53,15 @@ bool RenameNoReplace(const QString& from, const QString& to) {
   return true;
 }
 
-// Makes a rename in `folder` last across a power failure.
-void SyncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+// Makes what was written to `path` (a file, or a folder's renames) last across a power failure.
+bool SyncToDisk(const QString& path, int flags) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | flags);
+  if (fd < 0) {
+    return false;
   }
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 } // namespace
@@ -229,6 +231,10 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
   const QString shownName = QFileInfo(fileName).fileName();
   if (!QFileInfo::exists(fileName)) {
     return true; // taken away since the scan: nothing left to import
+  }
+  if (!QFileInfo(fileName).isReadable()) {
+    Fail(TH_NoClientNumber, QStringLiteral("%1 cannot be read.").arg(shownName));
+    return false;
   }
   const platform::IniFile file(fileName, platform::IniEncoding::Windows1252,
                                platform::IniFile::SaveMode::OnUpdate);
@@ -435,7 +441,10 @@ bool THEDEX_ExchangeCtrl::WriteMessageFile(const ClientList& oldRecord, const Cl
   const QString folder = ExportFolder();
   QString name = MakeExportFileName(folder);
   const QString partial = QDir(folder).filePath(u'.' + name + QStringLiteral(".part"));
-  const QString problem = WriteMessage(partial, sections);
+  QString problem = WriteMessage(partial, sections);
+  if (problem.isEmpty() && !SyncToDisk(partial, 0)) {
+    problem = QStringLiteral("%1 cannot be synced to disk.").arg(partial);
+  }
   if (!problem.isEmpty()) {
     QFile::remove(partial);
     lastErrorText_ = problem;
@@ -443,7 +452,7 @@ bool THEDEX_ExchangeCtrl::WriteMessageFile(const ClientList& oldRecord, const Cl
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     if (RenameNoReplace(partial, QDir(folder).filePath(name))) {
-      SyncFolder(folder);
+      SyncToDisk(folder, O_DIRECTORY);
       return true;
     }
     if (errno != EEXIST) {
