@@ -17,10 +17,6 @@ namespace platform {
 
 namespace {
 
-// Chart pixels per millimetre when a chart is laid out for painting: about a
-// screen's 96 dpi, the size its default fonts are made for.
-constexpr double ChartPixelsPerMm = 96.0 / 25.4;
-
 QString categoryOf(const ChartPoint& point) {
   return point.label.isEmpty() ? QString::number(point.x) : point.label;
 }

@@ -62,6 +62,11 @@ QList<QPointF> expandSteps(const QList<ChartPoint>& points);
 // use value axes.
 std::unique_ptr<QChart> buildChart(const ChartModel& model);
 
+// Chart pixels per millimetre when a chart is laid out for painting: about a
+// screen's 96 dpi, the size its default fonts are made for. Whoever places
+// things over a painted chart lays it out at this scale too.
+inline constexpr double ChartPixelsPerMm = 96.0 / 25.4;
+
 // Paints the chart into target (device coordinates of painter). The chart is
 // laid out at a screen-like size of sizeMm and scaled, so its texts keep their
 // proportion to the chart on any device.

@@ -1,0 +1,149 @@
+#include "ui/history/statistics_charts.h"
+
+#include "core/config/dateformat.h"
+#include "core/training/numbertext.h"
+
+namespace {
+
+QDateTime DayDateTime(int dayNumber) {
+  return QDateTime(platform::dateTimeEpoch().addDays(dayNumber), QTime(0, 0));
+}
+
+} // namespace
+
+QColor WeekdayColor(int weekdayIndex) {
+  static const std::array<QColor, WeekdayCount> colors = {QColor(128, 128, 128), // grey
+                                                          QColor(0, 128, 128),   // teal
+                                                          QColor(0, 0, 128),     // navy
+                                                          QColor(128, 0, 128),   // purple
+                                                          QColor(0, 255, 0),     // lime
+                                                          QColor(255, 255, 0),   // yellow
+                                                          QColor(255, 0, 0)};    // red
+  return colors.at(weekdayIndex);
+}
+
+QString WeekdaySeriesName(int weekdayIndex) {
+  static const std::array<const char*, WeekdayCount> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                              "Friday", "Saturday", "Sunday"};
+  return QString::fromLatin1(names.at(weekdayIndex));
+}
+
+QString HourSlotLabel(int slot) {
+  const HourSlot& hours = DayHoursPairs.at(slot);
+  return QStringLiteral("%1-%2")
+      .arg(hours.startHour, 2, 10, QLatin1Char('0'))
+      .arg(hours.endHour, 2, 10, QLatin1Char('0'));
+}
+
+QString DayAxisText(int dayNumber) {
+  return FormatDateTime(QStringLiteral("dd-mmm yyy"), DayDateTime(dayNumber));
+}
+
+QString DayRowText(int dayNumber) {
+  return FormatDateTime(QStringLiteral("dd-mmm-yyy"), DayDateTime(dayNumber));
+}
+
+platform::ChartModel NumberOfVisitsChartModel(const Statistics& statistics, VisitsAxis axis) {
+  platform::ChartModel model;
+  model.yTitle = QStringLiteral("Number of Visits");
+  platform::ChartSeries series;
+  series.name = QStringLiteral("Number of Visits");
+  series.color = QColor(0, 128, 128);
+  const std::map<int, int>& counts = axis == VisitsAxis::Days          ? statistics.VisitsPerDay()
+                                     : axis == VisitsAxis::WeekNumbers ? statistics.VisitsPerWeek()
+                                                                       : statistics.VisitsPerMonth();
+  for (const auto& [key, count] : counts) {
+    platform::ChartPoint point;
+    point.x = key;
+    point.y = count;
+    point.label = axis == VisitsAxis::Days ? DayAxisText(key) : QString::number(key);
+    series.points.append(point);
+  }
+  model.series.append(series);
+  return model;
+}
+
+platform::ChartModel VisitsByHourChartModel(const Statistics& statistics, bool average,
+                                            const std::array<bool, WeekdayCount>& visible) {
+  platform::ChartModel model;
+  model.xTitle = QStringLiteral("Day Hours");
+  model.barWidth = 0.95;
+  for (int weekday = 0; weekday < WeekdayCount; ++weekday) {
+    const DayHoursVisitData& day = statistics.DaysHoursVisits().Day(weekday);
+    const double days = static_cast<double>(day.Days().size());
+    platform::ChartSeries series;
+    series.name = WeekdaySeriesName(weekday);
+    series.color = WeekdayColor(weekday);
+    series.visible = visible[weekday];
+    for (int slot = 0; slot < HourSlotCount; ++slot) {
+      const int count = day.Counters()[slot];
+      double value = count;
+      if (average)
+        value = days > 0 ? count / days : 0.0;
+      series.points.append(platform::ChartPoint{double(slot + 1), value, HourSlotLabel(slot)});
+    }
+    model.series.append(series);
+  }
+  return model;
+}
+
+platform::ChartModel VisibleSeriesOnly(platform::ChartModel model) {
+  model.series.removeIf([](const platform::ChartSeries& series) { return !series.visible; });
+  return model;
+}
+
+QStringList MarkTexts(const platform::ChartSeries& series, MarksStyle style) {
+  double total = 0;
+  for (const platform::ChartPoint& point : series.points)
+    total += point.y;
+  QStringList texts;
+  for (const platform::ChartPoint& point : series.points) {
+    switch (style) {
+    case MarksStyle::Value:
+      texts.append(FormatGeneral(point.y));
+      break;
+    case MarksStyle::PercentOfTotal: {
+      QString percent = FormatFixed(total != 0 ? point.y * 100.0 / total : 0.0, 2);
+      while (percent.endsWith(QLatin1Char('0')))
+        percent.chop(1);
+      if (percent.endsWith(QLatin1Char('.')))
+        percent.chop(1);
+      texts.append(percent + QStringLiteral(" %"));
+      break;
+    }
+    case MarksStyle::XLabel:
+      texts.append(point.label.isEmpty() ? FormatGeneral(point.x) : point.label);
+      break;
+    }
+  }
+  return texts;
+}
+
+Period PeriodFor(PeriodItem item, const QDate& today) {
+  switch (item) {
+  case PeriodItem::ThisYear:
+    return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+  case PeriodItem::ThisMonth:
+    return {QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth())};
+  case PeriodItem::ThisWeek: {
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    return {monday, monday.addDays(6)};
+  }
+  case PeriodItem::Last30Days:
+    return {today.addDays(-30), today};
+  case PeriodItem::Last120Days:
+    return {today.addDays(-120), today};
+  case PeriodItem::Last360Days:
+    return {today.addDays(-360), today};
+  }
+  return {today, today};
+}
+
+std::array<bool, WeekdayCount> WeekdayChecksAfterClick(std::array<bool, WeekdayCount> checked, int clicked) {
+  bool any = false;
+  for (bool on : checked)
+    any = any || on;
+  if (!any)
+    checked.at(clicked) = true;
+  return checked;
+}

@@ -1,0 +1,126 @@
+#include "ui/history/statisticschartview.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <memory>
+
+#include "ui/history/statistics_charts.h"
+
+namespace {
+
+// Writes every k-th category under the bars, each text centred over the k bars it stands for, so that
+// each text has room for itself in `plotWidth` pixels; with one text per bar under many bars, Qt Charts
+// would shorten every one of them to "...".
+void ThinCategoryTexts(QChart& chart, QBarCategoryAxis& categories, int plotWidth) {
+  const int count = static_cast<int>(categories.count());
+  const QStringList texts = categories.categories();
+  const QFontMetrics metrics(categories.labelsFont());
+  int widest = 1;
+  for (const QString& text : texts)
+    widest = std::max(widest, metrics.horizontalAdvance(text) + 12);
+  const int mostTexts = std::max(1, plotWidth / widest);
+  const int step = (count + mostTexts - 1) / mostTexts;
+  if (step <= 1)
+    return;
+  auto* spans = new QCategoryAxis;
+  spans->setTitleText(categories.titleText());
+  spans->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+  spans->setGridLineVisible(false);
+  spans->setRange(-0.5, count - 0.5);
+  for (int first = 0; first < count; first += step)
+    spans->append(texts.at(first), std::min(first + step, count) - 0.5);
+  const QList<QAbstractSeries*> attached = chart.series();
+  chart.removeAxis(&categories);
+  chart.addAxis(spans, Qt::AlignBottom);
+  for (QAbstractSeries* series : attached)
+    series->attachAxis(spans);
+}
+
+} // namespace
+
+QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm) {
+  QList<QPointF> tops;
+  std::unique_ptr<QChart> chart = platform::buildChart(model);
+  if (chart->series().isEmpty() || model.series.isEmpty())
+    return tops;
+  auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().first());
+  if (bars == nullptr)
+    return tops;
+  const double pixelsPerMm = platform::ChartPixelsPerMm;
+  QGraphicsScene scene;
+  scene.addItem(chart.get());
+  chart->setGeometry(QRectF(0, 0, sizeMm.width() * pixelsPerMm, sizeMm.height() * pixelsPerMm));
+  // The chart places its plot area when its layout runs; run it now rather than at the next event loop.
+  if (chart->layout() != nullptr)
+    chart->layout()->activate();
+  const QList<platform::ChartPoint>& points = model.series.first().points;
+  for (qsizetype i = 0; i < points.size(); ++i)
+    tops.append(chart->mapToPosition(QPointF(double(i), points[i].y), bars) / pixelsPerMm);
+  scene.removeItem(chart.get());
+  return tops;
+}
+
+StatisticsChartView::StatisticsChartView(QWidget* parent) : QChartView(parent) {
+  setRenderHint(QPainter::Antialiasing);
+  setRubberBand(QChartView::NoRubberBand);
+}
+
+StatisticsChartView::~StatisticsChartView() = default;
+
+void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QStringList& marks) {
+  model_ = model;
+  marks_ = marks;
+  std::unique_ptr<QChart> chart = platform::buildChart(VisibleSeriesOnly(model));
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+    if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+      QFont font = categories->labelsFont();
+      font.setPixelSize(10);
+      categories->setLabelsFont(font);
+      // The plot takes the view's width less the value axis and the margins.
+      ThinCategoryTexts(*chart, *categories, std::max(200, width() - 90));
+    }
+  }
+  for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+      values->applyNiceNumbers();
+    }
+  }
+  // The view hands back its previous chart instead of deleting it.
+  std::unique_ptr<QChart> previous(this->chart());
+  setChart(chart.release());
+  previous.reset();
+  viewport()->update();
+}
+
+void StatisticsChartView::drawForeground(QPainter* painter, const QRectF& rect) {
+  QChartView::drawForeground(painter, rect);
+  if (marks_.isEmpty() || chart() == nullptr || chart()->series().isEmpty())
+    return;
+  auto* bars = qobject_cast<QAbstractBarSeries*>(chart()->series().first());
+  if (bars == nullptr || model_.series.isEmpty())
+    return;
+  const QList<platform::ChartPoint>& points = model_.series.first().points;
+  painter->save();
+  painter->setPen(Qt::black);
+  const QFontMetrics metrics(painter->font());
+  for (qsizetype i = 0; i < points.size() && i < marks_.size(); ++i) {
+    const QPointF top = chart()->mapToPosition(QPointF(double(i), points[i].y), bars);
+    const QString& text = marks_[i];
+    QRectF box = metrics.boundingRect(text);
+    box.adjust(-2, 0, 2, 0);
+    box.moveCenter(QPointF(top.x(), top.y() - box.height() / 2 - 2));
+    painter->fillRect(box, QColor(255, 255, 225));
+    painter->drawRect(box);
+    painter->drawText(box, Qt::AlignCenter, text);
+  }
+  painter->restore();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QChartView>
+#include <QStringList>
+
+#include "platform/chart.h"
+
+// Where the tops of the first series' bars lie, in millimetres from the chart's top left corner, when the
+// report layer paints the model at `sizeMm` (it lays charts out at a screen-like size and scales them).
+QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm);
+
+// A chart of the statistics window, built anew from its plain model whenever that changes. Bar marks
+// are drawn over the chart by the view itself, because Qt Charts' label format can show a bar's value
+// but not its share of the total or its category.
+class StatisticsChartView : public QChartView {
+  Q_OBJECT
+public:
+  explicit StatisticsChartView(QWidget* parent = nullptr);
+  ~StatisticsChartView() override;
+
+  // Shows the model (its visible series); `marks` are the texts over the first series' bars, one per
+  // point, or none.
+  void ShowModel(const platform::ChartModel& model, const QStringList& marks = {});
+
+  const platform::ChartModel& Model() const { return model_; }
+  const QStringList& Marks() const { return marks_; }
+
+protected:
+  void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+  platform::ChartModel model_;
+  QStringList marks_;
+};
