@@ -14,7 +14,8 @@ struct StatisticsGroup {
 
 using StatisticsGroupSource = std::function<std::vector<StatisticsGroup>()>;
 
-// The groups in the tree's order; none while no source is set.
+// The groups in the tree's order: from the source set for tests, else from the program's tree
+// (none while there is no tree).
 std::vector<StatisticsGroup> ListStatisticsGroups();
-// Set by the program once the tree exists (and by tests); an empty source lists no group.
+// Replaces the tree as the source (tests); an empty source gives the tree back.
 void SetStatisticsGroupSource(StatisticsGroupSource source);

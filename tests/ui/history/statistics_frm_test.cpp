@@ -19,6 +19,7 @@
 #include "statistics_support.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_groups.h"
+#include "ui/main/qeldbtree.h"
 
 namespace {
 
@@ -115,6 +116,31 @@ TEST_P(StatisticsFormTest, RetrievesOneGroupChosenFromTheList) {
   groups.setCurrentIndex(0);
   click(form, "GetAttendancyFromDBBitBtn");
   EXPECT_EQ(form.Data().Total(), 3);
+}
+
+TEST_P(StatisticsFormTest, OffersTheGroupsOfTheTree) {
+  exec("INSERT INTO Groups (ID, Name) VALUES ('GROUPTWO', 'Evening group')");
+  exec("INSERT INTO Groups (ID, Name) VALUES ('GROUPONE', 'Morning group')");
+  addPerson("BBBBBBBB", "GROUPTWO", 2);
+  addVisits(2, {platform::Date() - 1 + EncodeTime(19, 0, 0)});
+  QWidget panel;
+  struct TreeGone {
+    ~TreeGone() { QELDBTreeView::DestroyInstance(); } // before the panel that holds it
+  } treeGone;
+  QELDBTreeView* tree = QELDBTreeView::Instance(&panel);
+  tree->LoadTree();
+  TStatisticsForm& form = openWindow();
+  QComboBox& groups = child<QComboBox>(form, "VisitsGroupsListComboBox");
+  QStringList texts;
+  for (int i = 0; i < groups.count(); ++i)
+    texts << groups.itemText(i);
+  EXPECT_EQ(texts, (QStringList{"All Groups", "Evening group", "Morning group"}));
+  groups.setCurrentIndex(texts.indexOf(QStringLiteral("Morning group")));
+  click(form, "GetAttendancyFromDBBitBtn");
+  EXPECT_EQ(form.Data().Total(), 0);
+  groups.setCurrentIndex(texts.indexOf(QStringLiteral("Evening group")));
+  click(form, "GetAttendancyFromDBBitBtn");
+  EXPECT_EQ(form.Data().Total(), 1);
 }
 
 TEST_P(StatisticsFormTest, TheXAxisShowsDaysWeeksOrMonths) {
