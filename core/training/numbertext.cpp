@@ -97,7 +97,7 @@ QString FormatGeneral(double value) {
     return QStringLiteral("0");
   d = RoundDigits(d, Significant);
   QString text;
-  if (d.pointPosition > Significant || d.pointPosition < -4) {
+  if (d.pointPosition > Significant || d.pointPosition - 1 < -4) {
     // 1.2345E+20 style, as the general format writes what 15 digits cannot place.
     QString mantissa = d.digits.left(1);
     if (d.digits.size() > 1)

@@ -55,6 +55,7 @@ TEST(NumberText, GeneralKeepsFifteenSignificantDigits) {
       {"a value of sixteen digits rounds", 1234567890123456.0, "1.23456789012346E+15"},
       {"fifteen digits stay positional", 123456789012345.0, "123456789012345"},
       {"a tiny value", 0.00001234, "1.234E-5"},
+      {"a small value stays positional", 0.0001234, "0.0001234"},
       {"a negative value", -1.0 / 3.0, "-0.333333333333333"},
   };
   for (const GeneralCase& c : cases)
