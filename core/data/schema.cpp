@@ -125,7 +125,9 @@ const std::vector<Table>& Tables() {
         {"Card_EndHour", Type::SmallInt},
         {"Comments", Type::Memo}},
        "VisitID",
-       {"CardID, Login"}},
+       // A card's visits by time; and the finished visits of a period as the statistics read them,
+       // from the index alone.
+       {"CardID, Login", "Login, CardID, Logout"}},
       {"ExercC",
        {{"ExercCID", Type::Integer},
         {"VisitID", Type::Integer},
