@@ -13,14 +13,17 @@ PerformanceRating RatePerformedValue(int performed, int target) {
   return Underperformed;
 }
 
-PerformanceRating RatePerformedSet(const QelSet& planned, const Qel_Performed_Exercise_Set& performed) {
-  const PerformanceRating load = RatePerformedValue(performed.load, planned.load);
-  const PerformanceRating repetitions = RatePerformedValue(performed.repetitions, planned.repetitions);
+PerformanceRating CombineGrades(PerformanceRating load, PerformanceRating repetitions) {
   if (load == Underperformed || repetitions == Underperformed)
     return Underperformed;
   if (load == Fullperformed && repetitions == Fullperformed)
     return Fullperformed;
   return Overperformed;
+}
+
+PerformanceRating RatePerformedSet(const QelSet& planned, const Qel_Performed_Exercise_Set& performed) {
+  return CombineGrades(RatePerformedValue(performed.load, planned.load),
+                       RatePerformedValue(performed.repetitions, planned.repetitions));
 }
 
 PerformanceRating RatePerformedSet(const Qel_Training_Exercise& planned,

@@ -10,6 +10,11 @@ enum PerformanceRating : int { NotPerformed = 0, Underperformed = 1, Fullperform
 // target or more (and above 0), full above 80 % (or without a target), else under.
 PerformanceRating RatePerformedValue(int performed, int target);
 
+// The grade of a set from the grades of its load and of its repetitions: under
+// when either is under, full when both are full, else over. The training
+// history folds its set grades into an exercise's grade the same way.
+PerformanceRating CombineGrades(PerformanceRating load, PerformanceRating repetitions);
+
 // A planned set (target load and repetitions) against a performed one.
 PerformanceRating RatePerformedSet(const QelSet& planned, const Qel_Performed_Exercise_Set& performed);
 // Planned set `set` against the performed exercise's set of the same number;
