@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -89,6 +90,15 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
     categoryAxis->setTitleText(model.xTitle);
+    categoryAxis->setReverse(model.reverseCategories);
+    if (!categories.isEmpty() && (model.xMin || model.xMax)) {
+      const qsizetype last = categories.size() - 1;
+      const qsizetype first =
+          std::clamp<qsizetype>(model.xMin ? static_cast<qsizetype>(std::ceil(*model.xMin)) : 0, 0, last);
+      const qsizetype end = std::clamp<qsizetype>(
+          model.xMax ? static_cast<qsizetype>(std::floor(*model.xMax)) : last, first, last);
+      categoryAxis->setRange(categories[first], categories[end]);
+    }
     xAxis = categoryAxis;
     chart->addSeries(bars);
     chart->addAxis(xAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);

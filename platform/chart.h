@@ -48,6 +48,10 @@ struct ChartModel {
   std::optional<double> yMin;
   std::optional<double> yMax;
   double barWidth = 0.8; // share of a category that the bars fill
+  // Bar charts: xMin and xMax are category positions (0 the first category); the categories
+  // whose positions lie between them are in view. Reversed: the first category at the top or left
+  // end of the category axis instead of the bottom.
+  bool reverseCategories = false;
   QColor background = Qt::white;
   QList<ChartSeries> series;
   bool operator==(const ChartModel&) const = default;

@@ -40,6 +40,10 @@ PersonHistory::PersonHistory(const QString& personID) : PersonID(personID) {
     RatePerformedExercise(planned);
 }
 
+std::unique_ptr<PersonHistory> PersonHistory::Blank(const QString& personID) {
+  return std::unique_ptr<PersonHistory>(new PersonHistory(personID, BlankTag{}));
+}
+
 bool PersonHistory::ReadCard() {
   QString id = PersonID;
   const CardReadResult result = DMForm->ReadCardByPersonID(id, Card);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "core/data/membercard.h"
@@ -26,6 +27,8 @@ public:
   };
 
   explicit PersonHistory(const QString& personID);
+  // A history with no card and no visits, filled by its maker (charts of made-up visits, tests).
+  static std::unique_ptr<PersonHistory> Blank(const QString& personID);
   PersonHistory(const PersonHistory&) = delete;
   PersonHistory& operator=(const PersonHistory&) = delete;
 
@@ -46,6 +49,8 @@ public:
   MonarkHistory MonarkExercises; // visit ID -> the visit's bike exercises
 
 private:
+  struct BlankTag {};
+  PersonHistory(const QString& personID, BlankTag) : PersonID(personID) {}
   bool ReadCard();
   bool LoadFromDatabase();
 };
