@@ -113,6 +113,24 @@ QStringList PerformedExerciseNames(const PersonHistory& history) {
   return sortedNames(history.PerformedExercises);
 }
 
+std::array<int, 8> VisitStatistics(const PersonHistory& history) {
+  std::array<int, 8> rows{};
+  rows[0] = static_cast<int>(history.Visits.size());
+  for (const VisitData& visit : history.Visits)
+    rows[1] += visit.Logout == 0 ? 1 : 0;
+  std::set<int> withExercises;
+  for (const ExerciseOnCard& planned : history.PlannedExercises)
+    if (planned.Visit)
+      withExercises.insert(planned.Visit->VisitID);
+  rows[2] = static_cast<int>(withExercises.size());
+  rows[3] = static_cast<int>(history.PlannedExercises.size());
+  rows[4] = static_cast<int>(history.PerformedExercises.size());
+  for (const ExercisePerformed& performed : history.PerformedExercises)
+    if (performed.Rating <= HistoryOver)
+      ++rows[5 + performed.Rating];
+  return rows;
+}
+
 // --- Exercises Done ------------------------------------------------------------------------------
 
 ExercisesDoneData BuildExercisesDone(const PersonHistory& history, const QString& name, int set,

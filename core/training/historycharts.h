@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +35,10 @@ QString VisitEntryText(const VisitData& visit);
 // The distinct names of the planned (resp. performed) exercises, sorted by byte comparison.
 QStringList PlannedExerciseNames(const PersonHistory& history);
 QStringList PerformedExerciseNames(const PersonHistory& history);
+
+// The eight counts of "Statistics of the Visits": visits, unlogged visits, visits with stored
+// exercises, planned exercises, performed exercises, and the performed ones rated under, full, over.
+std::array<int, 8> VisitStatistics(const PersonHistory& history);
 
 // --- Exercises Done --------------------------------------------------------------------------------
 

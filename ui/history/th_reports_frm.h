@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+
+// The choice of a training history report.
+class TTH_ReportsForm : public QDialog {
+  Q_OBJECT
+public:
+  enum ReportType { BasicAttendance = 0, TwoVisitsComparison = 1, ProgressReport = 2 };
+
+  explicit TTH_ReportsForm(QWidget* owner = nullptr);
+
+  QComboBox* ReportTypeComboBox = nullptr;
+};

@@ -1,0 +1,935 @@
+#include "ui/history/trhistory_frm.h"
+
+#include <QAbstractItemView>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+#include "core/config/dateformat.h"
+#include "core/config/strtable.h"
+#include "platform/bgrcolor.h"
+#include "platform/datetime.h"
+#include "platform/messagebox.h"
+#include "ui/history/historylinks.h"
+#include "ui/main/exceptionboundary.h"
+#include "ui/main/infomessage_frm.h"
+
+namespace {
+
+constexpr int VisitIDRole = Qt::UserRole + 1;
+constexpr int DeleteBit = 4;
+constexpr int PrintBit = 1;
+constexpr int PrintPreviewBit = 32;
+
+// Replaces the view's chart with one built from the model; the view owns the new chart.
+void showModel(QChartView* view, const platform::ChartModel& model) {
+  QChart* old = view->chart();
+  view->setChart(platform::buildChart(model).release());
+  delete old;
+}
+
+QChartView* newChartView(const QString& name, const QString& accessibleName) {
+  auto* view = new QChartView;
+  view->setObjectName(name);
+  view->setAccessibleName(accessibleName);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(200, 150);
+  return view;
+}
+
+QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& caption, const QString& name) {
+  auto* label = new QLabel(caption);
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  label->setBuddy(combo);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(combo, row, 1);
+  return combo;
+}
+
+QTreeWidget* listView(const QString& name, const QStringList& columns, const QList<int>& widths) {
+  auto* list = new QTreeWidget;
+  list->setObjectName(name);
+  list->setRootIsDecorated(false);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(columns);
+  for (int i = 0; i < widths.size(); ++i)
+    list->setColumnWidth(i, widths[i]);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return list;
+}
+
+// Draws each calendar cell by the pure rule of its place, text and focus.
+class CalendarDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    const CalendarCellLook look =
+        CalendarCellAppearance(index.row(), index.column(), index.data().toString(), focused);
+    painter->save();
+    painter->fillRect(option.rect, platform::fromBgr(look.Background));
+    painter->setPen(QColor(0xC0, 0xC0, 0xC0));
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    painter->setFont(font);
+    painter->setPen(platform::fromBgr(look.TextColour));
+    painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, look.Text);
+    painter->restore();
+  }
+};
+
+} // namespace
+
+bool MayDeleteVisits(AccessLevel level) { return level != AccessLevel::Client; }
+
+QIcon HistoryImage(int index) {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto disc = [&](const QColor& colour) {
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+  };
+  switch (index) {
+  case 1: // logged in and out: a closed door
+    painter.setPen(QColor(0, 90, 0));
+    painter.setBrush(QColor(90, 170, 90));
+    painter.drawRect(QRectF(3.5, 1.5, 9, 13));
+    break;
+  case 2: // not logged out: an open door
+    painter.setPen(QColor(150, 60, 0));
+    painter.setBrush(QColor(240, 170, 60));
+    painter.drawRect(QRectF(3.5, 1.5, 9, 13));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(6.5, 3.5, 4, 9));
+    break;
+  case 3: // not performed
+    disc(QColor(200, 200, 200));
+    break;
+  case 4: // underperformed
+    disc(QColor(220, 50, 40));
+    break;
+  case 5: // fullperformed
+    disc(QColor(40, 170, 60));
+    break;
+  case 6: // overperformed
+    disc(QColor(40, 90, 220));
+    break;
+  case 7: // the strength tab: a dumbbell
+    painter.setPen(QPen(QColor(60, 60, 60), 2));
+    painter.drawLine(QPointF(3, 8), QPointF(13, 8));
+    painter.fillRect(QRectF(1, 4, 3, 8), QColor(60, 60, 60));
+    painter.fillRect(QRectF(12, 4, 3, 8), QColor(60, 60, 60));
+    break;
+  case 8: // a bike exercise: a wheel
+    painter.setPen(QPen(QColor(30, 30, 150), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    painter.drawLine(QPointF(8, 3), QPointF(8, 13));
+    painter.drawLine(QPointF(3, 8), QPointF(13, 8));
+    break;
+  default:
+    break;
+  }
+  return QIcon(picture);
+}
+
+int PlannedExerciseImage(const ExerciseOnCard& planned) {
+  if (!planned.Performed)
+    return 3;
+  switch (planned.Performed->Rating) {
+  case HistoryUnder:
+    return 4;
+  case HistoryFull:
+    return 5;
+  default:
+    return 6;
+  }
+}
+
+QString TTrainingHistoryForm::GetPersonDisplayText(const QString& personID) {
+  HistoryTree* tree = CurrentHistoryTree();
+  return tree ? tree->PersonText(personID) : QString();
+}
+
+TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<PersonHistory> history)
+    : TBaseMDIForm(owner, TrainingHistoryFormActionMask), history_(std::move(history)) {
+  setObjectName(QStringLiteral("TTrainingHistoryForm"));
+  setWindowTitle(LoadStr(10064) + GetPersonDisplayText(history_->PersonID));
+  setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setProperty("helpContext", TrainingHistoryHelpContext);
+
+  auto* body = new QWidget;
+  auto* layout = new QHBoxLayout(body);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(buildVisitsPanel());
+
+  MainPageControl = new QTabWidget;
+  MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+  QelTabSheet = new QWidget;
+  QelTabSheet->setObjectName(QStringLiteral("QelTabSheet"));
+  auto* qelLayout = new QVBoxLayout(QelTabSheet);
+  QelPageControl = new QTabWidget;
+  QelPageControl->setObjectName(QStringLiteral("QelPageControl"));
+  qelLayout->addWidget(QelPageControl);
+  StatisticsTabSheet = buildStatisticsTab();
+  CalendarTabSheet = buildCalendarTab();
+  ExercisesDoneTabSheet = buildExercisesDoneTab();
+  ProgressReportTabSheet = buildProgressTab();
+  TwoVisitsTabSheet = buildComparisonTab();
+  const struct {
+    QWidget* page;
+    const char* caption;
+    int help;
+  } pages[] = {{StatisticsTabSheet, "Statistics of the Visits", 240},
+               {CalendarTabSheet, "Visits' Calendar", 250},
+               {ExercisesDoneTabSheet, "Exercises Done", 260},
+               {ProgressReportTabSheet, "Progress Report", 261},
+               {TwoVisitsTabSheet, "Two Visits Comparison", 262}};
+  for (const auto& page : pages) {
+    page.page->setProperty("helpContext", page.help);
+    QelPageControl->addTab(page.page, QString::fromLatin1(page.caption));
+  }
+  QelPageControl->setCurrentWidget(TwoVisitsTabSheet);
+  // The inner page control answers help for the tab in front.
+  connect(QelPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (QWidget* page = QelPageControl->currentWidget())
+      QelPageControl->setProperty("helpContext", page->property("helpContext"));
+  });
+  QelPageControl->setProperty("helpContext", 262);
+  MainPageControl->addTab(QelTabSheet, HistoryImage(7), QStringLiteral("Qel Exercises"));
+  MonarkTabSheet = buildMonarkTab();
+  MainPageControl->addTab(MonarkTabSheet, HistoryImage(8), QStringLiteral("Monark Aerobic"));
+  layout->addWidget(MainPageControl, 1);
+  setWidget(body);
+  resize(1000, 700);
+  FormShow();
+}
+
+TTrainingHistoryForm::~TTrainingHistoryForm() = default;
+
+QWidget* TTrainingHistoryForm::buildVisitsPanel() {
+  auto* panel = new QGroupBox(QStringLiteral("Visits in the Gym"));
+  panel->setObjectName(QStringLiteral("VisitsPanel"));
+  auto* column = new QVBoxLayout(panel);
+  VisitsTreeView = new QTreeWidget;
+  VisitsTreeView->setObjectName(QStringLiteral("VisitsTreeView"));
+  VisitsTreeView->setAccessibleName(QStringLiteral("Visits in the Gym"));
+  VisitsTreeView->setHeaderHidden(true);
+  VisitsTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  VisitsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  VisitsTreeView->setExpandsOnDoubleClick(false); // a double click opens the visit instead
+  VisitsTreeView->setMinimumWidth(230);
+  VisitsTreeView->installEventFilter(this);
+  connect(VisitsTreeView, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem*, int) { Guarded([this] { OpenSelectedVisit(); }); });
+  column->addWidget(VisitsTreeView, 1);
+
+  const auto legend = [](const QString& title, const std::vector<std::pair<int, QString>>& rows) {
+    auto* box = new QGroupBox(title);
+    auto* grid = new QGridLayout(box);
+    int r = 0;
+    for (const auto& [image, text] : rows) {
+      auto* picture = new QLabel;
+      picture->setPixmap(HistoryImage(image).pixmap(16, 16));
+      picture->setAccessibleName(text);
+      grid->addWidget(picture, r / 2, (r % 2) * 2);
+      grid->addWidget(new QLabel(text), r / 2, (r % 2) * 2 + 1);
+      ++r;
+    }
+    return box;
+  };
+  column->addWidget(
+      legend(QStringLiteral(" Visits  "),
+             {{1, QStringLiteral("Logged in && out").replace(QStringLiteral("&&"), QStringLiteral("&"))},
+              {2, QStringLiteral("Not logged out")}}));
+  column->addWidget(legend(QStringLiteral(" Qel Exercises  "), {{6, QStringLiteral("Overperformed")},
+                                                                {5, QStringLiteral("Fullperformed")},
+                                                                {4, QStringLiteral("Underperformed")},
+                                                                {3, QStringLiteral("Not performed")}}));
+  return panel;
+}
+
+QWidget* TTrainingHistoryForm::buildStatisticsTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  StatisticsListView = listView(QStringLiteral("StatisticsListView"),
+                                {QStringLiteral("Field Attribute"), QStringLiteral("Value")}, {190, 295});
+  StatisticsListView->setAccessibleName(QStringLiteral("Statistics of the Visits"));
+  layout->addWidget(StatisticsListView);
+  return page;
+}
+
+QWidget* TTrainingHistoryForm::buildCalendarTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  auto* caption = new QLabel(QStringLiteral("Show Calendar Since:"));
+  StartDateTimePicker = new QDateEdit;
+  StartDateTimePicker->setObjectName(QStringLiteral("StartDateTimePicker"));
+  StartDateTimePicker->setCalendarPopup(true);
+  StartDateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  caption->setBuddy(StartDateTimePicker);
+  top->addWidget(caption);
+  top->addWidget(StartDateTimePicker);
+  top->addStretch(1);
+  auto* legend = new QGroupBox(QStringLiteral(" Legend  "));
+  auto* legendRow = new QHBoxLayout(legend);
+  for (const auto& [colour, text] : {std::pair{CalendarColours::Teal, QStringLiteral("One Visit Day")},
+                                     std::pair{CalendarColours::Olive, QStringLiteral("Many Visits Day")}}) {
+    auto* swatch = new QLabel;
+    QPixmap square(14, 14);
+    square.fill(platform::fromBgr(colour));
+    swatch->setPixmap(square);
+    swatch->setAccessibleName(text);
+    legendRow->addWidget(swatch);
+    legendRow->addWidget(new QLabel(text));
+  }
+  top->addWidget(legend);
+  layout->addLayout(top);
+  connect(StartDateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    if (!filling_)
+      FillCalendar(date);
+  });
+
+  CalendarStringGrid = new QTableWidget(HistoryCalendar::Rows, HistoryCalendar::Columns);
+  CalendarStringGrid->setObjectName(QStringLiteral("CalendarStringGrid"));
+  CalendarStringGrid->setAccessibleName(QStringLiteral("Visits' Calendar"));
+  CalendarStringGrid->horizontalHeader()->hide();
+  CalendarStringGrid->verticalHeader()->hide();
+  CalendarStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  CalendarStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  CalendarStringGrid->setShowGrid(false);
+  CalendarStringGrid->setItemDelegate(new CalendarDelegate(CalendarStringGrid));
+  for (int c = 0; c < HistoryCalendar::Columns; ++c)
+    CalendarStringGrid->setColumnWidth(c, 35);
+  for (int r = 0; r < HistoryCalendar::Rows; ++r)
+    CalendarStringGrid->setRowHeight(r, 12);
+  layout->addWidget(CalendarStringGrid, 1);
+  return page;
+}
+
+QWidget* TTrainingHistoryForm::buildExercisesDoneTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* controls = new QGridLayout;
+  ExerciseToAnalyzeComboBox = labelledCombo(controls, 0, QStringLiteral("Exercise to Analyze:"),
+                                            QStringLiteral("ExerciseToAnalyzeComboBox"));
+  auto* setLabel = new QLabel(QStringLiteral("Set:"));
+  SetComboBox = new QComboBox;
+  SetComboBox->setObjectName(QStringLiteral("SetComboBox"));
+  setLabel->setBuddy(SetComboBox);
+  controls->addWidget(setLabel, 0, 2);
+  controls->addWidget(SetComboBox, 0, 3);
+  SeriesUpDown = new QSpinBox;
+  SeriesUpDown->setObjectName(QStringLiteral("SeriesUpDown"));
+  SeriesUpDown->setAccessibleName(QStringLiteral("First visit in view"));
+  controls->addWidget(SeriesUpDown, 0, 4);
+  controls->setColumnStretch(5, 1);
+  for (int i = 1; i <= 15; ++i)
+    SetComboBox->addItem(QString::number(i));
+  layout->addLayout(controls);
+  LoadChart = newChartView(QStringLiteral("LoadChart"), QStringLiteral("Load"));
+  RepsChart = newChartView(QStringLiteral("RepsChart"), QStringLiteral("Repetitions"));
+  HRChart = newChartView(QStringLiteral("HRChart"), QStringLiteral("Heart Rate"));
+  layout->addWidget(LoadChart, 1);
+  layout->addWidget(RepsChart, 1);
+  layout->addWidget(HRChart, 1);
+  connect(ExerciseToAnalyzeComboBox, &QComboBox::currentIndexChanged, this, [this] {
+    if (filling_)
+      return;
+    filling_ = true;
+    SetComboBox->setCurrentIndex(0);
+    filling_ = false;
+    FillExercisesDoneCharts();
+  });
+  connect(SetComboBox, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_)
+      FillExercisesDoneCharts();
+  });
+  connect(SeriesUpDown, &QSpinBox::valueChanged, this, [this] {
+    if (!filling_)
+      SeriesUpDownClick();
+  });
+  return page;
+}
+
+QWidget* TTrainingHistoryForm::buildProgressTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  auto* exercise = new QGridLayout;
+  PR_ExercisesComboBox =
+      labelledCombo(exercise, 0, QStringLiteral("Exercise:"), QStringLiteral("PR_ExercisesComboBox"));
+  top->addLayout(exercise);
+  auto* visits = new QGroupBox(QStringLiteral(" Visits  "));
+  auto* visitGrid = new QGridLayout(visits);
+  PR_VisitFromComboBox =
+      labelledCombo(visitGrid, 0, QStringLiteral("From:"), QStringLiteral("PR_VisitFromComboBox"));
+  PR_VisitToComboBox =
+      labelledCombo(visitGrid, 1, QStringLiteral("To:"), QStringLiteral("PR_VisitToComboBox"));
+  top->addWidget(visits);
+  top->addStretch(1);
+  layout->addLayout(top);
+  PRMax_Chart =
+      newChartView(QStringLiteral("PRMax_Chart"), QStringLiteral("Progress Report Graph (max values)"));
+  PRWI_Chart =
+      newChartView(QStringLiteral("PRWI_Chart"), QStringLiteral("Progress Report Graph (Work indicator)"));
+  layout->addWidget(PRMax_Chart, 1);
+  layout->addWidget(PRWI_Chart, 1);
+  for (QComboBox* combo : {PR_ExercisesComboBox, PR_VisitFromComboBox, PR_VisitToComboBox})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+      if (!filling_)
+        FillProgressReport();
+    });
+  return page;
+}
+
+QWidget* TTrainingHistoryForm::buildComparisonTab() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  auto* visits = new QGroupBox(QStringLiteral(" Visits  "));
+  auto* visitGrid = new QGridLayout(visits);
+  TV_FirstComboBox =
+      labelledCombo(visitGrid, 0, QStringLiteral("First:"), QStringLiteral("TV_FirstComboBox"));
+  TV_SecondComboBox =
+      labelledCombo(visitGrid, 1, QStringLiteral("Second:"), QStringLiteral("TV_SecondComboBox"));
+  top->addWidget(visits);
+  auto* subject = new QGroupBox(QStringLiteral(" Subject to Compare  "));
+  subject->setObjectName(QStringLiteral("FL_GraphOptionsGroupBox"));
+  auto* subjectGrid = new QGridLayout(subject);
+  FL_GraphOptionsRadioGroup = new QButtonGroup(this);
+  FL_GraphOptionsRadioGroup->setObjectName(QStringLiteral("FL_GraphOptionsRadioGroup"));
+  const QStringList subjects = {QStringLiteral("One Rep Estimation (first set)"), QStringLiteral("Max Load"),
+                                QStringLiteral("Max Number of Reps"), QStringLiteral("Work Indicator")};
+  for (int i = 0; i < subjects.size(); ++i) {
+    auto* radio = new QRadioButton(subjects[i]);
+    radio->setObjectName(QStringLiteral("FL_Subject%1").arg(i));
+    FL_GraphOptionsRadioGroup->addButton(radio, i);
+    subjectGrid->addWidget(radio, i / 2, i % 2);
+  }
+  FL_GraphOptionsRadioGroup->button(0)->setChecked(true);
+  top->addWidget(subject, 1);
+  layout->addLayout(top);
+
+  auto* chartRow = new QHBoxLayout;
+  FL_Chart = newChartView(QStringLiteral("FL_Chart"), QStringLiteral("Two Visits Comparison"));
+  FL_Chart->setContextMenuPolicy(Qt::CustomContextMenu);
+  TVC_GraphPopup = new QMenu(this);
+  TVC_GraphPopup->setObjectName(QStringLiteral("TVC_GraphPopup"));
+  auto* pagingGroup = new QActionGroup(TVC_GraphPopup);
+  const QStringList pagings = {QStringLiteral("Show All Exercises"),
+                               QStringLiteral("Show at most 5 per page"),
+                               QStringLiteral("Show at most 10 per page")};
+  for (int tag = 0; tag < pagings.size(); ++tag) {
+    QAction* item = TVC_GraphPopup->addAction(pagings[tag]);
+    item->setObjectName(QStringLiteral("TVC_Paging%1").arg(tag));
+    item->setCheckable(true);
+    item->setData(tag);
+    item->setChecked(tag == 2);
+    pagingGroup->addAction(item);
+    connect(item, &QAction::triggered, this,
+            [this, tag] { TVC_GraphPopupClick(static_cast<ComparisonPaging>(tag)); });
+  }
+  connect(FL_Chart, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { TVC_GraphPopup->popup(FL_Chart->mapToGlobal(at)); });
+  chartRow->addWidget(FL_Chart, 1);
+  TV_UpDown = new QSpinBox;
+  TV_UpDown->setObjectName(QStringLiteral("TV_UpDown"));
+  TV_UpDown->setAccessibleName(QStringLiteral("First row in view"));
+  chartRow->addWidget(TV_UpDown, 0, Qt::AlignTop);
+  layout->addLayout(chartRow, 3);
+  FL_ListView = listView(QStringLiteral("FL_ListView"),
+                         {QStringLiteral("Exercise Name"), QStringLiteral("First Visit"),
+                          QStringLiteral("Second Visit"), QStringLiteral("Performance Increase")},
+                         {185, 82, 82, 120});
+  FL_ListView->setAccessibleName(QStringLiteral("Comparison Data"));
+  layout->addWidget(FL_ListView, 2);
+  for (QComboBox* combo : {TV_FirstComboBox, TV_SecondComboBox})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+      if (!filling_)
+        FillTwoVisitsComparison();
+    });
+  connect(FL_GraphOptionsRadioGroup, &QButtonGroup::idClicked, this, [this] {
+    if (!filling_)
+      FillTwoVisitsComparison();
+  });
+  connect(TV_UpDown, &QSpinBox::valueChanged, this, [this] {
+    if (!filling_)
+      TV_UpDownClick();
+  });
+  return page;
+}
+
+QWidget* TTrainingHistoryForm::buildMonarkTab() {
+  auto* page = new QWidget;
+  auto* layout = new QGridLayout(page);
+  auto* visitsLabel = new QLabel(QStringLiteral("Visits with Monark Exercises"));
+  MonarkVisitsListView = new QListWidget;
+  MonarkVisitsListView->setObjectName(QStringLiteral("MonarkVisitsListView"));
+  visitsLabel->setBuddy(MonarkVisitsListView);
+  auto* exercisesLabel = new QLabel(QStringLiteral("Exercises"));
+  MonarkExercisesListView = listView(
+      QStringLiteral("MonarkExercisesListView"),
+      {QStringLiteral("Exercise Name"), QStringLiteral("Number of Sets"), QStringLiteral("Performed Sets")},
+      {140, 87, 87});
+  exercisesLabel->setBuddy(MonarkExercisesListView);
+  MonarkExerciseChart = newChartView(QStringLiteral("MonarkExerciseChart"), QStringLiteral("Bike exercise"));
+  MonarkSetsListView =
+      listView(QStringLiteral("MonarkSetsListView"),
+               {QStringLiteral("No"), QStringLiteral("Res. Set [watt]"), QStringLiteral("Res. Perf. [watt]"),
+                QStringLiteral("RPM"), QStringLiteral("Time [sec]"), QStringLiteral("Target HR [bpm]"),
+                QStringLiteral("Avr/Max HR [bpm]")},
+               {25, 85, 92, 35, 63, 90, 100});
+  MonarkSetsListView->setAccessibleName(QStringLiteral("Sets"));
+  layout->addWidget(visitsLabel, 0, 0);
+  layout->addWidget(exercisesLabel, 0, 1);
+  layout->addWidget(MonarkVisitsListView, 1, 0);
+  layout->addWidget(MonarkExercisesListView, 1, 1);
+  layout->addWidget(MonarkExerciseChart, 2, 0, 1, 2);
+  layout->addWidget(MonarkSetsListView, 3, 0, 1, 2);
+  layout->setRowStretch(2, 3);
+  layout->setRowStretch(3, 2);
+  layout->setColumnStretch(1, 1);
+  connect(MonarkVisitsListView, &QListWidget::currentRowChanged, this, [this] {
+    if (!filling_)
+      MonarkVisitsListViewSelectItem();
+  });
+  connect(MonarkExercisesListView, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!filling_)
+      MonarkExercisesListViewSelectItem();
+  });
+  return page;
+}
+
+void TTrainingHistoryForm::setTabShown(QTabWidget* tabs, QWidget* page, bool shown) {
+  const int index = tabs->indexOf(page);
+  if (index >= 0)
+    tabs->setTabVisible(index, shown);
+}
+
+// --- Showing the history ----------------------------------------------------------------------
+
+void TTrainingHistoryForm::FormShow() {
+  FillVisitsTree();
+  const QDate start = platform::Clock::today().addDays(-240);
+  filling_ = true;
+  StartDateTimePicker->setDate(start);
+  filling_ = false;
+  FillCalendar(start);
+  FillStatistics();
+
+  filling_ = true;
+  ExerciseToAnalyzeComboBox->clear();
+  ExerciseToAnalyzeComboBox->addItems(PlannedExerciseNames(*history_));
+  ExerciseToAnalyzeComboBox->setCurrentIndex(ExerciseToAnalyzeComboBox->count() > 0 ? 0 : -1);
+  SetComboBox->setCurrentIndex(0);
+  PR_ExercisesComboBox->clear();
+  PR_ExercisesComboBox->addItems(PerformedExerciseNames(*history_));
+  PR_ExercisesComboBox->setCurrentIndex(PR_ExercisesComboBox->count() > 0 ? 0 : -1);
+  filling_ = false;
+
+  const bool planned = !history_->PlannedExercises.empty();
+  setTabShown(MainPageControl, QelTabSheet, planned);
+  if (planned) {
+    FillExercisesDoneCharts();
+    FillProgressReport();
+    FillTwoVisitsComparison();
+  }
+  FillMonarkTab();
+}
+
+void TTrainingHistoryForm::FillVisitsTree() {
+  VisitsTreeView->setUpdatesEnabled(false);
+  VisitsTreeView->clear();
+  std::map<int, QTreeWidgetItem*> nodes;
+  for (const VisitData& visit : history_->Visits) {
+    auto* node = new QTreeWidgetItem(VisitsTreeView, {VisitEntryText(visit)});
+    node->setIcon(0, HistoryImage(visit.Logout == 0 ? 2 : 1));
+    node->setData(0, VisitIDRole, visit.VisitID);
+    nodes.emplace(visit.VisitID, node);
+  }
+  // Exercise nodes only show what a visit held: they are never selected.
+  const auto child = [](QTreeWidgetItem* parent, const QString& text, int image) {
+    auto* item = new QTreeWidgetItem(parent, {text});
+    item->setIcon(0, HistoryImage(image));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setData(0, VisitIDRole, parent->data(0, VisitIDRole));
+  };
+  for (const ExerciseOnCard& planned : history_->PlannedExercises) {
+    const auto node = planned.Visit ? nodes.find(planned.Visit->VisitID) : nodes.end();
+    if (node != nodes.end())
+      child(node->second, planned.Name, PlannedExerciseImage(planned));
+  }
+  for (const auto& [visitID, bikes] : history_->MonarkExercises) {
+    const auto node = nodes.find(visitID);
+    if (node == nodes.end())
+      continue;
+    for (const Monark_History_Exercise& bike : bikes)
+      child(node->second, bike.ExerciseName, 8);
+  }
+  VisitsTreeView->setUpdatesEnabled(true);
+}
+
+void TTrainingHistoryForm::FillStatistics() {
+  StatisticsListView->clear();
+  const std::array<int, 8> counts = VisitStatistics(*history_);
+  for (int row = 0; row < 8; ++row)
+    new QTreeWidgetItem(StatisticsListView, {LoadStr(10072 + row), QString::number(counts[row])});
+}
+
+void TTrainingHistoryForm::FillCalendar(const QDate& start) {
+  const HistoryCalendar calendar = ::FillCalendar(VisitsPerDay(*history_), start);
+  for (int r = 0; r < HistoryCalendar::Rows; ++r)
+    for (int c = 0; c < HistoryCalendar::Columns; ++c) {
+      QTableWidgetItem* item = CalendarStringGrid->item(r, c);
+      if (!item) {
+        item = new QTableWidgetItem;
+        CalendarStringGrid->setItem(r, c, item);
+      }
+      item->setText(calendar.Cells[r][c]);
+    }
+}
+
+void TTrainingHistoryForm::FillExercisesDoneCharts() {
+  if (history_->PlannedExercises.empty()) {
+    setTabShown(QelPageControl, ExercisesDoneTabSheet, false);
+    return;
+  }
+  setTabShown(QelPageControl, ExercisesDoneTabSheet, true);
+  const int set = std::max(0, SetComboBox->currentIndex());
+  exercisesDone_ = BuildExercisesDone(*history_, ExerciseToAnalyzeComboBox->currentText(), set);
+  filling_ = true;
+  if (set == 0) {
+    SetComboBox->clear();
+    for (int i = 1; i <= exercisesDone_.LargestPlannedSetCount; ++i)
+      SetComboBox->addItem(QString::number(i));
+    SetComboBox->setCurrentIndex(SetComboBox->count() > 0 ? 0 : -1);
+  }
+  SeriesUpDown->setRange(0, std::max(0, exercisesDone_.Count - 1));
+  SeriesUpDown->setValue(0);
+  filling_ = false;
+  showModel(LoadChart, exercisesDone_.Load);
+  showModel(RepsChart, exercisesDone_.Reps);
+  showModel(HRChart, exercisesDone_.HR);
+}
+
+void TTrainingHistoryForm::SeriesUpDownClick() {
+  ScrollExercisesDone(exercisesDone_, SeriesUpDown->value());
+  showModel(LoadChart, exercisesDone_.Load);
+  showModel(RepsChart, exercisesDone_.Reps);
+  showModel(HRChart, exercisesDone_.HR);
+}
+
+void TTrainingHistoryForm::FillProgressReport() {
+  if (history_->PerformedExercises.empty()) {
+    setTabShown(QelPageControl, ProgressReportTabSheet, false);
+    return;
+  }
+  setTabShown(QelPageControl, ProgressReportTabSheet, true);
+  const QString name = PR_ExercisesComboBox->currentText();
+  filling_ = true;
+  if (name != lastProgressExercise_) {
+    PR_VisitFromComboBox->setCurrentIndex(-1);
+    lastProgressExercise_ = name;
+  }
+  const std::map<int, PR_Values> values = ProgressValues(*history_, name);
+  int from = values.empty() ? 0 : values.begin()->first;
+  int to = values.empty() ? 0 : values.rbegin()->first;
+  if (PR_VisitFromComboBox->currentIndex() >= 0 && PR_VisitToComboBox->currentIndex() >= 0) {
+    from = PR_VisitFromComboBox->currentData().toInt();
+    to = PR_VisitToComboBox->currentData().toInt();
+  }
+  // From never offers a visit after To, nor To one before From.
+  PR_VisitFromComboBox->clear();
+  PR_VisitToComboBox->clear();
+  for (const auto& [visitID, value] : values) {
+    const VisitData* visit = FindVisit(*history_, visitID);
+    const QString text = visit ? VisitEntryText(*visit) : QStringLiteral("Id %1").arg(visitID);
+    if (visitID <= to)
+      PR_VisitFromComboBox->addItem(text, visitID);
+    if (visitID >= from)
+      PR_VisitToComboBox->addItem(text, visitID);
+  }
+  PR_VisitFromComboBox->setCurrentIndex(PR_VisitFromComboBox->findData(from));
+  PR_VisitToComboBox->setCurrentIndex(PR_VisitToComboBox->findData(to));
+  filling_ = false;
+  progress_ = BuildProgressReport(values, from, to);
+  showModel(PRMax_Chart, progress_.MaxChart);
+  showModel(PRWI_Chart, progress_.WorkChart);
+}
+
+CompareSubject TTrainingHistoryForm::Subject() const {
+  return static_cast<CompareSubject>(std::max(0, FL_GraphOptionsRadioGroup->checkedId()));
+}
+
+ComparisonPaging TTrainingHistoryForm::checkedPaging() const {
+  for (QAction* item : TVC_GraphPopup->actions())
+    if (item->isChecked())
+      return static_cast<ComparisonPaging>(item->data().toInt());
+  return ComparisonPaging::AtMost10;
+}
+
+void TTrainingHistoryForm::FillTwoVisitsComparison() {
+  if (history_->PerformedExercises.empty()) {
+    setTabShown(QelPageControl, TwoVisitsTabSheet, false);
+    return;
+  }
+  setTabShown(QelPageControl, TwoVisitsTabSheet, true);
+  const int performedCount = static_cast<int>(history_->PerformedExercises.size());
+  if (performedCount != comparisonPerformedCount_) {
+    comparisonPerformedCount_ = performedCount;
+    filling_ = true;
+    TV_FirstComboBox->clear();
+    TV_SecondComboBox->clear();
+    for (const VisitData* visit : VisitsWithPerformedExercises(*history_)) {
+      TV_FirstComboBox->addItem(VisitEntryText(*visit), visit->VisitID);
+      TV_SecondComboBox->addItem(VisitEntryText(*visit), visit->VisitID);
+    }
+    TV_FirstComboBox->setCurrentIndex(TV_FirstComboBox->count() > 0 ? 0 : -1);
+    TV_SecondComboBox->setCurrentIndex(TV_SecondComboBox->count() - 1);
+    filling_ = false;
+  }
+  comparison_ = BuildTwoVisitsComparison(*history_, TV_FirstComboBox->currentData().toInt(),
+                                         TV_SecondComboBox->currentData().toInt(), Subject());
+  FL_ListView->clear();
+  for (const ComparisonRow& row : comparison_.Rows) {
+    auto* item = new QTreeWidgetItem(FL_ListView, {row.Name, row.First, row.Second, row.Increase});
+    for (int c = 1; c < 4; ++c)
+      item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  TVC_GraphPopupClick(checkedPaging());
+}
+
+void TTrainingHistoryForm::TVC_GraphPopupClick(ComparisonPaging paging) {
+  PageComparisonChart(comparison_, paging);
+  filling_ = true;
+  TV_UpDown->setRange(0, comparison_.LargestPosition);
+  TV_UpDown->setValue(0);
+  filling_ = false;
+  showModel(FL_Chart, comparison_.Chart);
+}
+
+void TTrainingHistoryForm::TV_UpDownClick() {
+  PageComparisonChart(comparison_, checkedPaging(), TV_UpDown->value());
+  showModel(FL_Chart, comparison_.Chart);
+}
+
+void TTrainingHistoryForm::FillMonarkTab() {
+  if (history_->MonarkExercises.empty()) {
+    setTabShown(MainPageControl, MonarkTabSheet, false);
+    return;
+  }
+  setTabShown(MainPageControl, MonarkTabSheet, true);
+  filling_ = true;
+  MonarkVisitsListView->clear();
+  for (const auto& [visitID, bikes] : history_->MonarkExercises) {
+    auto* item =
+        new QListWidgetItem(HistoryImage(1), QStringLiteral("Id = %1").arg(visitID), MonarkVisitsListView);
+    item->setData(VisitIDRole, visitID);
+  }
+  filling_ = false;
+  MonarkVisitsListView->setCurrentRow(0);
+  MonarkVisitsListViewSelectItem();
+}
+
+void TTrainingHistoryForm::MonarkVisitsListViewSelectItem() {
+  QListWidgetItem* item = MonarkVisitsListView->currentItem();
+  filling_ = true;
+  MonarkExercisesListView->clear();
+  filling_ = false;
+  if (!item)
+    return;
+  const auto bikes = history_->MonarkExercises.find(item->data(VisitIDRole).toInt());
+  if (bikes == history_->MonarkExercises.end())
+    return;
+  filling_ = true;
+  int index = 0;
+  for (const Monark_History_Exercise& bike : bikes->second) {
+    auto* row = new QTreeWidgetItem(
+        MonarkExercisesListView,
+        {bike.ExerciseName, QString::number(bike.NOfSets),
+         bike.NOfPerformedSets == 0 ? QStringLiteral("-") : QString::number(bike.NOfPerformedSets)});
+    row->setData(0, VisitIDRole, index++);
+  }
+  filling_ = false;
+  MonarkExercisesListView->setCurrentItem(MonarkExercisesListView->topLevelItem(0));
+  MonarkExercisesListViewSelectItem();
+}
+
+void TTrainingHistoryForm::MonarkExercisesListViewSelectItem() {
+  MonarkSetsListView->clear();
+  QListWidgetItem* visit = MonarkVisitsListView->currentItem();
+  QTreeWidgetItem* exercise = MonarkExercisesListView->currentItem();
+  if (!visit || !exercise)
+    return;
+  const auto bikes = history_->MonarkExercises.find(visit->data(VisitIDRole).toInt());
+  const int index = exercise->data(0, VisitIDRole).toInt();
+  if (bikes == history_->MonarkExercises.end() || index < 0 ||
+      index >= static_cast<int>(bikes->second.size()))
+    return;
+  const MonarkExerciseData data = BuildMonarkExercise(bikes->second[index]);
+  for (const MonarkSetRow& row : data.Rows)
+    new QTreeWidgetItem(MonarkSetsListView, {row.No, row.ResistanceSet, row.ResistancePerformed, row.RPM,
+                                             row.Time, row.TargetHR, row.AverageMaxHR});
+  showModel(MonarkExerciseChart, data.Chart);
+}
+
+// --- Texts the reports print -----------------------------------------------------------------------
+
+QString TTrainingHistoryForm::ProgressFromText() const { return PR_VisitFromComboBox->currentText(); }
+QString TTrainingHistoryForm::ProgressToText() const { return PR_VisitToComboBox->currentText(); }
+QString TTrainingHistoryForm::ProgressExerciseText() const { return PR_ExercisesComboBox->currentText(); }
+QString TTrainingHistoryForm::FirstVisitText() const { return TV_FirstComboBox->currentText(); }
+QString TTrainingHistoryForm::SecondVisitText() const { return TV_SecondComboBox->currentText(); }
+QString TTrainingHistoryForm::SubjectText() const {
+  QAbstractButton* checked = FL_GraphOptionsRadioGroup->checkedButton();
+  return checked ? checked->text() : QString();
+}
+
+// --- Actions ------------------------------------------------------------------------------------------
+
+void TTrainingHistoryForm::ExecuteMDIAction(int bit) {
+  Guarded([&] {
+    switch (bit) {
+    case PrintBit:
+      PrintReport(false);
+      break;
+    case DeleteBit:
+      DeleteSelectedVisits();
+      break;
+    case PrintPreviewBit:
+      PrintReport(true);
+      break;
+    default:
+      break;
+    }
+  });
+}
+
+void TTrainingHistoryForm::Activated() { FormActivate(); }
+
+void TTrainingHistoryForm::FormActivate() {
+  HistoryTree* tree = CurrentHistoryTree();
+  if (tree && !tree->IsPersonSelected(PersonID()))
+    tree->SelectPerson(PersonID());
+}
+
+bool TTrainingHistoryForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VisitsTreeView) {
+    if (event->type() == QEvent::FocusIn) {
+      if (MayDeleteVisits(UsersManager::Instance().GetAccessLevel()))
+        SetActionEnabled(DeleteBit, true);
+    } else if (event->type() == QEvent::FocusOut) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // A popup or another active window (a message box) is no focus loss of the tree.
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        SetActionEnabled(DeleteBit, false);
+    }
+  }
+  return TBaseMDIForm::eventFilter(watched, event);
+}
+
+std::vector<int> TTrainingHistoryForm::selectedVisitIDs() const {
+  std::vector<int> ids;
+  for (QTreeWidgetItem* item : VisitsTreeView->selectedItems())
+    if (item->parent() == nullptr)
+      ids.push_back(item->data(0, VisitIDRole).toInt());
+  return ids;
+}
+
+void TTrainingHistoryForm::OpenSelectedVisit() {
+  const std::vector<int> ids = selectedVisitIDs();
+  if (ids.empty())
+    return;
+  QWidget* mainWindow = mdiArea() ? mdiArea()->window() : window();
+  const QPoint topLeft = pos() + QPoint(288, 0);
+  OpenStoredVisit(mainWindow, PersonID(),
+                  VisitsTreeView->currentItem() && !VisitsTreeView->currentItem()->parent() &&
+                          VisitsTreeView->currentItem()->isSelected()
+                      ? VisitsTreeView->currentItem()->data(0, VisitIDRole).toInt()
+                      : ids.front(),
+                  topLeft);
+}
+
+void TTrainingHistoryForm::DeleteSelectedVisits() {
+  // Every visit ID is read before the first deletion: the tree is rebuilt afterwards.
+  const std::vector<int> ids = selectedVisitIDs();
+  if (ids.empty())
+    return;
+  const QString question = ids.size() == 1 ? LoadStr(10070) + QString::number(ids.front()) + LoadStr(10071)
+                                           : LoadStr(10155) + QLatin1Char(' ') + QString::number(ids.size()) +
+                                                 QLatin1Char(' ') + LoadStr(10156) + QLatin1Char('?');
+  if (!platform::AskYesNo(question))
+    return;
+
+  TInfoMessageForm message(this);
+  message.setWindowTitle(LoadStr(10157));
+  message.show();
+  {
+    struct Hourglass {
+      Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+      ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    } hourglass;
+    try {
+      for (int id : ids) {
+        message.Label->setText(LoadStr(10158) + QLatin1Char(' ') + QString::number(id) + QLatin1Char(' ') +
+                               LoadStr(10159) + QStringLiteral("..."));
+        message.repaint();
+        history_->RemoveVisit(id);
+      }
+    } catch (...) {
+      // The visits removed before the failure are gone: the views must not offer them any more.
+      lastProgressExercise_.clear();
+      PR_VisitFromComboBox->setCurrentIndex(-1);
+      FormShow();
+      throw;
+    }
+  }
+  // The progress report's range becomes the whole history again.
+  lastProgressExercise_.clear();
+  PR_VisitFromComboBox->setCurrentIndex(-1);
+  if (!history_->Visits.empty()) {
+    FormShow();
+    return;
+  }
+  if (HistoryTree* tree = CurrentHistoryTree())
+    tree->VisitsGone(PersonID());
+  message.hide();
+  close();
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+#include <memory>
+
+#include "core/data/users.h"
+#include "core/training/historycalendar.h"
+#include "core/training/historycharts.h"
+#include "core/training/personhistory.h"
+#include "ui/main/basemdi_frm.h"
+
+class QButtonGroup;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+inline constexpr int TrainingHistoryFormActionMask = 33; // Print and Print Preview
+inline constexpr int TrainingHistoryHelpContext = 230;
+
+// Whether a user of this access level may delete visits from the history.
+bool MayDeleteVisits(AccessLevel level);
+
+// The pictures of the history's image list by index: 1 visit logged in and out, 2 not logged out,
+// 3 exercise not performed, 4 under-, 5 full-, 6 overperformed, 7 strength tab, 8 bike exercise.
+QIcon HistoryImage(int index);
+// The picture of a planned exercise: not performed, or by its history grade.
+int PlannedExerciseImage(const ExerciseOnCard& planned);
+
+// One person's training history: the visits in a tree, counts, a calendar of visit days, charts and
+// comparisons, printed reports, and the removal of visits. The window owns its PersonHistory and
+// keeps the person's ID only: the person's tree node is found again whenever it is needed.
+class TTrainingHistoryForm : public TBaseMDIForm {
+  Q_OBJECT
+public:
+  TTrainingHistoryForm(QWidget* owner, std::unique_ptr<PersonHistory> history);
+  ~TTrainingHistoryForm() override;
+
+  void ExecuteMDIAction(int bit) override;
+
+  void FormShow();
+  void FormActivate();
+  void FillVisitsTree();
+  void FillStatistics();
+  void FillCalendar(const QDate& start);
+  void FillExercisesDoneCharts();
+  void FillProgressReport();
+  void FillTwoVisitsComparison();
+  void FillMonarkTab();
+  void DeleteSelectedVisits();
+  void OpenSelectedVisit();
+  void PrintReport(bool preview);
+
+  // Chart handlers.
+  void SeriesUpDownClick();
+  void TVC_GraphPopupClick(ComparisonPaging paging);
+  void TV_UpDownClick();
+  void MonarkVisitsListViewSelectItem();
+  void MonarkExercisesListViewSelectItem();
+
+  const PersonHistory& History() const { return *history_; }
+  const QString& PersonID() const { return history_->PersonID; }
+  static QString GetPersonDisplayText(const QString& personID);
+
+  // What the window shows, for the reports (copies are taken, never references kept).
+  const ExercisesDoneData& ExercisesDone() const { return exercisesDone_; }
+  const ProgressReportData& Progress() const { return progress_; }
+  const TwoVisitsComparisonData& Comparison() const { return comparison_; }
+  QString ProgressFromText() const;
+  QString ProgressToText() const;
+  QString ProgressExerciseText() const;
+  QString FirstVisitText() const;
+  QString SecondVisitText() const;
+  QString SubjectText() const;
+  CompareSubject Subject() const;
+
+  // Controls, named as the window's design names them.
+  QTreeWidget* VisitsTreeView = nullptr;
+  QTabWidget* MainPageControl = nullptr;
+  QWidget* QelTabSheet = nullptr;
+  QWidget* MonarkTabSheet = nullptr;
+  QTabWidget* QelPageControl = nullptr;
+  QWidget* StatisticsTabSheet = nullptr;
+  QWidget* CalendarTabSheet = nullptr;
+  QWidget* ExercisesDoneTabSheet = nullptr;
+  QWidget* ProgressReportTabSheet = nullptr;
+  QWidget* TwoVisitsTabSheet = nullptr;
+  QTreeWidget* StatisticsListView = nullptr;
+  QTableWidget* CalendarStringGrid = nullptr;
+  QDateEdit* StartDateTimePicker = nullptr;
+  QComboBox* ExerciseToAnalyzeComboBox = nullptr;
+  QComboBox* SetComboBox = nullptr;
+  QSpinBox* SeriesUpDown = nullptr;
+  QChartView* LoadChart = nullptr;
+  QChartView* RepsChart = nullptr;
+  QChartView* HRChart = nullptr;
+  QComboBox* PR_ExercisesComboBox = nullptr;
+  QComboBox* PR_VisitFromComboBox = nullptr;
+  QComboBox* PR_VisitToComboBox = nullptr;
+  QChartView* PRMax_Chart = nullptr;
+  QChartView* PRWI_Chart = nullptr;
+  QComboBox* TV_FirstComboBox = nullptr;
+  QComboBox* TV_SecondComboBox = nullptr;
+  QButtonGroup* FL_GraphOptionsRadioGroup = nullptr;
+  QChartView* FL_Chart = nullptr;
+  QSpinBox* TV_UpDown = nullptr;
+  QMenu* TVC_GraphPopup = nullptr;
+  QTreeWidget* FL_ListView = nullptr;
+  QListWidget* MonarkVisitsListView = nullptr;
+  QTreeWidget* MonarkExercisesListView = nullptr;
+  QChartView* MonarkExerciseChart = nullptr;
+  QTreeWidget* MonarkSetsListView = nullptr;
+
+protected:
+  void Activated() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* buildVisitsPanel();
+  QWidget* buildStatisticsTab();
+  QWidget* buildCalendarTab();
+  QWidget* buildExercisesDoneTab();
+  QWidget* buildProgressTab();
+  QWidget* buildComparisonTab();
+  QWidget* buildMonarkTab();
+  void setTabShown(QTabWidget* tabs, QWidget* page, bool shown);
+  void showComparisonChart();
+  std::vector<int> selectedVisitIDs() const;
+  ComparisonPaging checkedPaging() const;
+
+  std::unique_ptr<PersonHistory> history_;
+  QString lastProgressExercise_;
+  int comparisonPerformedCount_ = 0;
+  ExercisesDoneData exercisesDone_;
+  ProgressReportData progress_;
+  TwoVisitsComparisonData comparison_;
+  bool filling_ = false;
+};

@@ -1,0 +1,44 @@
+// The history window's printing: the choice of report, then one report printed or previewed.
+#include <QComboBox>
+
+#include <memory>
+
+#include "core/data/dmform.h"
+#include "core/training/member.h"
+#include "ui/history/personhistory_qrt.h"
+#include "ui/history/th_progressreport_qrt.h"
+#include "ui/history/th_reports_frm.h"
+#include "ui/history/th_twovisitscomparison_qrt.h"
+#include "ui/history/trhistory_frm.h"
+#include "ui/main/modalrunner.h"
+#include "ui/training/qelreportpreview_frm.h"
+#include "ui/training/reportprint.h"
+
+void TTrainingHistoryForm::PrintReport(bool preview) {
+  TTH_ReportsForm choice(this);
+  if (RunModal(choice) != QDialog::Accepted)
+    return;
+  std::unique_ptr<platform::Report> report;
+  switch (choice.ReportTypeComboBox->currentIndex()) {
+  case TTH_ReportsForm::TwoVisitsComparison:
+    report = std::make_unique<TTH_TVC_QuickReport>(*this);
+    break;
+  case TTH_ReportsForm::ProgressReport:
+    report = std::make_unique<TTH_ProgressReportQuickReport>(*this);
+    break;
+  default: {
+    Member member(PersonID(), false);
+    QString programName;
+    DMForm->GetCurrentTrProgramName(PersonID(), programName);
+    report =
+        std::make_unique<TPersonHistoryQuickReport>(History(), member.Person(), member.Group(), programName);
+    break;
+  }
+  }
+  // Every report holds copies of what it prints, so the preview may outlive this window.
+  if (preview) {
+    TFQelReportPreviewForm::ShowPreview(window(), std::move(report));
+    return;
+  }
+  PrintOnSharedPrinter(*report);
+}
