@@ -68,6 +68,11 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
       for (const ChartPoint& point : source.points) {
         categories.append(categoryOf(point));
       }
+      // The category axis draws its first category at the bottom (or left); reversed, the
+      // categories and every set's values are handed over back to front.
+      if (model.reverseCategories) {
+        std::reverse(categories.begin(), categories.end());
+      }
     }
     auto* set = new QBarSet(source.name);
     if (source.color.isValid()) {
@@ -75,6 +80,14 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
     }
     for (const ChartPoint& point : source.points) {
       set->append(point.y);
+    }
+    if (model.reverseCategories) {
+      QList<qreal> values;
+      for (auto point = source.points.crbegin(); point != source.points.crend(); ++point) {
+        values.append(point->y);
+      }
+      set->remove(0, set->count());
+      set->append(values);
     }
     bars->append(set);
     if (source.marksVisible) {
@@ -90,14 +103,17 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
     categoryAxis->setTitleText(model.xTitle);
-    categoryAxis->setReverse(model.reverseCategories);
     if (!categories.isEmpty() && (model.xMin || model.xMax)) {
       const qsizetype last = categories.size() - 1;
       const qsizetype first =
           std::clamp<qsizetype>(model.xMin ? static_cast<qsizetype>(std::ceil(*model.xMin)) : 0, 0, last);
       const qsizetype end = std::clamp<qsizetype>(
           model.xMax ? static_cast<qsizetype>(std::floor(*model.xMax)) : last, first, last);
-      categoryAxis->setRange(categories[first], categories[end]);
+      if (model.reverseCategories) {
+        categoryAxis->setRange(categories[last - end], categories[last - first]);
+      } else {
+        categoryAxis->setRange(categories[first], categories[end]);
+      }
     }
     xAxis = categoryAxis;
     chart->addSeries(bars);

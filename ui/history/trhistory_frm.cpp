@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,7 +52,17 @@ constexpr int PrintPreviewBit = 32;
 // Replaces the view's chart with one built from the model; the view owns the new chart.
 void showModel(QChartView* view, const platform::ChartModel& model) {
   QChart* old = view->chart();
-  view->setChart(platform::buildChart(model).release());
+  std::unique_ptr<QChart> chart = platform::buildChart(model);
+  // On screen the charts share a tab: little margin, the legend beside the plot.
+  chart->setMargins(QMargins(2, 2, 2, 2));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
+  chart->legend()->setAlignment(Qt::AlignRight);
+  QFont title = chart->titleFont();
+  title.setPointSizeF(title.pointSizeF() * 0.9);
+  title.setBold(true);
+  chart->setTitleFont(title);
+  view->setChart(chart.release());
   delete old;
 }
 

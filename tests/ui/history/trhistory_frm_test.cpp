@@ -1,0 +1,219 @@
+// The training history window on a real database: its tree, counts and tabs, who may delete, the
+// deletion of visits, opening a visit, and screenshots of every tab with a year of visits.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "core/data/users.h"
+#include "history_support.h"
+#include "support/history_visits.h"
+#include "support/screenshots.h"
+#include "support/test_env.h"
+
+namespace {
+
+using namespace historytest;
+
+class HistoryWindow : public HistoryWindowFixture {};
+
+TEST_P(HistoryWindow, TreeHoldsEveryVisitWithItsExercisesThatCannotBeSelected) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Training History for Virtanen Ville"));
+  QTreeWidget* tree = form->VisitsTreeView;
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("Id %1 : ").arg(visits[0])));
+  EXPECT_EQ(first->data(0, Qt::UserRole + 1).toInt(), visits[0]);
+  // Leg Press (over), Chest Press (not performed), then the bike.
+  ASSERT_EQ(first->childCount(), 3);
+  EXPECT_EQ(first->child(0)->text(0), QStringLiteral("Leg Press"));
+  EXPECT_EQ(first->child(2)->text(0), QStringLiteral("Bike"));
+  for (int i = 0; i < first->childCount(); ++i)
+    EXPECT_FALSE(first->child(i)->flags().testFlag(Qt::ItemIsSelectable));
+  EXPECT_EQ(tree->topLevelItem(2)->childCount(), 0);
+
+  tree->setCurrentItem(first->child(0));
+  EXPECT_TRUE(tree->selectedItems().isEmpty()) << "an exercise node never becomes selected";
+}
+
+TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QStringList values;
+  for (int row = 0; row < form->StatisticsListView->topLevelItemCount(); ++row)
+    values.append(form->StatisticsListView->topLevelItem(row)->text(1));
+  // 3 visits, 1 unlogged, 2 with exercises, 3 planned, 2 performed: none under, 1 full, 1 over.
+  EXPECT_EQ(values, QStringList({"3", "1", "2", "3", "2", "0", "1", "1"}));
+  EXPECT_EQ(form->StatisticsListView->topLevelItem(1)->text(0), QStringLiteral("Unlogged Visits"));
+}
+
+TEST_P(HistoryWindow, WithoutExercisesTheExerciseTabsAreHidden) {
+  testsupport::StoreHistoryVisit(dm(), card, platform::EncodeDate(2026, 1, 1) + 0.4, 0);
+  TTrainingHistoryForm* form = Open();
+  EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->QelTabSheet)));
+  EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->MonarkTabSheet)));
+}
+
+TEST_P(HistoryWindow, CalendarShowsVisitDaysFromThePickedDate) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  form->StartDateTimePicker->setDate(QDate(2026, 2, 3));
+  QTableWidget* grid = form->CalendarStringGrid;
+  EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Feb"));
+  // 1 February 2026 is a Sunday: the 2nd (a visit, before the start day) is row 8.
+  EXPECT_EQ(grid->item(8, 1)->text(), QStringLiteral("2;:1"));
+  EXPECT_EQ(grid->item(11, 1)->text(), QStringLiteral("5:1"));
+}
+
+struct LevelCase {
+  const char* name;
+  AccessLevel level;
+  bool mayDelete;
+};
+class DeleteRight : public ::testing::TestWithParam<LevelCase> {};
+TEST_P(DeleteRight, ByAccessLevel) { EXPECT_EQ(MayDeleteVisits(GetParam().level), GetParam().mayDelete); }
+INSTANTIATE_TEST_SUITE_P(Levels, DeleteRight,
+                         ::testing::Values(LevelCase{"Administrator", AccessLevel::Administrator, true},
+                                           LevelCase{"Supervisor", AccessLevel::Supervisor, true},
+                                           LevelCase{"ClientOrNobody", AccessLevel::Client, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HistoryWindow, TheTreeSwitchesDeleteOnForASupervisorOnly) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  ASSERT_TRUE(form->IsActiveChild());
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+
+  sink.calls.clear();
+  QCoreApplication::sendEvent(form->VisitsTreeView, &in); // nobody logged in: level 3
+  QCoreApplication::sendEvent(form->VisitsTreeView, &out);
+  EXPECT_EQ(sink.calls, (std::vector<std::pair<int, int>>{{4, 2}}));
+
+  User supervisor;
+  supervisor.UserName = QStringLiteral("coach");
+  supervisor.ID = kPerson;
+  supervisor.AccessLevel = AccessLevel::Supervisor;
+  UsersManager::SetPassword(supervisor, QStringLiteral("pw"));
+  ASSERT_TRUE(UsersManager::Instance().AddUser(supervisor));
+  ASSERT_TRUE(UsersManager::Instance().Login(QStringLiteral("coach"), QStringLiteral("pw")));
+  sink.calls.clear();
+  QCoreApplication::sendEvent(form->VisitsTreeView, &in);
+  EXPECT_EQ(sink.calls, (std::vector<std::pair<int, int>>{{4, 3}}));
+}
+
+TEST_P(HistoryWindow, DeletingOneVisitAsksThenRemovesItAndRefillsTheWindow) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  form->VisitsTreeView->topLevelItem(0)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbYes);
+
+  form->ExecuteMDIAction(4);
+
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  const platform::MessageRequest& question = testsupport::messages().shown.front();
+  EXPECT_EQ(question.text,
+            QStringLiteral("Do you want to delete Visit %1 data from Database?").arg(visits[0]));
+  EXPECT_EQ(question.defaultButton, platform::MbNo);
+  EXPECT_EQ(form->History().Visits.size(), 2u);
+  EXPECT_EQ(form->VisitsTreeView->topLevelItemCount(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 2);
+  EXPECT_TRUE(tree.gone.empty());
+}
+
+TEST_P(HistoryWindow, AnsweringNoDeletesNothing) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  form->VisitsTreeView->topLevelItem(0)->setSelected(true);
+  form->VisitsTreeView->topLevelItem(1)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbNo);
+
+  form->ExecuteMDIAction(4);
+
+  EXPECT_EQ(testsupport::messages().texts(), QStringList({"Do you want to delete 2 selected Visits?"}));
+  EXPECT_EQ(form->History().Visits.size(), 3u);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 3);
+}
+
+TEST_P(HistoryWindow, DeletingEveryVisitClearsTheFlagAndClosesTheWindow) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  for (int i = 0; i < 3; ++i)
+    form->VisitsTreeView->topLevelItem(i)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbYes);
+
+  form->ExecuteMDIAction(4);
+  Settle();
+
+  EXPECT_TRUE(window.isNull()) << "the window closes once no visit is left";
+  EXPECT_EQ(tree.gone, std::vector<QString>{kPerson});
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ExercCM")).toInt(), 0);
+}
+
+TEST_P(HistoryWindow, DoubleClickOpensTheSelectedVisitBesideTheWindowWithoutExpanding) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QTreeWidget* tree = form->VisitsTreeView;
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  tree->setCurrentItem(second);
+  const QPoint at = tree->visualItemRect(second).center();
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].personID, kPerson);
+  EXPECT_EQ(opened[0].visitID, visits[1]);
+  EXPECT_EQ(opened[0].topLeft, form->pos() + QPoint(288, 0));
+  EXPECT_FALSE(second->isExpanded());
+}
+
+TEST_P(HistoryWindow, ActivationSelectsThePersonInTheTree) {
+  StoreThreeVisits();
+  Open();
+  EXPECT_EQ(tree.selected, kPerson);
+}
+
+TEST_P(HistoryWindow, ScreenshotsOfEveryTabWithAYearOfVisits) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 9, 1), QTime(10, 0)));
+  const int stored = testsupport::StoreYearOfVisits(dm(), card, QDate(2025, 9, 1));
+  TTrainingHistoryForm* form = Open();
+  ASSERT_EQ(form->VisitsTreeView->topLevelItemCount(), stored);
+  form->showMaximized();
+  QTest::qWait(50);
+  const struct {
+    QWidget* page;
+    const char* name;
+  } tabs[] = {{form->StatisticsTabSheet, "history_statistics"},
+              {form->CalendarTabSheet, "history_calendar"},
+              {form->ExercisesDoneTabSheet, "history_exercises_done"},
+              {form->ProgressReportTabSheet, "history_progress"},
+              {form->TwoVisitsTabSheet, "history_two_visits"}};
+  form->MainPageControl->setCurrentWidget(form->QelTabSheet);
+  for (const auto& tab : tabs) {
+    form->QelPageControl->setCurrentWidget(tab.page);
+    QTest::qWait(20);
+    testsupport::SaveScreenshot(*area, QString::fromLatin1(tab.name));
+  }
+  form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
+  QTest::qWait(20);
+  EXPECT_GT(form->MonarkVisitsListView->count(), 0);
+  EXPECT_GT(form->MonarkSetsListView->topLevelItemCount(), 0);
+  testsupport::SaveScreenshot(*area, QStringLiteral("history_monark"));
+  EXPECT_GT(form->FL_ListView->topLevelItemCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, HistoryWindow, ::testing::Values(platform::DbEngine::SQLite),
+                         testsupport::engineName);
+
+} // namespace
