@@ -48,7 +48,7 @@ TTH_TVC_QuickReport::TTH_TVC_QuickReport(const TTrainingHistoryForm& window)
   band.height = 144;
 
   const double column = columnWidth();
-  const double name = column * 0.42, value = column * 0.18, increase = column - name - 2 * value - 1;
+  const double name = column * 0.36, value = column * 0.16, increase = column - name - 2 * value - 1;
   platform::ReportBand& header = columnHeaderBand();
   header.height = 5.5;
   header.color = QColor(0xC0, 0xC0, 0xC0);

@@ -59,7 +59,6 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignRight);
   QFont title = chart->titleFont();
-  title.setPointSizeF(title.pointSizeF() * 0.9);
   title.setBold(true);
   chart->setTitleFont(title);
   view->setChart(chart.release());

@@ -1,0 +1,155 @@
+// The three training history reports, chosen in the window's dialog and printed to PDF, read back
+// with poppler's tools; a preview that outlives its window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+
+#include "history_support.h"
+#include "platform/report_printer.h"
+#include "support/history_visits.h"
+#include "support/pdf_tools.h"
+#include "support/screenshots.h"
+#include "support/test_env.h"
+#include "ui/history/th_reports_frm.h"
+#include "ui/main/modalrunner.h"
+#include "ui/training/qelreportpreview_frm.h"
+
+namespace {
+
+using namespace historytest;
+
+class HistoryReports : public HistoryWindowFixture {
+protected:
+  void TearDown() override {
+    SetModalScript({});
+    platform::sharedPrinter().setOutputFileName(QString());
+    HistoryWindowFixture::TearDown();
+  }
+
+  // Chooses the report in the dialog (or cancels it) and prints to a PDF; returns its path.
+  QString Print(int reportType, bool accept = true) {
+    const QString path = QDir(testsupport::folders().scratch)
+                             .filePath(QStringLiteral("history_report_%1.pdf").arg(reportType));
+    QPrinter& printer = platform::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SetModalScript([reportType, accept](QDialog& dialog) {
+      auto* choice = dynamic_cast<TTH_ReportsForm*>(&dialog);
+      if (!choice)
+        return int(QDialog::Rejected);
+      EXPECT_EQ(choice->ReportTypeComboBox->currentIndex(), 0) << "the attendance report comes first";
+      choice->ReportTypeComboBox->setCurrentIndex(reportType);
+      return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    window->ExecuteMDIAction(1);
+    return path;
+  }
+
+  static QStringList Pages(const QString& path) {
+    return testsupport::pdfText(path).split(QLatin1Char('\f'));
+  }
+};
+
+TEST_P(HistoryReports, AttendanceListsEveryVisitAndOneNeverLoggedOut) {
+  StoreThreeVisits();
+  Open();
+  const QString path = Print(TTH_ReportsForm::BasicAttendance);
+
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(testsupport::pdfInfo(path).pages, 1);
+  const QString text = testsupport::pdfText(path);
+  for (const char* expected :
+       {"Basic Attendance Report for Virtanen Ville", "List of Visits", "Visit ID", "Logged In", "Logged Out",
+        "2026/02/02 09:00:00", "---- No ---", "- Page 1 of 1 -"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  for (int visit : visits)
+    EXPECT_TRUE(text.contains(QString::number(visit)));
+  testsupport::pdfToPng(path,
+                        QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_attendance")));
+}
+
+TEST_P(HistoryReports, AYearOfVisitsRunsOverPagesWithTheirFooters) {
+  testsupport::StoreYearOfVisits(dm(), card, QDate(2025, 9, 1));
+  Open();
+  const QString path = Print(TTH_ReportsForm::BasicAttendance);
+  const int pages = testsupport::pdfInfo(path).pages;
+  ASSERT_GT(pages, 1);
+  const QStringList text = Pages(path);
+  for (int n = 1; n <= pages; ++n)
+    EXPECT_TRUE(text.value(n - 1).contains(QStringLiteral("- Page %1 of %2 -").arg(n).arg(pages))) << n;
+}
+
+TEST_P(HistoryReports, ComparisonPrintsTheScreenRowsAndSettings) {
+  StoreThreeVisits();
+  Open();
+  window->FL_GraphOptionsRadioGroup->button(1)->click(); // Max Load
+  const QString path = Print(TTH_ReportsForm::TwoVisitsComparison);
+
+  const QString text = testsupport::pdfText(path);
+  for (const char* expected :
+       {"Two Visits Comparison Report", "Training History for Virtanen Ville", "Settings",
+        "Visits to compare", "First Vist", "Subject to Compare", "Max Load", "Graph", "Comparison Data",
+        "Performance Increase", "Leg Press", "-20 %", "- Page 1 of 1 -"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  EXPECT_TRUE(text.contains(QStringLiteral("Id %1 : ").arg(visits[0])));
+  testsupport::pdfToPng(path,
+                        QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_comparison")));
+}
+
+TEST_P(HistoryReports, ProgressPrintsTheChosenRangeOfVisits) {
+  StoreThreeVisits();
+  Open();
+  const QString path = Print(TTH_ReportsForm::ProgressReport);
+
+  const QString text = testsupport::pdfText(path);
+  for (const char* expected :
+       {"Exercise Progress Report", "Group of Visits", "From Visit", "Exercise to Analyse", "Leg Press",
+        "Max Load [kg]", "Work Indicator", "900", "800", "- Page 1 of 1 -"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  testsupport::pdfToPng(
+      path, QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_progress_report")));
+}
+
+TEST_P(HistoryReports, CancellingTheChoicePrintsNothing) {
+  StoreThreeVisits();
+  Open();
+  const QString path = Print(TTH_ReportsForm::BasicAttendance, false);
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_P(HistoryReports, APreviewOutlivesTheWindowAndStillPrintsItsRows) {
+  StoreThreeVisits();
+  Open();
+  SetModalScript([](QDialog&) { return int(QDialog::Accepted); });
+  window->ExecuteMDIAction(32);
+  TFQelReportPreviewForm* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* candidate = qobject_cast<TFQelReportPreviewForm*>(top))
+      preview = candidate;
+  ASSERT_NE(preview, nullptr);
+
+  window->close();
+  Settle();
+  ASSERT_TRUE(window.isNull());
+
+  const QString path = QDir(testsupport::folders().scratch).filePath(QStringLiteral("after_window.pdf"));
+  platform::sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+  platform::sharedPrinter().setOutputFileName(path);
+  preview->PrintToolButtonClick();
+  const QString text = testsupport::pdfText(path);
+  EXPECT_TRUE(text.contains(QStringLiteral("---- No ---")));
+  EXPECT_TRUE(text.contains(QString::number(visits[1])));
+  preview->close();
+  Settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, HistoryReports, ::testing::Values(platform::DbEngine::SQLite),
+                         testsupport::engineName);
+
+} // namespace
