@@ -1,5 +1,8 @@
 #include "ui/history/historylinks.h"
 
+#include "ui/history/qeldbhistorytree.h"
+#include "ui/main/qeldbtree.h"
+
 namespace {
 
 HistoryTree* g_tree = nullptr;
@@ -11,7 +14,13 @@ OpenStoredVisitFunction& opener() {
 
 } // namespace
 
-HistoryTree* CurrentHistoryTree() { return g_tree; }
+HistoryTree* CurrentHistoryTree() {
+  if (g_tree)
+    return g_tree;
+  // Without another tree installed, the program's own tree of groups and persons once it exists.
+  static QELDBHistoryTree programTree;
+  return g_DBTreeView ? &programTree : nullptr;
+}
 
 void SetHistoryTree(HistoryTree* tree) { g_tree = tree; }
 

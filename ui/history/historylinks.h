@@ -24,7 +24,8 @@ public:
   virtual void VisitsGone(const QString& personID) = 0;
 };
 
-// The tree in use, or null (then the window works without one). Not owned.
+// The tree installed, else the program's tree of groups and persons once it exists, else null (the
+// window then works without one). Not owned.
 HistoryTree* CurrentHistoryTree();
 void SetHistoryTree(HistoryTree* tree);
 
