@@ -36,6 +36,7 @@ ObserverList::iterator FindObserver(ObserverList& observers, const CardOperation
 
 void CardOperationControl::NotifyObservers() {
   lastNotificationFailed_ = false;
+  leaveCard_ = false;
   // A copy: an observer may register or unregister observers while being told.
   std::vector<CardOperationObserver*> observers;
   observers.reserve(observers_.size());

@@ -41,15 +41,21 @@ public:
   virtual void RemoveObserver(CardOperationObserver* observer);
   virtual CardOperation GetOperation();
   virtual void SetOperation(CardOperation operation);
+  // Asked by an observer while it is being told: the card is left as it is, so the control
+  // requests Poll instead of the operation it would choose next (a clean-up would lose what the
+  // card holds).
+  void LeaveCardAsItIs() { leaveCard_ = true; }
 
 protected:
-  // Whether an observer failed during the last NotifyObservers.
-  bool LastNotificationFailed() const { return lastNotificationFailed_; }
+  // Whether an observer failed, or asked that the card be left alone, during the last
+  // NotifyObservers.
+  bool LastNotificationFailed() const { return lastNotificationFailed_ || leaveCard_; }
 
 private:
   CardOperation operation_ = CardOperation::Poll; // under CardMutex
   std::vector<std::unique_ptr<CardOperationObserver>> observers_;
   bool lastNotificationFailed_ = false;
+  bool leaveCard_ = false;
 };
 
 // What the control does with a reported pair, given the pair it stored last.

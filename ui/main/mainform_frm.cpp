@@ -623,6 +623,19 @@ bool TMainForm::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+namespace {
+
+CardObserverInstaller& CardObserverInstallerHook() {
+  static CardObserverInstaller installer;
+  return installer;
+}
+
+} // namespace
+
+void SetCardObserverInstaller(CardObserverInstaller installer) {
+  CardObserverInstallerHook() = std::move(installer);
+}
+
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!Shown) {
@@ -640,6 +653,9 @@ void TMainForm::FormShow() {
   // The card control starts its reader thread; the observers come before it is resumed.
   CardControl* control = CardControl::Create(CardOptions);
   control->AddObserver(new MainFormNotify(this));
+  if (CardObserverInstallerHook()) {
+    CardObserverInstallerHook()(*this, *control);
+  }
   if (control->GetError() == CardError::None) {
     control->ResumeThread();
   }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <map>
 
 #include "core/card/cardcontrol.h"
@@ -122,3 +123,9 @@ private:
 
 // The program's main window while it exists (not owned here).
 extern TMainForm* MainForm;
+
+// Adds the card observers of the windows above this one (the visit logger with the active-visits
+// window, the exercise store with the results window, the card animation) to the card control,
+// when the main window is first shown; an empty installer adds none.
+using CardObserverInstaller = std::function<void(TMainForm& window, CardControl& control)>;
+void SetCardObserverInstaller(CardObserverInstaller installer);

@@ -171,6 +171,33 @@ TEST_F(ReaderThreadTest, ThrowingObserverIsShownAndPollingResumesWithoutRereadin
   EXPECT_TRUE(testsupport::messages().shown[0].text.contains("visit could not be logged"));
 }
 
+// An observer that could not keep what the card brought (its store failed) leaves the card as it
+// is: no clean-up follows the exercise read.
+class LeavesTheCard : public CardOperationObserver {
+public:
+  void Update(CardOperationControl* control) override {
+    if (static_cast<CardControl*>(control)->GetState() == S::ExercisesReadOK)
+      control->LeaveCardAsItIs();
+  }
+};
+
+TEST_F(ReaderThreadTest, ObserverThatLeavesTheCardKeepsItFromBeingCleaned) {
+  const CardHeader header = PrivateHeader(1, 1);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  CardControl* control = StartWithEmptyReader();
+  control->AddObserver(new LeavesTheCard);
+
+  fake->insertCard();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::ExercisesReadOK, E::None});
+  })) << DescribeCardReports(*log);
+  ServeReportsFor(200ms);
+
+  EXPECT_FALSE(Contains(*log, {S::CleaningUp, E::None})) << DescribeCardReports(*log);
+  EXPECT_EQ(control->GetOperation(), CardOperation::Poll);
+  EXPECT_EQ(fake->memory(0, 40), Bytes(header.begin(), header.end()));
+}
+
 TEST_F(ReaderThreadTest, CardRemovedDuringTheReadFailsAndIsThenSeenGone) {
   const CardHeader header = PrivateHeader(2, 1);
   fake->setMemory(0, Bytes(header.begin(), header.end()));

@@ -3,6 +3,7 @@
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
 #include "ui/training/findperson_qrt.h"
+#include "ui/training/visitobservers.h"
 
 int main(int argc, char** argv) {
   PlintorApplication app(argc, argv);
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   PlintorApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
   // The find window prints through the report layer, which lies beside the main window's library.
   TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
+  InstallVisitObservers();
   return RunPlintor();
 }
