@@ -152,11 +152,12 @@ void TPersonVisitForm::Build() {
                           {QString(), QStringLiteral("Load"), QStringLiteral("Perf Load"),
                            QStringLiteral("Reps"), QStringLiteral("Perf Reps"), QStringLiteral("Target HR"),
                            QStringLiteral("Avr HR"), QStringLiteral("Max HR"), QStringLiteral("Set Time")},
-                          {40, 50, 60, 40, 60, 62, 54, 54, 56}, QStringLiteral("Sets"));
+                          {44, 48, 62, 40, 62, 68, 60, 62, 58}, QStringLiteral("Sets"));
   for (int column = 1; column < 9; ++column)
     SetsListView->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   auto* legend = new QGroupBox(QStringLiteral(" Colors Description  "));
   legend->setObjectName(QStringLiteral("LegendGroupBox"));
+  legend->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* legendLayout = new QGridLayout(legend);
   const std::pair<int, const char*> meanings[] = {{Overperformed, "Overperformed"},
                                                   {Fullperformed, "Fullperformed"},
@@ -174,6 +175,7 @@ void TPersonVisitForm::Build() {
   }
   SortRadioGroup = new QGroupBox(QStringLiteral(" Sort Exercises  "));
   SortRadioGroup->setObjectName(QStringLiteral("SortRadioGroup"));
+  SortRadioGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   SortByStoredIndex = new QRadioButton(QStringLiteral("By &Stored Index"));
   SortByStoredIndex->setObjectName(QStringLiteral("SortByStoredIndex"));
   SortByPerformedIndex = new QRadioButton(QStringLiteral("By &Performed Index"));
@@ -236,7 +238,7 @@ void TPersonVisitForm::Build() {
   layout->addWidget(InfoPanel);
   layout->addWidget(ResultsPanel, 1);
   setWidget(body);
-  resize(540, 600);
+  resize(560, 720);
 
   // --- the popup menu and the closing timer ---
   PopupMenu = new QMenu(this);

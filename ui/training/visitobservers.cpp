@@ -12,8 +12,13 @@
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/visitcomments_frm.h"
 #include "ui/training/visits_frm.h"
+#include "ui/training/visittree.h"
 
-void InstallVisitObservers() { SetCardObserverInstaller(&AddVisitObservers); }
+void InstallVisitObservers() {
+  static TreeVisitPersons tree;
+  SetVisitPersonTree(&tree);
+  SetCardObserverInstaller(&AddVisitObservers);
+}
 
 void OpenCardVisitWindow(TMainForm& window, std::unique_ptr<PersonVisit> visit) {
   auto* form = new TPersonVisitForm(&window, std::move(visit));

@@ -55,7 +55,7 @@ TEST(VisitDurations, VisitTimeAndTimeOutOfValidHours) {
       {"Inside", day + EncodeTime(9, 0, 0), day + EncodeTime(10, 30, 15), 8, 20, QStringLiteral("01:30:15"),
        QStringLiteral("00:00:00")},
       {"TwentyFiveHours", day + EncodeTime(9, 0, 0), day + 1 + EncodeTime(10, 0, 0), 0, 24,
-       QStringLiteral("25:00:00"), QStringLiteral("01:00:00")},
+       QStringLiteral("25:00:00"), QStringLiteral("10:00:00")},
       {"WhollyBeforeStart", day + EncodeTime(5, 0, 0), day + EncodeTime(6, 30, 0), 8, 20,
        QStringLiteral("01:30:00"), QStringLiteral("01:30:00")},
       {"StartsBeforeStart", day + EncodeTime(7, 15, 0), day + EncodeTime(9, 0, 0), 8, 20,

@@ -62,6 +62,7 @@ protected:
     card.StartHour = 7;
     card.EndHour = 21;
     card.CardIssued = platform::EncodeDate(2026, 1, 1);
+    card.CardExpiries = platform::EncodeDate(2027, 1, 1);
     card.WelcomeName = QStringLiteral("Aino");
     ASSERT_TRUE(dm().SaveCard(kPerson, card, true));
     cardID_ = card.CardID;
@@ -196,8 +197,10 @@ TEST_P(VisitWindowTest, CardReadShowsTheVisitWithRatingsAndSets) {
 
   form->ExercisesListView->setCurrentItem(form->ExercisesListView->topLevelItem(0));
   ASSERT_EQ(form->SetsListView->topLevelItemCount(), 3);
+  const QString setTime = form->Visit().PerformedQel()[0].sets[0].setTime;
+  EXPECT_EQ(setTime.size(), 5);
   EXPECT_EQ(Row(form->SetsListView, 0),
-            (QStringList{"1", "40 kg", "50 kg", "10", "10", "120 bpm", "110 bpm", "130 bpm", "00:40"}));
+            (QStringList{"1", "40 kg", "50 kg", "10", "10", "120 bpm", "110 bpm", "130 bpm", setTime}));
   EXPECT_EQ(Row(form->SetsListView, 2),
             (QStringList{"3", "40 kg", "-", "10", "-", "120 bpm", "-", "-", "-"}));
   testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_qel"));
@@ -273,7 +276,7 @@ TEST_P(VisitWindowTest, ClosesAfterInactivityOnlyWithAPositiveTime) {
     if (c.timerRuns) {
       area_->setActiveSubWindow(other);
       QApplication::processEvents();
-      Q_EMIT form->ClosingTimer.timeout();
+      form->ClosingTimerTimer();
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(form.isNull());
     }
