@@ -36,6 +36,8 @@ LONG PcscLite::getStatusChange(SCARDCONTEXT context, DWORD timeoutMs, SCARD_READ
   return SCardGetStatusChange(context, timeoutMs, states, count);
 }
 
+LONG PcscLite::cancel(SCARDCONTEXT context) { return SCardCancel(context); }
+
 LONG PcscLite::connectExclusiveT0(SCARDCONTEXT context, const char* reader, SCARDHANDLE* card) {
   DWORD activeProtocol = 0;
   return SCardConnect(context, reader, SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0, card, &activeProtocol);

@@ -29,6 +29,12 @@ public:
                           std::vector<std::uint8_t>* response) = 0;
   // Disconnects and leaves the card as it is.
   virtual LONG disconnectLeaveCard(SCARDHANDLE card) = 0;
+  // Ends, from another thread, a status wait of `context` that is in progress: the wait answers
+  // SCARD_E_CANCELLED at once. A service without the call leaves the wait to run out.
+  virtual LONG cancel(SCARDCONTEXT context) {
+    (void)context;
+    return SCARD_S_SUCCESS;
+  }
 };
 
 // The PC/SC service of the system (pcsc-lite).
@@ -43,6 +49,7 @@ public:
   LONG transmitT0(SCARDHANDLE card, const std::vector<std::uint8_t>& command,
                   std::vector<std::uint8_t>* response) override;
   LONG disconnectLeaveCard(SCARDHANDLE card) override;
+  LONG cancel(SCARDCONTEXT context) override;
 };
 
 std::unique_ptr<PcscApi> makeSystemPcsc();

@@ -80,12 +80,12 @@ void CardOperationControl::RemoveObserver(CardOperationObserver* observer) {
 }
 
 CardOperation CardOperationControl::GetOperation() {
-  MutexLock lock(CardMutex);
+  std::lock_guard lock(operationMutex_);
   return operation_;
 }
 
 void CardOperationControl::SetOperation(CardOperation operation) {
-  MutexLock lock(CardMutex);
+  std::lock_guard lock(operationMutex_);
   operation_ = operation;
 }
 

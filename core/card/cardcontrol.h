@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,10 @@ protected:
   bool LastNotificationFailed() const { return lastNotificationFailed_ || leaveCard_; }
 
 private:
-  CardOperation operation_ = CardOperation::Poll; // under CardMutex
+  // Under its own lock, not CardMutex: the reader thread holds CardMutex while it moves a whole
+  // card, and a request from the GUI thread must not wait for that.
+  mutable std::mutex operationMutex_;
+  CardOperation operation_ = CardOperation::Poll; // under operationMutex_
   std::vector<std::unique_ptr<CardOperationObserver>> observers_;
   bool lastNotificationFailed_ = false;
   bool leaveCard_ = false;

@@ -97,9 +97,17 @@ bool VanduConn::Poll() {
     state_ = CardState::NotKnown;
     return false;
   }
+  // Published before the last look at the requests, so a request that comes after that look finds
+  // the wait to cancel.
+  waitingContext_.store(context_);
+  if (shouldWait_ && !shouldWait_()) {
+    waitingContext_.store(0);
+    return true;
+  }
   const LONG result =
       pcsc_.getStatusChange(context_, static_cast<DWORD>(statusWait_.count()), &readerState_, 1);
-  if (result == static_cast<LONG>(SCARD_E_TIMEOUT)) {
+  waitingContext_.store(0);
+  if (result == static_cast<LONG>(SCARD_E_TIMEOUT) || result == static_cast<LONG>(SCARD_E_CANCELLED)) {
     return true;
   }
   if (result != SCARD_S_SUCCESS) {
@@ -119,6 +127,13 @@ bool VanduConn::Poll() {
     OnCardPresent();
   }
   return true;
+}
+
+void VanduConn::CancelStatusWait() {
+  const SCARDCONTEXT context = waitingContext_.load();
+  if (context != 0) {
+    pcsc_.cancel(context);
+  }
 }
 
 void VanduConn::OnCardPresent() {

@@ -4,8 +4,10 @@
 #include "core/card/cardoperation.h"
 #include "platform/pcsc.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -36,6 +38,12 @@ public:
     return error_ == CardError::NoDevicePresent || error_ == CardError::NoPCSCDriver;
   }
 
+  // Asked right before each status wait: false leaves the wait out (a request is already there).
+  void SetWaitCondition(std::function<bool()> shouldWait) { shouldWait_ = std::move(shouldWait); }
+  // Ends a status wait in progress at once; callable from any thread. A poll that is ended so
+  // reports nothing new.
+  void CancelStatusWait();
+
 private:
   bool WriteHeaderAndProgram();
   bool WriteHeaderRecord();
@@ -54,6 +62,9 @@ private:
   platform::PcscApi& pcsc_;
   std::chrono::milliseconds statusWait_;
   SCARDCONTEXT context_ = 0;
+  // The context while a status wait may be in progress, for a cancel from another thread; 0 otherwise.
+  std::atomic<SCARDCONTEXT> waitingContext_{0};
+  std::function<bool()> shouldWait_;
   SCARDHANDLE card_ = 0;
   std::string readerName_; // what the reader-state record points at
   SCARD_READERSTATE readerState_{};

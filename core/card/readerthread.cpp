@@ -57,6 +57,20 @@ void ConnectionControlThread::Resume() {
     ++kicks_;
   }
   wake_.notify_all();
+  // A request starts now, not when the status wait would have run out.
+  CancelStatusWait();
+}
+
+void ConnectionControlThread::CancelStatusWait() {
+  std::lock_guard lock(connectionMutex_);
+  if (connection_ != nullptr) {
+    connection_->CancelStatusWait();
+  }
+}
+
+void ConnectionControlThread::SetConnection(VanduConn* connection) {
+  std::lock_guard lock(connectionMutex_);
+  connection_ = connection;
 }
 
 void ConnectionControlThread::Suspend() {
@@ -75,6 +89,7 @@ void ConnectionControlThread::RequestTermination() {
     terminating_ = true;
   }
   wake_.notify_all();
+  CancelStatusWait();
 }
 
 bool ConnectionControlThread::Terminating() const {
@@ -84,11 +99,22 @@ bool ConnectionControlThread::Terminating() const {
 
 void ConnectionControlThread::run() {
   VanduConn connection(CardImage, *pcsc_, statusWait_);
+  connection.SetWaitCondition([this] {
+    std::lock_guard lock(mutex_);
+    return kicks_ == pollKicks_ && !terminating_;
+  });
+  SetConnection(&connection);
   Execute(connection);
+  SetConnection(nullptr);
 }
 
 void ConnectionControlThread::Execute(VanduConn& connection) {
   while (WaitWhileSuspended()) {
+    {
+      // Taken before the operation is read: a request made after this point ends the poll's wait.
+      std::lock_guard lock(mutex_);
+      pollKicks_ = kicks_;
+    }
     const CardOperation operation = control_.GetOperation();
     if (operation == CardOperation::Poll) {
       // Without a service or a reader the poll makes no call and returns at

@@ -56,5 +56,11 @@ private:
   std::condition_variable wake_;
   bool suspended_ = true;
   bool terminating_ = false;
-  unsigned kicks_ = 0; // counts resumes, so an idle wait ends on a new request
+  unsigned kicks_ = 0;     // counts resumes, so an idle wait ends on a new request
+  unsigned pollKicks_ = 0; // kicks_ when the current loop read the requested operation
+  // The thread's connection while it runs, so a request can end its status wait.
+  std::mutex connectionMutex_;
+  VanduConn* connection_ = nullptr; // under connectionMutex_
+  void CancelStatusWait();
+  void SetConnection(VanduConn* connection);
 };

@@ -198,6 +198,28 @@ TEST_F(ReaderThreadTest, ObserverThatLeavesTheCardKeepsItFromBeingCleaned) {
   EXPECT_EQ(fake->memory(0, 40), Bytes(header.begin(), header.end()));
 }
 
+// A request that comes while the thread sits in a status wait ends that wait: with a wait of a
+// minute, the requested header read still starts within the test's patience.
+TEST_F(ReaderThreadTest, RequestEndsTheStatusWaitAndStartsAtOnce) {
+  const CardHeader header = PrivateHeader(0, 0);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  fake->removeCard();
+  CardControl* control = Start(WorkoutObserver::OnHeader::Nothing, std::chrono::minutes(1));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(*log, {S::NoCardInReader, E::None});
+  })) << DescribeCardReports(*log);
+  ServeReportsFor(50ms);
+
+  control->SetOperation(CardOperation::ReadHeader);
+
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(startedMutex);
+    return !started.empty() && started.back().first == CardOperation::ReadHeader;
+  })) << DescribeCardReports(*log);
+  const std::vector<std::string> calls = fake->calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "cancel"), calls.end());
+}
+
 TEST_F(ReaderThreadTest, CardRemovedDuringTheReadFailsAndIsThenSeenGone) {
   const CardHeader header = PrivateHeader(2, 1);
   fake->setMemory(0, Bytes(header.begin(), header.end()));

@@ -43,8 +43,16 @@ LONG FakePcsc::listReaders(SCARDCONTEXT, std::vector<std::string>* readers) {
 LONG FakePcsc::getStatusChange(SCARDCONTEXT, DWORD timeoutMs, SCARD_READERSTATE* states, DWORD count) {
   std::unique_lock lock(m_mutex);
   record("status");
-  if (!m_statusQueued.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [this] { return !m_statusEvents.empty(); })) {
+  m_waiting = true;
+  m_cancelled = false;
+  const bool woken = m_statusQueued.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                             [this] { return m_cancelled || !m_statusEvents.empty(); });
+  m_waiting = false;
+  if (m_cancelled) {
+    m_cancelled = false;
+    return SCARD_E_CANCELLED;
+  }
+  if (!woken) {
     return SCARD_E_TIMEOUT;
   }
   const auto [eventState, result] = m_statusEvents.front();
@@ -55,6 +63,19 @@ LONG FakePcsc::getStatusChange(SCARDCONTEXT, DWORD timeoutMs, SCARD_READERSTATE*
     }
   }
   return result;
+}
+
+LONG FakePcsc::cancel(SCARDCONTEXT) {
+  {
+    std::lock_guard lock(m_mutex);
+    record("cancel");
+    if (!m_waiting) {
+      return SCARD_S_SUCCESS;
+    }
+    m_cancelled = true;
+  }
+  m_statusQueued.notify_all();
+  return SCARD_S_SUCCESS;
 }
 
 LONG FakePcsc::connectExclusiveT0(SCARDCONTEXT, const char*, SCARDHANDLE* card) {

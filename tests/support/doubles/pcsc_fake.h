@@ -40,6 +40,8 @@ public:
   LONG transmitT0(SCARDHANDLE card, const std::vector<std::uint8_t>& command,
                   std::vector<std::uint8_t>* response) override;
   LONG disconnectLeaveCard(SCARDHANDLE card) override;
+  // Ends a status wait in progress (it answers SCARD_E_CANCELLED); none in progress: nothing.
+  LONG cancel(SCARDCONTEXT context) override;
 
   // --- scripting ---
   void setEstablishResult(LONG result);
@@ -83,6 +85,8 @@ private:
   std::vector<std::vector<std::uint8_t>> m_commands;
   std::vector<std::string> m_calls;
   std::vector<std::uint8_t> m_memory;
+  bool m_waiting = false;
+  bool m_cancelled = false;
 };
 
 } // namespace platform
