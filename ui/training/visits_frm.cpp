@@ -43,7 +43,8 @@ TVisitsForm::TVisitsForm(QWidget* owner, const Visits* visits)
   VisitsListView->setHeaderLabels({QStringLiteral("Card ID"), QStringLiteral("Visit ID"),
                                    QStringLiteral("Person Name "), QStringLiteral("Logged in"),
                                    QStringLiteral("Logged out")});
-  const int widths[] = {100, 60, 180, 140, 140};
+  // The card ID column is wider than its 100 of old: the card-type picture shares it.
+  const int widths[] = {118, 60, 170, 140, 140};
   for (int column = 0; column < 5; ++column)
     VisitsListView->setColumnWidth(column, widths[column]);
   auto* layout = new QVBoxLayout(this);
