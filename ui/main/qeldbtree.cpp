@@ -809,14 +809,20 @@ void QELDBTreeView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void QELDBTreeView::dropEvent(QDropEvent* event) {
-  QTreeWidgetItem* group = GroupNodeAt(event->position().toPoint());
-  if (!event->mimeData()->hasFormat(QString::fromLatin1(TreePersonMimeType)) || group == nullptr ||
-      dragPersonID_.isEmpty() || !MayDropPersons()) {
+  if (event->mimeData()->hasFormat(QString::fromLatin1(TreePersonMimeType)) &&
+      DropPersonAt(event->position().toPoint())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
     event->ignore();
-    return;
   }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+}
+
+bool QELDBTreeView::DropPersonAt(const QPoint& position) {
+  QTreeWidgetItem* group = GroupNodeAt(position);
+  if (group == nullptr || dragPersonID_.isEmpty() || !MayDropPersons()) {
+    return false;
+  }
   // The move asks a question and writes to the database: it runs once the drag has ended,
   // with the nodes found again by their keys.
   const QString personID = dragPersonID_;
@@ -833,4 +839,5 @@ void QELDBTreeView::dropEvent(QDropEvent* event) {
         Q_EMIT dropMoveHandled(moved);
       },
       Qt::QueuedConnection);
+  return true;
 }

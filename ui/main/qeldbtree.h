@@ -136,6 +136,10 @@ public:
   int NodeCount() const;
   // Whether the node under the right button is highlighted (from a right press to the next release).
   bool HotTracking() const { return hotTracking_; }
+  // A drop at `position` (viewport coordinates) of the person remembered by the last left press:
+  // on a group node, and for a user who may move persons, the move is posted to run after the
+  // drop has returned (dropMoveHandled tells its result); false when the drop is not taken.
+  bool DropPersonAt(const QPoint& position);
   // The person remembered by the last left press (empty when the press was not on a person).
   QString DragPersonID() const { return dragPersonID_; }
   // Sorts every level by node text with the current locale's collation.

@@ -25,6 +25,9 @@ bool NoticeRecorder::event(QEvent* event) {
 
 void TreeFixture::SetUp() {
   DbFixture::SetUp();
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
   UsersManager::Instance().Logout();
   savedLocale_ = QLocale();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
