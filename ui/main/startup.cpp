@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "core/card/cardcontrol.h"
-#include "core/config/registryprefs.h"
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "core/data/dmform.h"
-#include "core/data/qeldberror.h"
 #include "platform/messagebox.h"
 #include "ui/main/about_frm.h"
+#include "ui/main/dbbrowser_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/help_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -61,13 +60,6 @@ struct RunObjects {
   }
 };
 
-// Connects the data module to the preferred alias; the tree of groups and persons does this
-// when it is created with the database browser.
-void ConnectDatabase(TDMForm& dm) {
-  const QString alias = DBTools::ReadPreferredDB();
-  dm.ConnectToAlias(alias);
-}
-
 } // namespace
 
 QString ApplicationTitle() {
@@ -94,11 +86,10 @@ int RunPlintor(const StartupOptions& options) {
     run.dmForm = std::make_unique<TDMForm>();
     DMForm = run.dmForm.get();
     InstallThedexExchange();
-    try {
-      ConnectDatabase(*run.dmForm);
-    } catch (const QELDBError& error) {
-      cursor.Restore();
-      platform::ShowError(error.Message + LoadStr(10004));
+    // The browser connects the database through the tree of groups and persons; a failure is
+    // shown there and ends the run. The main window owns and frees the browser.
+    new TDBBrowserForm(run.mainForm.get());
+    if (TerminationRequested()) {
       failed = true;
       return;
     }

@@ -19,6 +19,7 @@
 #include "support/test_env.h"
 #include "ui/main/about_frm.h"
 #include "ui/main/activemachines_frm.h"
+#include "ui/main/dbbrowser_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/generaldbinfo_frm.h"
 #include "ui/main/infomessage_frm.h"
@@ -26,6 +27,7 @@
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/startup.h"
 #include "ui_support.h"
@@ -134,6 +136,11 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
     EXPECT_EQ(MainForm->StatusPanelText(0), QStringLiteral("Client Mode: No One Logged"));
     EXPECT_FALSE(MachineMap.empty());
     EXPECT_TRUE(CardControl::Exists());
+    // The database was connected by the browser, which stays hidden until asked for.
+    ASSERT_NE(DBBrowserForm, nullptr);
+    EXPECT_EQ(DBBrowserForm->Tree(), g_DBTreeView);
+    EXPECT_EQ(DBBrowserForm->StatusPanelText(0), QStringLiteral("DB: QelDB"));
+    EXPECT_FALSE(DBBrowserForm->isVisible());
 
     // The splash goes by itself about two seconds after the window showed.
     (void)QTest::qWaitFor([] { return SplashForm == nullptr || !SplashForm->isVisible(); }, 4000);
@@ -202,6 +209,8 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
   EXPECT_EQ(RunPlintor(options), 0);
   EXPECT_EQ(MainForm, nullptr);
   EXPECT_EQ(DMForm, nullptr);
+  EXPECT_EQ(DBBrowserForm, nullptr);
+  EXPECT_EQ(g_DBTreeView, nullptr);
   EXPECT_FALSE(CardControl::Exists());
   EXPECT_TRUE(testsupport::messages().shown.empty())
       << testsupport::messages().texts().join(" / ").toStdString();
