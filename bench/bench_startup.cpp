@@ -1,0 +1,239 @@
+// Start-up of plintor on the generated gym: from the start of the process to the first paint of the
+// main window, with the database connected and the tree of groups and persons loaded. The floor,
+// measured in the same run, is a process that shows a bare QMainWindow holding a QTreeWidget with as
+// many groups and persons. Both run as child processes of this program (itself started with
+// --child=...), alternating, so both see the same load.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/config/registryprefs.h"
+#include "core/data/dmform.h"
+#include "platform/registry.h"
+#include "support/doubles/pcsc_fake.h"
+#include "support/doubles/recording_messageboxes.h"
+#include "support/gym_database.h"
+#include "ui/main/mainform_frm.h"
+#include "ui/main/modalrunner.h"
+#include "ui/main/plintorapplication.h"
+#include "ui/main/qeldbtree.h"
+#include "ui/main/startup.h"
+
+namespace {
+
+using benchgym::GymSize;
+
+GymSize g_size;
+QString g_program;
+
+// Writes "painted <nodes>" on the first paint of `window`, then ends the event loop.
+class FirstPaint : public QObject {
+public:
+  explicit FirstPaint(std::function<int()> nodes) : nodes_(std::move(nodes)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      std::printf("painted %d\n", nodes_());
+      std::fflush(stdout);
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<int()> nodes_;
+  bool done_ = false;
+};
+
+int RunPlintorChild(int argc, char** argv) {
+  PlintorApplication app(argc, argv);
+  PlintorApplication::setApplicationName(QStringLiteral("plintor"));
+  // Nobody answers: every message box and dialog ends at once.
+  platform::ScopedMessageRecorder noMessageBoxes;
+  SetModalScript([](QDialog&) { return int(QDialog::Rejected); });
+  StartupOptions options;
+  auto pcsc = std::make_shared<platform::FakePcsc>();
+  pcsc->removeCard();
+  options.card.pcsc = pcsc;
+  options.card.isCtrlHeld = [] { return false; };
+  FirstPaint painted([] { return g_DBTreeView != nullptr ? g_DBTreeView->NodeCount() : -1; });
+  options.beforeLoop = [&] {
+    MainForm->installEventFilter(&painted);
+    std::printf("shown\n");
+    std::fflush(stdout);
+  };
+  options.runLoop = [] {
+    const int result = QApplication::exec();
+    MainForm->close();
+    return result;
+  };
+  return RunPlintor(options);
+}
+
+int RunFloorChild(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  auto* tree = new QTreeWidget(&window);
+  tree->setHeaderHidden(true);
+  QList<QTreeWidgetItem*> groups;
+  for (int g = 0; g < g_size.groups; ++g) {
+    auto* group = new QTreeWidgetItem(QStringList(QStringLiteral("Group %1").arg(g)));
+    for (int p = g; p < g_size.persons; p += g_size.groups) {
+      group->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("Person %1").arg(p))));
+    }
+    groups.append(group);
+  }
+  tree->addTopLevelItems(groups);
+  tree->sortItems(0, Qt::AscendingOrder);
+  window.setCentralWidget(tree);
+  FirstPaint painted([&] { return g_size.groups + g_size.persons; });
+  window.installEventFilter(&painted);
+  window.showMaximized();
+  std::printf("shown\n");
+  std::fflush(stdout);
+  return QApplication::exec();
+}
+
+// The moments of one child, in milliseconds from its start: the window shown (the start-up routine
+// done, the tree loaded) and its first paint; negative when the child failed.
+struct ChildTimes {
+  double shown = -1;
+  double painted = -1;
+};
+
+ChildTimes TimeChild(const char* mode) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QElapsedTimer timer;
+  timer.start();
+  child.start(g_program, {QStringLiteral("--child=%1").arg(QString::fromLatin1(mode))});
+  ChildTimes times;
+  QByteArray output;
+  while (child.waitForReadyRead(60000)) {
+    output += child.readAllStandardOutput();
+    const double now = double(timer.nsecsElapsed()) / 1e6;
+    if (times.shown < 0 && output.contains("shown"))
+      times.shown = now;
+    if (output.contains("painted")) {
+      times.painted = now;
+      break;
+    }
+  }
+  child.waitForFinished(60000);
+  output += child.readAllStandardOutput();
+  const QByteArray line = output.mid(output.indexOf("painted")).trimmed();
+  const int nodes = line.mid(8).toInt();
+  if (times.painted < 0 || nodes < g_size.persons) {
+    std::fprintf(stderr, "%s child did not paint a loaded tree: %s\n", mode, output.constData());
+    return {};
+  }
+  return times;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Startup(benchmark::State& state) {
+  std::vector<double> program;
+  std::vector<double> programShown;
+  std::vector<double> floor;
+  for (auto _ : state) {
+    const ChildTimes plintor = TimeChild("plintor");
+    const ChildTimes bare = TimeChild("floor");
+    if (plintor.painted < 0 || bare.painted < 0) {
+      state.SkipWithError("a child failed");
+      return;
+    }
+    program.push_back(plintor.painted);
+    programShown.push_back(plintor.shown);
+    floor.push_back(bare.painted);
+    state.SetIterationTime(plintor.painted / 1000);
+  }
+  const double op = Median(program);
+  const double base = Median(floor);
+  state.counters["op_ms"] = op;
+  state.counters["shown_ms"] = Median(programShown);
+  state.counters["floor_ms"] = base;
+  state.counters["ratio"] = base > 0 ? op / base : 0;
+  state.counters["nodes"] = g_size.groups + g_size.persons;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  GymSize& size = g_size;
+  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
+    size.persons = persons;
+  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
+    size.years = years;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument == "--child=plintor")
+      return RunPlintorChild(argc, argv);
+    if (argument == "--child=floor")
+      return RunFloorChild(argc, argv);
+  }
+
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  platform::ScopedMessageRecorder noMessageBoxes;
+  g_program = QCoreApplication::applicationFilePath();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  // The registry, the aliases, the settings file and the data folder of this run live in the bench
+  // folder; the children inherit them.
+  const QString folder = benchgym::BenchFolder();
+  const auto folderVariable = [&](const char* name, const QString& subfolder) {
+    const QString dir = folder + QLatin1Char('/') + subfolder;
+    QDir().mkpath(dir);
+    qputenv(name, QFile::encodeName(dir));
+  };
+  folderVariable("QELDB_MACHINE_DIR", QStringLiteral("qeldb_machine_dir"));
+  folderVariable("QELDB_USER_DIR", QStringLiteral("qeldb_user_dir"));
+  folderVariable("QELDB_PROGRAM_DIR", QStringLiteral("startup-program"));
+  folderVariable("XDG_CONFIG_HOME", QStringLiteral("startup-config"));
+  folderVariable("XDG_DATA_HOME", QStringLiteral("startup-data"));
+  folderVariable("XDG_RUNTIME_DIR", QStringLiteral("startup-runtime"));
+  QFile::setPermissions(folder + QStringLiteral("/startup-runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  platform::DbAlias alias;
+  try {
+    alias = benchgym::PrepareSqliteGym(size);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
+    return 1;
+  }
+  platform::closeDatabase();
+  {
+    platform::Registry registry(platform::RegistryScope::Machine);
+    if (!registry.openKey(DatabaseRegistryKey, true)) {
+      std::fprintf(stderr, "cannot write the preferred database\n");
+      return 1;
+    }
+    registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
+  }
+
+  benchmark::RegisterBenchmark("Startup/SQLite", Startup)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
