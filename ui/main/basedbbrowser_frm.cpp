@@ -80,6 +80,7 @@ TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainFo
   BuildMenus();
   BuildPopup();
   InitDatabase(DBTools::ReadPreferredDB());
+  adjustSize();
   setWindowIcon(QApplication::windowIcon());
   DBTools::SIPreferred();
   DBTools::ReadPreferredCountry();
@@ -99,8 +100,9 @@ TBaseDBBrowserForm::~TBaseDBBrowserForm() {
     tree_->SetNoticeReceivers(nullptr, nullptr);
     tree_->SetTrainingInfoOpener({});
   }
-  // A main window that is being destroyed (and frees this window with it) is not told.
-  if (mainForm_) {
+  // A main window that is being destroyed (and frees this window with it) has already left
+  // MainForm and is not told.
+  if (mainForm_ != nullptr && MainForm == mainForm_) {
     mainForm_->SetSelectionSource(nullptr);
   }
 }
@@ -297,7 +299,7 @@ void TBaseDBBrowserForm::InitDatabase(const QString& alias) {
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { DBBrowsePopupMenu->popup(tree_->viewport()->mapToGlobal(at)); });
-  if (mainForm_) {
+  if (mainForm_ != nullptr) {
     mainForm_->SetSelectionSource(tree_);
   }
   try {

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
 
@@ -87,7 +86,7 @@ private:
   // The person node that the tree has selected, or nullptr.
   DBNodesInfo::PersonNodeInfo* SelectedPerson() const;
 
-  QPointer<TMainForm> mainForm_;
+  TMainForm* mainForm_ = nullptr; // the owner; told only while it is the program's main window
   QELDBTreeView* tree_ = nullptr;
   bool shown_ = false;
   QHash<QString, QAction*> actions_;

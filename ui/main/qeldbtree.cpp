@@ -226,8 +226,13 @@ void QELDBTreeView::LoadTree() {
       }
     } closing{query};
 
-    // The rows of one group come together (the query is ordered by the group's key).
+    // The rows of one group come together (the query is ordered by the group's key). Nodes not
+    // yet in the tree are freed when a read fails.
     QList<QTreeWidgetItem*> groups;
+    struct Pending {
+      QList<QTreeWidgetItem*>& nodes;
+      ~Pending() { qDeleteAll(nodes); }
+    } pending{groups};
     QELDBTreeNode* group = nullptr;
     do {
       const QELDB::TreeRow& row = query.Row();
@@ -240,6 +245,7 @@ void QELDBTreeView::LoadTree() {
       }
     } while (query.Next());
     addTopLevelItems(groups);
+    groups.clear();
   }
   SortTree();
 }
