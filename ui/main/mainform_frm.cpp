@@ -168,12 +168,7 @@ void TMainForm::BuildActions() {
       MakeAction("Settings_Action", QStringLiteral("&Settings"), QStringLiteral("Program Settings"));
   settings->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
   settings->setEnabled(false);
-  connect(settings, &QAction::triggered, this, [this] {
-    Guarded([this] {
-      TDBSettingsForm dialog(this);
-      RunModal(dialog);
-    });
-  });
+  connect(settings, &QAction::triggered, this, [this] { Guarded([this] { Settings_ActionExecute(); }); });
   QAction* browse =
       MakeAction("BrowseDB_Action", QStringLiteral("&Browse Database"), QStringLiteral("Browse Database"));
   browse->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
@@ -722,60 +717,6 @@ void TMainForm::RepaintSelectionPanels() {
   GroupNameLabel->setToolTip(Selected.Group);
   PersonNameLabel->setText(Selected.Person);
   PersonNameLabel->setToolTip(Selected.Person);
-}
-
-void TMainForm::OnStartupChecks() {
-  // The checks of a first start (an administrator, defined exercises, the automatic login)
-  // join here with the user modes; until then the window shows nobody logged in and offers
-  // the login.
-  ApplyUserMode();
-}
-
-void TMainForm::ApplyUserMode() {
-  MDIClient->closeAllSubWindows();
-  User user;
-  const bool loggedIn = UsersManager::Instance().GetLoggedUser(user);
-  QString name = LoadStr(10184);
-  AccessLevel level = AccessLevel::Client;
-  if (LoggedPersonInfoForm != nullptr) {
-    LoggedPersonInfoForm->hide();
-    LoggedPersonInfoForm->Clear();
-  }
-  if (loggedIn) {
-    name = user.UserName;
-    level = user.AccessLevel;
-    if (LoggedPersonInfoForm != nullptr) {
-      LoggedPersonInfoForm->SetLogin(user.UserName);
-      LoggedPersonInfoForm->SetAccessRights(AccessRightsText(level));
-      LoggedPersonInfoForm->SetLastLogin(user.LastLogin == 0 ? LoadStr(10081)
-                                                             : DateTimeToStr(user.LastLogin));
-      LoggedPersonInfoForm->SetDialogMode(true);
-    }
-  } else {
-    PostPrivateMessage(this, WM_TREE_SELECTION, 0, 0);
-  }
-  Panels[0]->setText(UserModePanelText(level, name));
-  if (loggedIn && LoggedPersonInfoForm != nullptr) {
-    RunModal(*LoggedPersonInfoForm);
-  }
-}
-
-void TMainForm::LoginItemClick() {
-  TLoginForm login(this);
-  for (;;) {
-    if (RunModal(login) != QDialog::Accepted) {
-      return;
-    }
-    if (UsersManager::Instance().Login(login.UserNameEdit->text(), login.PasswordEdit->text())) {
-      break;
-    }
-  }
-  ApplyUserMode();
-}
-
-void TMainForm::Logout1Click() {
-  UsersManager::Instance().Logout();
-  ApplyUserMode();
 }
 
 void TMainForm::MainMDIActionListExecute(int bit) {

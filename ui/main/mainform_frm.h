@@ -21,6 +21,7 @@ class QToolBar;
 class QToolButton;
 class TBaseMDIForm;
 class TFindPersonForm;
+struct UserMode;
 
 // The MDI frame of the program: menus, the five tool bars, the status bar, the shared actions
 // that run on the active MDI child, and the one receiver of the private messages.
@@ -64,12 +65,20 @@ public:
   void OnTreeSelection(int kind, int flags);
   void OnStartupChecks();
 
-  // Closes the MDI children and shows the logged-in user (or nobody) in the status bar and the
-  // logged-user information.
+  // Closes the MDI children, selects the logged-in user's person in the tree, shows the user
+  // (or nobody) in the status bar and the logged-user information, and switches the actions of
+  // the user's access level.
   void ApplyUserMode();
-  // File > Login: the login dialog until a login succeeds or the user cancels.
+  // File > Login: the login dialog until a login succeeds or the user cancels. The MDI children
+  // are closed first; when one stays open the user is told and nothing changes.
   void LoginItemClick();
+  // File > Logout, after closing the MDI children as for a login.
   void Logout1Click();
+  // Opens the program settings dialog (also run by the start-up checks while the action is
+  // still disabled).
+  void Settings_ActionExecute();
+  // Asks every MDI child to close; false as soon as one refuses (the others stay open).
+  bool CloseMDIChildren();
 
   // The Insert Exercise drop-down: asks the active child for its menu, then copies it.
   void InsertExToolButtonMouseDown();
@@ -98,6 +107,7 @@ private:
   void BuildToolBars();
   void BuildStatusBar();
   void FormShow();
+  void ApplyMode(const UserMode& mode);
   void FormClose();
   void MainMDIActionListExecute(int bit);
   void RepaintSelectionPanels();

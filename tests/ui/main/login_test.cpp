@@ -2,13 +2,18 @@
 // password is right, then the user's mode; Cancel keeps whoever was logged in.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 
 #include "core/data/users.h"
 #include "platform/passwordhash.h"
 #include "support/db_fixture.h"
 #include "support/test_env.h"
+#include "ui/main/basemdi_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
@@ -16,6 +21,23 @@
 #include "ui_support.h"
 
 namespace {
+
+// An MDI child that keeps itself open while it is told to (unsaved work the user keeps).
+class StubbornChild : public TBaseMDIForm {
+public:
+  StubbornChild() : TBaseMDIForm(nullptr, 0) { resize(200, 120); }
+  void ExecuteMDIAction(int) override {}
+  bool keepOpen = true;
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (keepOpen) {
+      event->ignore();
+      return;
+    }
+    TBaseMDIForm::closeEvent(event);
+  }
+};
 
 class LoginTest : public testsupport::DbFixture {
 protected:
@@ -97,11 +119,88 @@ TEST_P(LoginTest, CancelKeepsTheUserAndMode) {
 TEST_P(LoginTest, LogoutShowsNobody) {
   script({QStringLiteral("right")});
   window->LoginItemClick();
+  for (const char* name : {"Settings_Action", "BrowseDB_Action", "T_FindPersonAction", "TH_ImportAction",
+                           "ViewVisits_Action", "View_GeneralDBInfoAction", "View_StatisticsAction"}) {
+    EXPECT_TRUE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
+  }
+  for (const char* name : {"Delete_Action", "G_AddAction", "G_RemoveAction", "P_RemoveAction"}) {
+    window->Action(QString::fromLatin1(name))->setEnabled(true); // as the browser leaves them
+  }
   window->Logout1Click();
+  for (const char* name : {"Settings_Action", "BrowseDB_Action", "T_FindPersonAction", "TH_ImportAction",
+                           "ViewVisits_Action", "View_GeneralDBInfoAction", "View_StatisticsAction",
+                           "Delete_Action", "G_AddAction", "G_RemoveAction", "P_RemoveAction"}) {
+    EXPECT_FALSE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
+  }
   EXPECT_FALSE(UsersManager::Instance().IsLoggedIn());
   EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Client Mode: No One Logged"));
   EXPECT_EQ(info->LoginLabel->text(), QStringLiteral("???"));
   EXPECT_EQ(info->AccessRightsLabel->text(), QStringLiteral("NONE"));
+}
+
+// A user change made by File > Login or Logout while a child refuses to close.
+struct RefusalCase {
+  const char* name;
+  bool loggedInBefore;
+  void (TMainForm::*change)();
+};
+
+TEST_P(LoginTest, AChildThatStaysOpenStopsTheChangeOfUser) {
+  const RefusalCase cases[] = {
+      {"login with nobody logged in", false, &TMainForm::LoginItemClick},
+      {"login over a logged-in user", true, &TMainForm::LoginItemClick},
+      {"logout", true, &TMainForm::Logout1Click},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsersManager::Instance().Logout();
+    window->ApplyUserMode();
+    asked = 0;
+    if (c.loggedInBefore) {
+      script({QStringLiteral("right")});
+      window->LoginItemClick();
+      ASSERT_TRUE(UsersManager::Instance().IsLoggedIn());
+    }
+    const QString panelBefore = window->StatusPanelText(0);
+    const bool browseBefore = window->Action(QStringLiteral("BrowseDB_Action"))->isEnabled();
+    auto* other = new StubbornChild;
+    other->keepOpen = false;
+    window->AddMDIChild(other);
+    QPointer<StubbornChild> stubborn = new StubbornChild;
+    window->AddMDIChild(stubborn);
+    testsupport::messages().clear();
+    asked = 0;
+    shownLogins.clear();
+    script({QStringLiteral("right")});
+
+    (window.get()->*c.change)();
+
+    EXPECT_EQ(asked, 0) << "the login dialog is not shown";
+    EXPECT_TRUE(shownLogins.isEmpty());
+    EXPECT_EQ(UsersManager::Instance().IsLoggedIn(), c.loggedInBefore);
+    EXPECT_EQ(window->StatusPanelText(0), panelBefore);
+    EXPECT_EQ(window->Action(QStringLiteral("BrowseDB_Action"))->isEnabled(), browseBefore);
+    ASSERT_FALSE(stubborn.isNull());
+    EXPECT_TRUE(window->MDIArea()->subWindowList().contains(stubborn.data()));
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_EQ(testsupport::messages().shown[0].text,
+              QStringLiteral("A window could not be closed, so the user was not changed.\n"
+                             "Close that window, then try again."));
+    EXPECT_EQ(testsupport::messages().shown[0].caption, QStringLiteral("QEL Trevola"));
+
+    // Once the child lets itself be closed, the same command changes the user.
+    stubborn->keepOpen = false;
+    testsupport::messages().clear();
+    (window.get()->*c.change)();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(stubborn.isNull());
+    EXPECT_TRUE(window->MDIArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(testsupport::messages().shown.empty());
+    const bool loginCommand = c.change == &TMainForm::LoginItemClick;
+    EXPECT_EQ(UsersManager::Instance().IsLoggedIn(), loginCommand);
+    EXPECT_EQ(window->StatusPanelText(0), loginCommand ? QStringLiteral("Administrator Mode: admin")
+                                                       : QStringLiteral("Client Mode: No One Logged"));
+  }
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(LoginTest);
