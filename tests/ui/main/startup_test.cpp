@@ -14,6 +14,7 @@
 #include "core/config/registryprefs.h"
 #include "core/config/settings.h"
 #include "core/data/dmform.h"
+#include "core/data/users.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "support/test_env.h"
@@ -96,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(Databases, StartupFailureTest,
                            return std::string(info.param.name);
                          });
 
+// A database that has been used before: an administrator exists and an exercise is defined, so
+// the start-up checks go straight to the login.
+void prepareUsedDatabase() {
+  TDMForm dm;
+  DMForm = &dm;
+  dm.ConnectToAlias(QStringLiteral("QelDB"));
+  User admin;
+  admin.UserName = QStringLiteral("admin");
+  admin.ID = QStringLiteral("ADMINAAA");
+  admin.AccessLevel = AccessLevel::Administrator;
+  UsersManager::SetPassword(admin, QStringLiteral("pw"));
+  EXPECT_TRUE(UsersManager::Instance().AddUser(admin));
+  EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
+  DMForm = nullptr;
+}
+
 // Runs the loop until the main window has run its start-up checks.
 void waitForStartupChecks(bool& done) {
   (void)QTest::qWaitFor([&] { return done; }, 5000);
@@ -103,6 +120,7 @@ void waitForStartupChecks(bool& done) {
 
 TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
   uitest::CreateDefaultDatabase();
+  prepareUsedDatabase();
   {
     // The tool-bar layout that an installation writes.
     platform::IniFile ini(Settings::IniFileName(), platform::IniEncoding::Utf8,
@@ -125,6 +143,11 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
     EXPECT_TRUE(SplashForm->isVisible());
     EXPECT_EQ(SplashForm->Operation(), QStringLiteral("Initialization OK."));
     uitest::SaveScreenshot(*SplashForm, QStringLiteral("splash"));
+    // The login that the start-up checks offer is cancelled.
+    SetModalScript([](QDialog& dialog) {
+      EXPECT_NE(qobject_cast<TLoginForm*>(&dialog), nullptr) << dialog.objectName().toStdString();
+      return static_cast<int>(QDialog::Rejected);
+    });
     QObject::connect(MainForm, &TMainForm::privateMessageHandled,
                      [&](int message) { checksRan = checksRan || message == WM_STARTUP_CHECKS; });
   };
