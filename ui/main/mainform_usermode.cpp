@@ -19,6 +19,7 @@
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/qeldbtree.h"
 #include "ui/main/usermode.h"
 
 namespace {
@@ -30,16 +31,33 @@ QString childStaysOpenText() {
                         "Close that window, then try again.");
 }
 
-// The person of the logged-in user selected in the tree of groups and persons; false when the
-// tree has no node of that person.
-bool SelectUserPerson(const QString&) { return false; }
+// The person of the logged-in user selected in the tree of groups and persons, found again by
+// the person's ID; false when the tree has no node of that person.
+bool SelectUserPerson(const QString& personID) {
+  QELDBTreeView* tree = g_DBTreeView;
+  if (tree == nullptr) {
+    return false;
+  }
+  DBNodesInfo::PersonNodeInfo* person = tree->FindPersonNode(personID);
+  if (person == nullptr || person->Node == nullptr) {
+    return false;
+  }
+  // One repaint for the selection and the opening of the person's group.
+  tree->setUpdatesEnabled(false);
+  tree->setCurrentItem(person->Node);
+  tree->setUpdatesEnabled(true);
+  return true;
+}
 
-void ClearTreeSelection() {}
+void ClearTreeSelection() {
+  if (g_DBTreeView != nullptr) {
+    g_DBTreeView->setCurrentItem(nullptr);
+    g_DBTreeView->clearSelection();
+  }
+}
 
-QString SelectedPersonName() { return {}; }
-QString SelectedGroupName() { return {}; }
-
-bool CreateFirstAdministrator() { return false; }
+// The first administrator is made through the tree, which adds the person's node.
+bool CreateFirstAdministrator() { return g_DBTreeView != nullptr && g_DBTreeView->CreateAdministrator(); }
 
 } // namespace
 
@@ -134,8 +152,8 @@ void TMainForm::ApplyUserMode() {
     if (info != nullptr) {
       info->SetLogin(user.UserName);
       if (found) {
-        info->SetUserName(SelectedPersonName());
-        info->SetGroup(SelectedGroupName());
+        info->SetUserName(g_DBTreeView->GetSelectedPersonName());
+        info->SetGroup(g_DBTreeView->GetSelectedGroupName());
       }
       info->SetAccessRights(mode.AccessRights);
       info->SetLastLogin(user.LastLogin == 0 ? LoadStr(10081) : DateTimeToStr(user.LastLogin));

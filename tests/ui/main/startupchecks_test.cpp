@@ -2,6 +2,7 @@
 // automatic login and the login dialog, in their order, with the boxes and dialogs they show.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/qeldbtree.h"
 #include "ui_support.h"
 
 namespace {
@@ -57,6 +59,7 @@ protected:
     UsersManager::Instance().Logout();
     Settings::RestoreDefaults();
     ResetTermination();
+    QELDBTreeView::DestroyInstance();
     DbFixture::TearDown();
   }
 
@@ -146,6 +149,57 @@ TEST_P(StartupChecksTest, NoDefinedExerciseOpensTheSettingsBeforeTheLogin) {
   EXPECT_EQ(steps[3], QStringLiteral("LoggedPersonInfoForm"));
   EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Administrator Mode: admin"));
   EXPECT_TRUE(window->Action(QStringLiteral("Settings_Action"))->isEnabled());
+}
+
+struct TreeNodeCase {
+  const char* name;
+  bool personInTree;
+  const char* shownName;
+  const char* shownGroup;
+};
+
+TEST_P(StartupChecksTest, TheUsersLevelAppliesWithOrWithoutTheirPersonInTheTree) {
+  const TreeNodeCase cases[] = {
+      {"person in the tree", true, "Aho Anna", "Staff"},
+      {"person not in the tree", false, "???", "???"},
+  };
+  addLogin(QStringLiteral("admin"), AccessLevel::Administrator);
+  defineExercise();
+  QWidget panel;
+  for (const TreeNodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsersManager::Instance().Logout();
+    window->ApplyUserMode();
+    const QString login = c.personInTree ? QStringLiteral("anna") : QStringLiteral("ghost");
+    addLogin(login, AccessLevel::Supervisor);
+    if (c.personInTree) {
+      dm().InsertGroup({QStringLiteral("STAFFGRP"), QStringLiteral("Staff")});
+      QELDB::PersonInfo person;
+      person.ID = QStringLiteral("ANNAXXXX");
+      person.GroupID = QStringLiteral("STAFFGRP");
+      person.FirstName = QStringLiteral("Anna");
+      person.LastName = QStringLiteral("Aho");
+      dm().InsertPerson(person);
+    }
+    QELDBTreeView* tree = QELDBTreeView::Instance(&panel);
+    tree->LoadTree();
+    seen.clear();
+    noted = testsupport::messages().shown.size();
+    loginName = login;
+
+    EXPECT_EQ(runChecks(),
+              (QStringList{QStringLiteral("login dialog"), QStringLiteral("LoggedPersonInfoForm")}));
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Supervisor Mode: ") + login);
+    EXPECT_TRUE(window->Action(QStringLiteral("BrowseDB_Action"))->isEnabled());
+    EXPECT_TRUE(window->Action(QStringLiteral("ViewVisits_Action"))->isEnabled());
+    EXPECT_FALSE(window->Action(QStringLiteral("Settings_Action"))->isEnabled());
+    EXPECT_EQ(info->LoginLabel->text(), login);
+    EXPECT_EQ(info->UserNameLabel->text(), QString::fromUtf8(c.shownName));
+    EXPECT_EQ(info->GroupLabel->text(), QString::fromUtf8(c.shownGroup));
+    EXPECT_EQ(info->AccessRightsLabel->text(), QStringLiteral("Supervisor"));
+    EXPECT_EQ(tree->GetSelectedPersonNode() != nullptr, c.personInTree);
+  }
+  QELDBTreeView::DestroyInstance();
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(StartupChecksTest);
