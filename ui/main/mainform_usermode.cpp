@@ -42,7 +42,7 @@ bool SelectUserPerson(const QString& personID) {
   if (person == nullptr || person->Node == nullptr) {
     return false;
   }
-  // One repaint for the selection and the opening of the person's group.
+  // One repaint for the change of the selection.
   tree->setUpdatesEnabled(false);
   tree->setCurrentItem(person->Node);
   tree->setUpdatesEnabled(true);
@@ -115,6 +115,11 @@ void TMainForm::LoginItemClick() {
   TLoginForm login(this);
   for (;;) {
     if (RunModal(login) != QDialog::Accepted) {
+      return;
+    }
+    // A window may have opened while the dialog was up (a card read opens the visit's window).
+    if (!CloseMDIChildren()) {
+      platform::ShowInformation(childStaysOpenText());
       return;
     }
     if (UsersManager::Instance().Login(login.UserNameEdit->text(), login.PasswordEdit->text())) {

@@ -203,6 +203,31 @@ TEST_P(LoginTest, AChildThatStaysOpenStopsTheChangeOfUser) {
   }
 }
 
+TEST_P(LoginTest, AWindowOpenedWhileTheDialogIsUpStopsTheLogin) {
+  QPointer<StubbornChild> stubborn;
+  SetModalScript([&](QDialog& dialog) -> int {
+    if (auto* login = qobject_cast<TLoginForm*>(&dialog)) {
+      ++asked;
+      stubborn = new StubbornChild; // as a card read opens its visit's window
+      window->AddMDIChild(stubborn);
+      login->UserNameEdit->setText(QStringLiteral("admin"));
+      login->PasswordEdit->setText(QStringLiteral("right"));
+      return QDialog::Accepted;
+    }
+    shownLogins.push_back(dialog.objectName());
+    return QDialog::Accepted;
+  });
+  window->LoginItemClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(UsersManager::Instance().IsLoggedIn());
+  EXPECT_TRUE(shownLogins.isEmpty());
+  ASSERT_FALSE(stubborn.isNull());
+  EXPECT_TRUE(window->MDIArea()->subWindowList().contains(stubborn.data()));
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+  EXPECT_TRUE(testsupport::messages().shown[0].text.startsWith(
+      QStringLiteral("A window could not be closed, so the user was not changed.")));
+}
+
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(LoginTest);
 
 } // namespace
