@@ -77,7 +77,7 @@ public:
   // Opens the program settings dialog (also run by the start-up checks while the action is
   // still disabled).
   void Settings_ActionExecute();
-  // Asks every MDI child to close; false as soon as one refuses (the others stay open).
+  // Asks every MDI child to close; false as soon as one refuses (those after it are not asked).
   bool CloseMDIChildren();
 
   // The Insert Exercise drop-down: asks the active child for its menu, then copies it.
