@@ -180,7 +180,7 @@ TEST_F(FirstRunTest, EmptyDatabaseAdministratorExercisesLoginThenEachLevelsMainW
                   QStringLiteral("administrator dialog"),
                   QStringLiteral("Program discovered no Defined Exercises.\nThis is probably the first "
                                  "time Application runs. Please check Settings..."),
-                  QStringLiteral("The program settings dialog is not available in this version."),
+                  QStringLiteral("DBSettingsForm"),
                   QStringLiteral("login dialog"),
                   QStringLiteral("logged user information"),
               }));

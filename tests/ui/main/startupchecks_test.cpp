@@ -143,8 +143,8 @@ TEST_P(StartupChecksTest, NoDefinedExerciseOpensTheSettingsBeforeTheLogin) {
   const QStringList steps = runChecks();
   ASSERT_EQ(steps.size(), 4) << steps.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(steps[0], kNoExercises);
-  // The settings dialog's place: the program says so while it has none.
-  EXPECT_EQ(steps[1], QStringLiteral("The program settings dialog is not available in this version."));
+  // The settings dialog opens before anyone is logged in.
+  EXPECT_EQ(steps[1], QStringLiteral("DBSettingsForm"));
   EXPECT_EQ(steps[2], QStringLiteral("login dialog"));
   EXPECT_EQ(steps[3], QStringLiteral("LoggedPersonInfoForm"));
   EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Administrator Mode: admin"));
