@@ -44,6 +44,15 @@
 #include "ui/main/splash_frm.h"
 #include "ui/main/toolbarlayout.h"
 
+namespace {
+
+StatisticsOpener& StatisticsOpenerHook() {
+  static StatisticsOpener opener;
+  return opener;
+}
+
+} // namespace
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -219,6 +228,15 @@ void TMainForm::BuildActions() {
   QAction* statistics =
       MakeAction("View_StatisticsAction", QStringLiteral("Statistics"), QStringLiteral("View Statistics "));
   statistics->setEnabled(false);
+  connect(statistics, &QAction::triggered, this, [this] {
+    Guarded([this] {
+      if (StatisticsOpenerHook())
+        StatisticsOpenerHook()(*this);
+      else
+        platform::ShowInformation(
+            QStringLiteral("The statistics window is not available in this installation."));
+    });
+  });
 
   // The standard edit actions work on the focused edit.
   const struct {
@@ -630,6 +648,8 @@ CardObserverInstaller& CardObserverInstallerHook() {
 void SetCardObserverInstaller(CardObserverInstaller installer) {
   CardObserverInstallerHook() = std::move(installer);
 }
+
+void SetStatisticsOpener(StatisticsOpener opener) { StatisticsOpenerHook() = std::move(opener); }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

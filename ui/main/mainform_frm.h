@@ -139,3 +139,8 @@ extern TMainForm* MainForm;
 // when the main window is first shown; an empty installer adds none.
 using CardObserverInstaller = std::function<void(TMainForm& window, CardControl& control)>;
 void SetCardObserverInstaller(CardObserverInstaller installer);
+
+// Opens the statistics window, which lies above this library; without one the Statistics command
+// says the window is not available.
+using StatisticsOpener = std::function<void(TMainForm& window)>;
+void SetStatisticsOpener(StatisticsOpener opener);

@@ -149,8 +149,9 @@ TEST_P(CardObserversTest, LoginQuestionAfterAWrite) {
     exec(QStringLiteral("DELETE FROM Visits"));
     log_ = std::make_unique<CardLog>(std::make_unique<Visits>());
     PresentCard(cardID_, {&legs_}, {});
-    if (c.memberAlreadyIn)
+    if (c.memberAlreadyIn) {
       ASSERT_EQ(HeaderRead(), CardOperation::Poll);
+    }
     boxes_.recorder.clear();
     Login_PromptAfterWriting = c.prompt;
     boxes_.recorder.queueAnswer(c.answer);

@@ -268,8 +268,9 @@ TEST_P(VisitWindowTest, ClosesAfterInactivityOnlyWithAPositiveTime) {
     area_->setActiveSubWindow(other);
     QApplication::processEvents();
     EXPECT_EQ(form->ClosingTimer.isActive(), c.timerRuns);
-    if (c.timerRuns)
+    if (c.timerRuns) {
       EXPECT_EQ(form->ClosingTimer.interval(), 20000);
+    }
     area_->setActiveSubWindow(form);
     QApplication::processEvents();
     EXPECT_FALSE(form->ClosingTimer.isActive()) << "activated again";

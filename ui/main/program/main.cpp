@@ -4,6 +4,7 @@
 #include "ui/main/startup.h"
 #include "ui/training/findperson_qrt.h"
 #include "ui/training/visitobservers.h"
+#include "windowopeners.h"
 
 int main(int argc, char** argv) {
   PlintorApplication app(argc, argv);
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   // The find window prints through the report layer, which lies beside the main window's library.
   TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
   InstallVisitObservers();
+  InstallWindowOpeners();
   return RunPlintor();
 }

@@ -1,0 +1,74 @@
+#include "windowopeners.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "core/config/strtable.h"
+#include "core/training/member.h"
+#include "core/training/personhistory.h"
+#include "core/training/personvisit.h"
+#include "platform/messagebox.h"
+#include "ui/history/historylinks.h"
+#include "ui/history/statistics_frm.h"
+#include "ui/history/trhistory_frm.h"
+#include "ui/main/dbbrowser_frm.h"
+#include "ui/main/exceptionboundary.h"
+#include "ui/main/mainform_frm.h"
+#include "ui/training/personvisit_frm.h"
+
+namespace {
+
+void OpenHistory(const QString&, DBNodesInfo::PersonNodeInfo& node) {
+  if (MainForm == nullptr)
+    return;
+  const QString personID = node.PersonID;
+  // An open history of the person comes to the front instead of a second one.
+  for (QMdiSubWindow* sub : MainForm->MDIArea()->subWindowList()) {
+    if (auto* open = qobject_cast<TTrainingHistoryForm*>(sub)) {
+      if (open->PersonID() == personID) {
+        MainForm->MDIArea()->setActiveSubWindow(open);
+        return;
+      }
+    }
+  }
+  std::unique_ptr<PersonHistory> history;
+  try {
+    history = std::make_unique<PersonHistory>(personID);
+  } catch (const PersonHistory::ErrorCreatingData&) {
+    platform::ShowError(LoadStr(10016));
+    return;
+  }
+  MainForm->AddMDIChild(new TTrainingHistoryForm(MainForm->MDIArea(), std::move(history)));
+}
+
+void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const QPoint& topLeft) {
+  if (MainForm == nullptr)
+    return;
+  Member member(personID, false);
+  if (!member.LoadCard() || !member.IsCardStored())
+    return;
+  auto visit = std::make_unique<PersonVisit>();
+  visit->SetCard(member.GetCard());
+  if (!visit->LoadVisit(visitID))
+    return;
+  MainForm->AddMDIChild(
+      new TPersonVisitForm(MainForm->MDIArea(), std::move(visit), topLeft.x(), topLeft.y(), false));
+}
+
+} // namespace
+
+void InstallWindowOpeners() {
+  BrowserWindowOpeners openers;
+  openers.history = [](const QString& text, DBNodesInfo::PersonNodeInfo& node) {
+    Guarded([&] { OpenHistory(text, node); });
+  };
+  openers.findPerson = [] {
+    if (MainForm != nullptr)
+      Guarded([] { MainForm->OpenFindPersonForm(); });
+  };
+  SetBrowserWindowOpeners(std::move(openers));
+  SetOpenStoredVisit(&OpenStoredVisitWindow);
+  SetStatisticsOpener([](TMainForm& window) { window.AddMDIChild(new TStatisticsForm(window.MDIArea())); });
+}
