@@ -19,6 +19,7 @@
 #include "core/card/cardimage.h"
 #include "core/card/performancerating.h"
 #include "core/config/settings.h"
+#include "core/data/users.h"
 #include "core/training/member.h"
 #include "core/training/qeltrprogram.h"
 #include "core/training/trprogram.h"
@@ -79,6 +80,16 @@ protected:
     options.statusWait = 200ms;
     options.isCtrlHeld = [this] { return ctrlHeld_; };
     SetCardObserverInstaller(&AddVisitObservers);
+    // A gym in use has its administrator, so showing the window asks for no first one.
+    User admin;
+    admin.UserName = QStringLiteral("deskadmin");
+    admin.ID = QStringLiteral("DESKADMN");
+    admin.AccessLevel = AccessLevel::Administrator;
+    UsersManager::SetPassword(admin, QStringLiteral("pw"));
+    ASSERT_TRUE(UsersManager::Instance().AddUser(admin));
+    // ... and the desk is logged in at start, so no login dialog waits for an answer.
+    AutoLoginUserName = admin.UserName;
+    AutoLoginPassword = QStringLiteral("pw");
     window_ = std::make_unique<TMainForm>(std::move(options));
     window_->resize(1100, 760);
     window_->show();
@@ -95,6 +106,8 @@ protected:
       WaitUntil([&] { return Reported({S::NoCardInReader, E::None}); });
     }
     window_.reset();
+    AutoLoginUserName.clear();
+    AutoLoginPassword.clear();
     CardControl::Destroy();
     SetCardObserverInstaller({});
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
