@@ -33,8 +33,8 @@ int RaiseOverperformedLoads(QelTrProgram& program, const Qel_Exercises_Bonded& p
 
 bool ApplyLoadProgression(const PersonVisit& visit) {
   Member member(visit.Card().PersonID, true);
-  TrSpecification specification(member);
-  QelTrProgram* program = specification.CurrentProgram();
+  TrSpecification training(member);
+  QelTrProgram* program = training.CurrentProgram();
   // A member without a stored program gets none made here.
   if (program == nullptr || program->State() == ProgramNew)
     return false;

@@ -259,7 +259,7 @@ QWidget* TDBSettingsForm::buildExercisesPage() {
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(
       explanation(QStringLiteral("The defined exercises, in their order, are the default exercises "
-                                 "of every new training specification."),
+                                 "of every new training plan."),
                   page));
   layout->addLayout(row);
   connect(AddExerciseButton, &QPushButton::clicked, this,

@@ -15,9 +15,9 @@ class TrSpecification;
 // exercises, in the person report's three columns.
 class TPersonTrSpecQuickReport : public TPersonBasedQuickReport {
 public:
-  // The specification's program of that name (the one the editor shows), with
+  // The member's training program of that name (the one the editor shows), with
   // the member's card, person and group; neither is owned.
-  TPersonTrSpecQuickReport(TrSpecification& specification, const QString& programName);
+  TPersonTrSpecQuickReport(TrSpecification& training, const QString& programName);
   // The same from values already read.
   TPersonTrSpecQuickReport(const MemberCard& card, const QELDB::PersonInfo& person,
                            const QELDB::GroupInfo& group, const QString& currentProgramName,

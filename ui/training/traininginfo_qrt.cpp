@@ -1,4 +1,4 @@
-#include "ui/training/persontrspec_qrt.h"
+#include "ui/training/traininginfo_qrt.h"
 
 #include <stdexcept>
 
@@ -44,8 +44,8 @@ const QELDB::GroupInfo& GroupOf(Member& member) {
   return group != nullptr ? *group : none;
 }
 
-const QelTrProgram& ProgramOf(const TrSpecification& specification, const QString& name) {
-  const QelTrProgram* program = specification.GetProgram(name);
+const QelTrProgram& ProgramOf(const TrSpecification& training, const QString& name) {
+  const QelTrProgram* program = training.GetProgram(name);
   if (program == nullptr)
     throw std::invalid_argument("no training program of that name");
   return *program;
@@ -53,10 +53,10 @@ const QelTrProgram& ProgramOf(const TrSpecification& specification, const QStrin
 
 } // namespace
 
-TPersonTrSpecQuickReport::TPersonTrSpecQuickReport(TrSpecification& specification, const QString& programName)
-    : TPersonTrSpecQuickReport(specification.GetMember().GetCard(), PersonOf(specification.GetMember()),
-                               GroupOf(specification.GetMember()), specification.CurrentProgramName(),
-                               ProgramOf(specification, programName)) {}
+TPersonTrSpecQuickReport::TPersonTrSpecQuickReport(TrSpecification& training, const QString& programName)
+    : TPersonTrSpecQuickReport(training.GetMember().GetCard(), PersonOf(training.GetMember()),
+                               GroupOf(training.GetMember()), training.CurrentProgramName(),
+                               ProgramOf(training, programName)) {}
 
 TPersonTrSpecQuickReport::TPersonTrSpecQuickReport(const MemberCard& card, const QELDB::PersonInfo& person,
                                                    const QELDB::GroupInfo& group,

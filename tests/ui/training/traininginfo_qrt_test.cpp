@@ -16,7 +16,7 @@
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
-#include "ui/training/persontrspec_qrt.h"
+#include "ui/training/traininginfo_qrt.h"
 
 namespace {
 
@@ -152,29 +152,28 @@ TEST_F(TrSpecReport, TheRowsSwitchTheDetailBandAsEachRowNeeds) {
   EXPECT_EQ(band.element(QStringLiteral("ExerciseQRLabel")).text, QStringLiteral("Leg Press"));
 }
 
-// From the editor's side: the specification's program of the given name with
+// From the editor's side: the member's training program of the given name with
 // the member's person, group and card as the database holds them.
 class TrSpecReportOfAMember : public trgym::GymFixture {};
 
 TEST_P(TrSpecReportOfAMember, PrintsTheNamedProgramOfTheSpecification) {
   UseTestSettings();
   Member member(trgym::kPerson, true);
-  TrSpecification specification(member);
-  QelTrProgram* program = specification.GetProgram(QStringLiteral("Basic"));
+  TrSpecification training(member);
+  QelTrProgram* program = training.GetProgram(QStringLiteral("Basic"));
   ASSERT_NE(program, nullptr);
   Training_Exercise* legPress = FindExerciseByName(program->Exercises(), QStringLiteral("Leg Press"));
   ASSERT_NE(legPress, nullptr);
   legPress->numberOfSets = 2;
 
-  TPersonTrSpecQuickReport report(specification, QStringLiteral("Basic"));
+  TPersonTrSpecQuickReport report(training, QStringLiteral("Basic"));
   EXPECT_EQ(report.title, QStringLiteral("Training Information for Lahtinen Aino"));
   EXPECT_EQ(report.AdditionalTitleQRLabel().text, QStringLiteral("Training Program 'Basic' (QEL Exercises)"));
   ASSERT_EQ(report.Rows().size(), 2u);
   EXPECT_EQ(report.Rows()[0].exerciseText, QStringLiteral("Leg Press"));
   EXPECT_EQ(report.titleBand().element(QStringLiteral("GroupNameQRLabel")).text, QStringLiteral("Mornings"));
 
-  EXPECT_THROW(TPersonTrSpecQuickReport(specification, QStringLiteral("No such program")),
-               std::invalid_argument);
+  EXPECT_THROW(TPersonTrSpecQuickReport(training, QStringLiteral("No such program")), std::invalid_argument);
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrSpecReportOfAMember);
