@@ -40,7 +40,10 @@ void OpenHistory(const QString&, DBNodesInfo::PersonNodeInfo& node) {
     platform::ShowError(LoadStr(10016));
     return;
   }
-  MainForm->AddMDIChild(new TTrainingHistoryForm(MainForm->MDIArea(), std::move(history)));
+  auto* form = new TTrainingHistoryForm(MainForm->MDIArea(), std::move(history));
+  MainForm->AddMDIChild(form);
+  // Placed once it is in the area, which otherwise puts a new child where it overlaps least.
+  form->move(0, 0);
 }
 
 void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const QPoint& topLeft) {
@@ -53,8 +56,10 @@ void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const
   visit->SetCard(member.GetCard());
   if (!visit->LoadVisit(visitID))
     return;
-  MainForm->AddMDIChild(
-      new TPersonVisitForm(MainForm->MDIArea(), std::move(visit), topLeft.x(), topLeft.y(), false));
+  auto* form = new TPersonVisitForm(MainForm->MDIArea(), std::move(visit), topLeft.x(), topLeft.y(), false);
+  MainForm->AddMDIChild(form);
+  // Beside the window that opened it, not where the area would put a new child.
+  form->move(topLeft);
 }
 
 } // namespace

@@ -1,0 +1,316 @@
+// The program's window openers on a running main window: the database browser opens a person's
+// training history and the find-person window, the history opens a stored visit's results window,
+// and Tools > Statistics opens the statistics window, each for the right person and in its place.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "../ui_support.h"
+#include "core/config/settings.h"
+#include "core/config/strtable.h"
+#include "core/data/dmform.h"
+#include "core/data/users.h"
+#include "core/training/visits.h"
+#include "platform/passwordhash.h"
+#include "support/history_visits.h"
+#include "support/test_env.h"
+#include "ui/history/historylinks.h"
+#include "ui/history/statistics_frm.h"
+#include "ui/history/trhistory_frm.h"
+#include "ui/main/dbbrowser_frm.h"
+#include "ui/main/exceptionboundary.h"
+#include "ui/main/findperson_frm.h"
+#include "ui/main/loggedpersoninfo_frm.h"
+#include "ui/main/login_frm.h"
+#include "ui/main/mainform_frm.h"
+#include "ui/main/modalrunner.h"
+#include "ui/main/program/windowopeners.h"
+#include "ui/main/qeldbtree.h"
+#include "ui/main/startup.h"
+#include "ui/training/personvisit_frm.h"
+#include "ui/training/visitobservers.h"
+
+namespace {
+
+using platform::EncodeDate;
+using platform::EncodeTime;
+using testsupport::PerformedStrength;
+using testsupport::PlannedStrength;
+
+const QString kVille = QStringLiteral("VIRTANEN");
+const QString kLiisa = QStringLiteral("LAHTINEN");
+const QString kNoCard = QStringLiteral("NOCARDAA");
+
+template <typename Window> std::vector<Window*> ChildrenOf(QMdiArea* area) {
+  std::vector<Window*> found;
+  for (QMdiSubWindow* sub : area->subWindowList())
+    if (auto* window = qobject_cast<Window*>(sub))
+      found.push_back(window);
+  return found;
+}
+
+class WindowOpenersTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    uitest::CreateDefaultDatabase();
+    prepareGym();
+    // As the program does before its main window exists.
+    InstallVisitObservers();
+    InstallWindowOpeners();
+  }
+  void TearDown() override {
+    SetBrowserWindowOpeners({});
+    SetOpenStoredVisit({});
+    SetStatisticsOpener({});
+    SetCardObserverInstaller({});
+    SetVisitPersonTree(nullptr);
+    SetModalScript({});
+    UsersManager::Instance().Logout();
+    Settings::RestoreDefaults();
+    ResetTermination();
+  }
+
+  // A gym in use: its administrator, a defined exercise, two members with visits on their cards
+  // and one member without a card.
+  void prepareGym() {
+    TDMForm dm;
+    DMForm = &dm;
+    dm.ConnectToAlias(QStringLiteral("QelDB"));
+    User admin;
+    admin.UserName = QStringLiteral("admin");
+    admin.ID = QStringLiteral("ADMINAAA");
+    admin.AccessLevel = AccessLevel::Administrator;
+    UsersManager::SetPassword(admin, QStringLiteral("pw"));
+    EXPECT_TRUE(UsersManager::Instance().AddUser(admin));
+    EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
+    MemberCard ville =
+        testsupport::StoreHistoryMember(dm, kVille, QStringLiteral("Ville"), QStringLiteral("Virtanen"));
+    MemberCard liisa =
+        testsupport::StoreHistoryMember(dm, kLiisa, QStringLiteral("Liisa"), QStringLiteral("Lahtinen"));
+    testsupport::StoreHistoryMember(dm, kNoCard, QStringLiteral("Niko"), QStringLiteral("Nokela"), false);
+    const auto day = EncodeDate(2026, 3, 2);
+    for (int week = 0; week < 2; ++week) {
+      villeVisits.push_back(testsupport::StoreHistoryVisit(
+          dm, ville, day + 7 * week + EncodeTime(9, 0, 0), day + 7 * week + EncodeTime(10, 0, 0),
+          {PlannedStrength(QStringLiteral("Leg Press"), 1, 0, {{40, 10, 120}})},
+          {PerformedStrength(QStringLiteral("Leg Press"), 1, 0, {{40 + 5 * week, 10, 125}})}));
+    }
+    testsupport::StoreHistoryVisit(dm, liisa, day + EncodeTime(17, 0, 0), day + EncodeTime(18, 0, 0));
+    DMForm = nullptr;
+  }
+
+  // Runs the program logged in as the administrator and plays `session` while its loop would run.
+  void runLoggedIn(const std::function<void()>& session) {
+    bool checksRan = false;
+    StartupOptions options;
+    options.card = uitest::FakeCardOptions();
+    options.beforeLoop = [&] {
+      SetModalScript([](QDialog& dialog) {
+        if (&dialog == LoggedPersonInfoForm)
+          return static_cast<int>(QDialog::Accepted); // the welcome after the login
+        auto* login = qobject_cast<TLoginForm*>(&dialog);
+        if (login == nullptr) {
+          ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+          return static_cast<int>(QDialog::Rejected);
+        }
+        login->UserNameEdit->setText(QStringLiteral("admin"));
+        login->PasswordEdit->setText(QStringLiteral("pw"));
+        return static_cast<int>(QDialog::Accepted);
+      });
+      QObject::connect(MainForm, &TMainForm::privateMessageHandled,
+                       [&](int message) { checksRan = checksRan || message == WM_STARTUP_CHECKS; });
+      QObject::connect(DBBrowserForm, &TBaseDBBrowserForm::privateMessageHandled, [this](int message) {
+        if (message == WM_TREE_SELECTION)
+          ++selectionNotices;
+      });
+    };
+    options.runLoop = [&] {
+      (void)QTest::qWaitFor([&] { return checksRan; }, 5000);
+      EXPECT_TRUE(checksRan);
+      EXPECT_EQ(UsersManager::Instance().GetAccessLevel(), AccessLevel::Administrator);
+      session();
+      MainForm->close();
+      return 0;
+    };
+    EXPECT_EQ(RunPlintor(options), 0);
+    EXPECT_EQ(MainForm, nullptr);
+  }
+
+  // Selects the person's node in the program's tree and waits until the browser has heard of it.
+  void selectPerson(const QString& personID) {
+    DBNodesInfo::PersonNodeInfo* person = g_DBTreeView->FindPersonNode(personID);
+    ASSERT_NE(person, nullptr) << personID.toStdString();
+    if (g_DBTreeView->currentItem() == person->Node)
+      return;
+    const int before = selectionNotices;
+    g_DBTreeView->setCurrentItem(person->Node);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectionNotices > before; }, 5000));
+  }
+
+  static QAction* browserAction(const char* name) { return DBBrowserForm->Action(QString::fromLatin1(name)); }
+
+  static QMdiArea* area() { return MainForm->MDIArea(); }
+
+  static void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<int> villeVisits;
+  int selectionNotices = 0;
+
+private:
+  platform::PasswordHash::ScopedIterations fastHashing_{1000};
+};
+
+TEST_F(WindowOpenersTest, TrainingHistoryOpensOncePerPersonForTheSelectedPerson) {
+  runLoggedIn([&] {
+    selectPerson(kVille);
+    QAction* history = browserAction("P_TrHistAction");
+    ASSERT_TRUE(history->isEnabled());
+    history->trigger();
+    std::vector<TTrainingHistoryForm*> open = ChildrenOf<TTrainingHistoryForm>(area());
+    ASSERT_EQ(open.size(), 1u);
+    QPointer<TTrainingHistoryForm> villeHistory = open.front();
+    EXPECT_EQ(villeHistory->PersonID(), kVille);
+    EXPECT_EQ(villeHistory->History().Visits.size(), villeVisits.size());
+    EXPECT_EQ(villeHistory->pos(), QPoint(0, 0));
+    EXPECT_EQ(area()->activeSubWindow(), villeHistory.data());
+
+    selectPerson(kLiisa);
+    ASSERT_TRUE(history->isEnabled());
+    history->trigger();
+    open = ChildrenOf<TTrainingHistoryForm>(area());
+    ASSERT_EQ(open.size(), 2u);
+    auto* liisaHistory = qobject_cast<TTrainingHistoryForm*>(area()->activeSubWindow());
+    ASSERT_NE(liisaHistory, nullptr);
+    EXPECT_EQ(liisaHistory->PersonID(), kLiisa);
+    EXPECT_EQ(liisaHistory->History().Visits.size(), 1u);
+
+    // The second time for a person brings that person's open window to the front.
+    selectPerson(kVille);
+    history->trigger();
+    EXPECT_EQ(ChildrenOf<TTrainingHistoryForm>(area()).size(), 2u);
+    EXPECT_EQ(area()->activeSubWindow(), villeHistory.data());
+    uitest::SaveScreenshot(*MainForm, QStringLiteral("windowopeners_two_histories"));
+  });
+  EXPECT_TRUE(testsupport::messages().shown.empty())
+      << testsupport::messages().texts().join(" / ").toStdString();
+}
+
+TEST_F(WindowOpenersTest, AHistoryThatCannotBeBuiltIsReportedAndOpensNothing) {
+  runLoggedIn([&] {
+    selectPerson(kNoCard);
+    // The browser's action stays off for a person without visits; the browser's own call is the road.
+    DBBrowserForm->ShowPersonTrainingHistory(g_DBTreeView->GetSelectedPersonName(),
+                                             g_DBTreeView->FindPersonNode(kNoCard));
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_EQ(testsupport::messages().shown[0].text, LoadStr(10016));
+  });
+}
+
+TEST_F(WindowOpenersTest, FindPersonOpensOneWindowAtTheTopLeft) {
+  runLoggedIn([&] {
+    QAction* find = browserAction("T_FindPersonAction");
+    ASSERT_TRUE(find->isEnabled());
+    find->trigger();
+    QPointer<TFindPersonForm> first = TFindPersonForm::Instance();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->pos(), QPoint(0, 0));
+    EXPECT_EQ(area()->activeSubWindow(), first.data());
+
+    selectPerson(kVille);
+    browserAction("P_TrHistAction")->trigger();
+    ASSERT_NE(qobject_cast<TTrainingHistoryForm*>(area()->activeSubWindow()), nullptr);
+    find->trigger();
+    EXPECT_EQ(TFindPersonForm::Instance(), first.data());
+    EXPECT_EQ(ChildrenOf<TFindPersonForm>(area()).size(), 1u);
+    EXPECT_EQ(area()->activeSubWindow(), first.data());
+  });
+}
+
+TEST_F(WindowOpenersTest, StatisticsOpensANewWindowEachTime) {
+  runLoggedIn([&] {
+    QAction* statistics = MainForm->Action(QStringLiteral("View_StatisticsAction"));
+    ASSERT_TRUE(statistics->isEnabled());
+    statistics->trigger();
+    std::vector<TStatisticsForm*> open = ChildrenOf<TStatisticsForm>(area());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(area()->activeSubWindow(), open.front());
+    EXPECT_EQ(open.front()->pos(), QPoint(0, 0));
+
+    statistics->trigger();
+    open = ChildrenOf<TStatisticsForm>(area());
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(area()->activeSubWindow(), open.back());
+  });
+  EXPECT_TRUE(testsupport::messages().shown.empty())
+      << testsupport::messages().texts().join(" / ").toStdString();
+}
+
+TEST_F(WindowOpenersTest, TheHistoryOpensAStoredVisitBesideItself) {
+  runLoggedIn([&] {
+    selectPerson(kVille);
+    browserAction("P_TrHistAction")->trigger();
+    auto* history = qobject_cast<TTrainingHistoryForm*>(area()->activeSubWindow());
+    ASSERT_NE(history, nullptr);
+    history->move(20, 10);
+    QTreeWidget* tree = history->VisitsTreeView;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+    std::vector<int> shownVisits;
+    for (int row = 0; row < 2; ++row) {
+      QTreeWidgetItem* item = tree->topLevelItem(row);
+      tree->setCurrentItem(item);
+      const QPoint at = tree->visualItemRect(item).center();
+      QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+      auto* results = qobject_cast<TPersonVisitForm*>(area()->activeSubWindow());
+      ASSERT_NE(results, nullptr) << "row " << row;
+      EXPECT_EQ(results->Visit().Visit().PersonID, kVille);
+      EXPECT_FALSE(results->OpenedFromCard());
+      EXPECT_EQ(results->pos(), history->pos() + QPoint(288, 0));
+      shownVisits.push_back(results->Visit().Visit().VisitID);
+    }
+    std::sort(shownVisits.begin(), shownVisits.end());
+    EXPECT_EQ(shownVisits, villeVisits);
+    EXPECT_EQ(ChildrenOf<TPersonVisitForm>(area()).size(), 2u);
+    uitest::SaveScreenshot(*MainForm, QStringLiteral("windowopeners_history_with_visit"));
+  });
+  EXPECT_TRUE(testsupport::messages().shown.empty())
+      << testsupport::messages().texts().join(" / ").toStdString();
+}
+
+TEST_F(WindowOpenersTest, AStoredVisitThatCannotBeLoadedOpensNothing) {
+  runLoggedIn([&] {
+    const struct {
+      const char* name;
+      QString personID;
+      int visitID;
+    } cases[] = {
+        {"no such visit", kVille, 999999},
+        {"a member without a card", kNoCard, villeVisits.front()},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(OpenStoredVisit(MainForm, c.personID, c.visitID, QPoint(0, 0)));
+      settle();
+      EXPECT_TRUE(ChildrenOf<TPersonVisitForm>(area()).empty());
+    }
+  });
+}
+
+} // namespace
