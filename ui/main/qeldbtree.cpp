@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -136,6 +137,33 @@ bool QELDBTreeNode::operator<(const QTreeWidgetItem& other) const {
 
 // --- QELDBTreeView ---------------------------------------------------------
 
+namespace {
+
+// Draws the hot node (the one under the pointer while the right button is held) underlined in the
+// palette's link colour, the way a hot-tracking tree marks the node that a right click is aimed at.
+class HotTrackDelegate : public QStyledItemDelegate {
+public:
+  HotTrackDelegate(QObject* parent, std::function<bool(const QModelIndex&)> isHot)
+      : QStyledItemDelegate(parent), isHot_(std::move(isHot)) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!isHot_(index))
+      return;
+    option->font.setUnderline(true);
+    option->state |= QStyle::State_MouseOver;
+    if (!(option->state & QStyle::State_Selected)) {
+      option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+    }
+  }
+
+private:
+  std::function<bool(const QModelIndex&)> isHot_;
+};
+
+} // namespace
+
 QELDBTreeView* QELDBTreeView::Instance(QWidget* ownerPanel) {
   if (g_DBTreeView == nullptr) {
     g_DBTreeView = new QELDBTreeView(ownerPanel);
@@ -168,6 +196,9 @@ QELDBTreeView::QELDBTreeView(QWidget* ownerPanel) : QTreeWidget(ownerPanel) {
   connect(this, &QTreeWidget::itemSelectionChanged, this,
           [this] { Guarded([this] { OnSelectionChanged(); }); });
   connect(this, &QTreeWidget::itemCollapsed, this, [this] { viewport()->update(); });
+  setItemDelegate(new HotTrackDelegate(this, [this](const QModelIndex& index) {
+    return hotTracking_ && index.isValid() && index == hotIndex_;
+  }));
   PlaceIn(this, ownerPanel);
 }
 
@@ -736,6 +767,7 @@ void QELDBTreeView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     // A right click highlights the node under the pointer but does not select it.
     SetHotTracking(true);
+    SetHotNodeAt(event->position().toPoint());
     event->accept();
     return;
   }
@@ -747,7 +779,9 @@ void QELDBTreeView::mousePressEvent(QMouseEvent* event) {
 }
 
 void QELDBTreeView::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::RightButton)) {
+  if (event->buttons() & Qt::RightButton) {
+    SetHotNodeAt(event->position().toPoint());
+  } else {
     SetHotTracking(false);
   }
   QTreeWidget::mouseMoveEvent(event);
@@ -763,8 +797,29 @@ void QELDBTreeView::SetHotTracking(bool on) {
     hotTracking_ = on;
     viewport()->setAttribute(Qt::WA_Hover, on);
     setMouseTracking(on);
+    if (!on) {
+      hotIndex_ = QPersistentModelIndex();
+    }
     viewport()->update();
   }
+}
+
+void QELDBTreeView::SetHotNodeAt(const QPoint& position) {
+  const QPersistentModelIndex index(indexAt(position));
+  if (index == hotIndex_) {
+    return;
+  }
+  if (hotIndex_.isValid()) {
+    viewport()->update(visualRect(hotIndex_));
+  }
+  hotIndex_ = index;
+  if (hotIndex_.isValid()) {
+    viewport()->update(visualRect(hotIndex_));
+  }
+}
+
+QTreeWidgetItem* QELDBTreeView::HotNode() const {
+  return hotTracking_ && hotIndex_.isValid() ? itemFromIndex(hotIndex_) : nullptr;
 }
 
 void QELDBTreeView::mouseDoubleClickEvent(QMouseEvent* event) {

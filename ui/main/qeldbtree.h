@@ -136,6 +136,8 @@ public:
   int NodeCount() const;
   // Whether the node under the right button is highlighted (from a right press to the next release).
   bool HotTracking() const { return hotTracking_; }
+  // The node drawn highlighted while hot tracking is on: the one under the pointer (nullptr off it).
+  QTreeWidgetItem* HotNode() const;
   // A drop at `position` (viewport coordinates) of the person remembered by the last left press:
   // on a group node, and for a user who may move persons, the move is posted to run after the
   // drop has returned (dropMoveHandled tells its result); false when the drop is not taken.
@@ -165,6 +167,7 @@ private:
   explicit QELDBTreeView(QWidget* ownerPanel);
   void OnSelectionChanged();
   void SetHotTracking(bool on);
+  void SetHotNodeAt(const QPoint& position);
   void ExportAutomatically(const QELDB::PersonInfo& person, int option);
   static QString LoginNotStoredText(const QString& loginName);
   void ClearNodes();
@@ -178,6 +181,7 @@ private:
   QPointer<QObject> browserReceiver_;
   QString dragPersonID_;
   bool hotTracking_ = false;
+  QPersistentModelIndex hotIndex_;
   std::function<void()> openTrainingInfo_;
   QCollator collator_;
 };

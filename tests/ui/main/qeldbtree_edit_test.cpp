@@ -4,12 +4,15 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -608,6 +611,64 @@ TEST_P(TreeMoveTest, ARightClickSelectsNothingAndHighlightsUntilRelease) {
   EXPECT_EQ(tree->SelectedNode(), nullptr);
   QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, centre(anna));
   EXPECT_FALSE(tree->HotTracking());
+}
+
+// Whether the node's row is drawn in the palette's link colour anywhere (the hot node's underlined text
+// is; the other nodes are drawn in the text colour).
+bool DrawnInLinkColour(QTreeWidget& tree, QTreeWidgetItem* item) {
+  const QImage row = tree.viewport()->grab(tree.visualItemRect(item)).toImage();
+  const QColor link = tree.palette().color(QPalette::Link);
+  for (int y = 0; y < row.height(); ++y) {
+    for (int x = 0; x < row.width(); ++x) {
+      const QColor pixel = row.pixelColor(x, y);
+      if (std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green()) +
+              std::abs(pixel.blue() - link.blue()) <
+          40) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_P(TreeMoveTest, TheNodeUnderTheHeldRightButtonIsDrawnHot) {
+  panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+  QTreeWidgetItem* anna = tree->FindPersonNode("MEMBERAA")->Node;
+  QTreeWidgetItem* bo = tree->FindPersonNode("MEMBERBB")->Node;
+  EXPECT_FALSE(DrawnInLinkColour(*tree, anna));
+
+  QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, centre(anna));
+  EXPECT_EQ(tree->HotNode(), anna);
+  EXPECT_TRUE(DrawnInLinkColour(*tree, anna));
+  EXPECT_FALSE(DrawnInLinkColour(*tree, bo));
+
+  // The highlight follows the pointer while the button is held, and selects nothing.
+  QTest::mouseMove(tree->viewport(), centre(bo));
+  EXPECT_EQ(tree->HotNode(), bo);
+  EXPECT_TRUE(DrawnInLinkColour(*tree, bo));
+  EXPECT_FALSE(DrawnInLinkColour(*tree, anna));
+  EXPECT_EQ(tree->SelectedNode(), nullptr);
+  testsupport::SaveScreenshot(*panel, QStringLiteral("tree_hot_node"));
+  const QPoint belowTheNodes(centre(bo).x(), tree->viewport()->height() - 2);
+  EXPECT_EQ(tree->itemAt(belowTheNodes), nullptr);
+  QTest::mouseMove(tree->viewport(), belowTheNodes);
+  EXPECT_TRUE(tree->HotTracking());
+  EXPECT_EQ(tree->HotNode(), nullptr);
+  EXPECT_FALSE(DrawnInLinkColour(*tree, bo));
+
+  // A move without the right button ends it.
+  QTest::mouseMove(tree->viewport(), centre(bo));
+  EXPECT_EQ(tree->HotNode(), bo);
+  QMouseEvent plainMove(QEvent::MouseMove, QPointF(centre(anna)),
+                        tree->viewport()->mapToGlobal(QPointF(centre(anna))), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &plainMove);
+  EXPECT_FALSE(tree->HotTracking());
+  EXPECT_EQ(tree->HotNode(), nullptr);
+  EXPECT_FALSE(DrawnInLinkColour(*tree, bo));
+  EXPECT_FALSE(DrawnInLinkColour(*tree, anna));
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, centre(anna));
 }
 
 QELDB_INSTANTIATE_EDITOR_TEST(TreeMoveTest);
