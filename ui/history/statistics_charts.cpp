@@ -1,5 +1,8 @@
 #include "ui/history/statistics_charts.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "core/config/dateformat.h"
 #include "core/training/numbertext.h"
 
@@ -117,6 +120,26 @@ QStringList MarkTexts(const platform::ChartSeries& series, MarksStyle style) {
     }
   }
   return texts;
+}
+
+QList<bool> MarksToDraw(const QList<QRectF>& boxes, const QList<double>& values) {
+  const qsizetype count = std::min(boxes.size(), values.size());
+  QList<qsizetype> order(count);
+  std::iota(order.begin(), order.end(), qsizetype(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return values[a] > values[b]; });
+  QList<bool> drawn(boxes.size(), false);
+  QList<QRectF> taken;
+  for (const qsizetype bar : order) {
+    const QRectF& box = boxes[bar];
+    const bool free = std::none_of(taken.cbegin(), taken.cend(),
+                                   [&](const QRectF& other) { return other.intersects(box); });
+    if (free) {
+      drawn[bar] = true;
+      taken.append(box);
+    }
+  }
+  return drawn;
 }
 
 Period PeriodFor(PeriodItem item, const QDate& today) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,12 @@ QString DayRowText(int dayNumber);
 // The text on each bar of the series for the marks' style: its value, its share of the series' total
 // ("12.5 %") or its x label.
 QStringList MarkTexts(const platform::ChartSeries& series, MarksStyle style);
+
+// Which marks to draw when their boxes (in the chart's pixels, one per bar in order) crowd each other:
+// taken from the largest value down, a mark is drawn when its box overlaps none of those already drawn
+// (on equal values the earlier bar wins). No two drawn marks overlap, a crowded stretch shows the mark
+// of its largest bar, and marks with room for themselves are all drawn. A box without a value is not.
+QList<bool> MarksToDraw(const QList<QRectF>& boxes, const QList<double>& values);
 
 // The period menu's items and the dates they put into the two pickers.
 enum class PeriodItem { ThisYear, ThisMonth, ThisWeek, Last30Days, Last120Days, Last360Days };

@@ -101,26 +101,58 @@ void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QSt
   viewport()->update();
 }
 
-void StatisticsChartView::drawForeground(QPainter* painter, const QRectF& rect) {
-  QChartView::drawForeground(painter, rect);
-  if (marks_.isEmpty() || chart() == nullptr || chart()->series().isEmpty())
-    return;
+QList<QRectF> StatisticsChartView::MarkBoxes() const {
+  QList<QRectF> boxes;
+  if (marks_.isEmpty() || chart() == nullptr || chart()->series().isEmpty() || model_.series.isEmpty())
+    return boxes;
   auto* bars = qobject_cast<QAbstractBarSeries*>(chart()->series().first());
-  if (bars == nullptr || model_.series.isEmpty())
-    return;
+  if (bars == nullptr)
+    return boxes;
   const QList<platform::ChartPoint>& points = model_.series.first().points;
-  painter->save();
-  painter->setPen(Qt::black);
-  const QFontMetrics metrics(painter->font());
+  const QFontMetrics metrics(font());
   for (qsizetype i = 0; i < points.size() && i < marks_.size(); ++i) {
     const QPointF top = chart()->mapToPosition(QPointF(double(i), points[i].y), bars);
-    const QString& text = marks_[i];
-    QRectF box = metrics.boundingRect(text);
+    QRectF box = metrics.boundingRect(marks_[i]);
     box.adjust(-2, 0, 2, 0);
     box.moveCenter(QPointF(top.x(), top.y() - box.height() / 2 - 2));
-    painter->fillRect(box, QColor(255, 255, 225));
-    painter->drawRect(box);
-    painter->drawText(box, Qt::AlignCenter, text);
+    boxes.append(box);
+  }
+  return boxes;
+}
+
+QList<qsizetype> StatisticsChartView::DrawnMarks() const {
+  const QList<QRectF> boxes = MarkBoxes();
+  QList<qsizetype> drawn;
+  if (boxes.isEmpty())
+    return drawn;
+  // Each box with a pixel of air around it, so that two drawn marks never touch.
+  QList<QRectF> spaced;
+  QList<double> values;
+  const QList<platform::ChartPoint>& points = model_.series.first().points;
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    spaced.append(boxes[i].adjusted(-1, -1, 1, 1));
+    values.append(points[i].y);
+  }
+  const QList<bool> shown = MarksToDraw(spaced, values);
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    if (shown[i])
+      drawn.append(i);
+  return drawn;
+}
+
+void StatisticsChartView::drawForeground(QPainter* painter, const QRectF& rect) {
+  QChartView::drawForeground(painter, rect);
+  const QList<qsizetype> drawn = DrawnMarks();
+  if (drawn.isEmpty())
+    return;
+  const QList<QRectF> boxes = MarkBoxes();
+  painter->save();
+  painter->setFont(font());
+  painter->setPen(Qt::black);
+  for (const qsizetype i : drawn) {
+    painter->fillRect(boxes[i], QColor(255, 255, 225));
+    painter->drawRect(boxes[i]);
+    painter->drawText(boxes[i], Qt::AlignCenter, marks_[i]);
   }
   painter->restore();
 }

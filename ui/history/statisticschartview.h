@@ -24,6 +24,12 @@ public:
 
   const platform::ChartModel& Model() const { return model_; }
   const QStringList& Marks() const { return marks_; }
+  // The box of every mark over its bar, in the chart's pixels, as the chart lies now (none without
+  // marks).
+  QList<QRectF> MarkBoxes() const;
+  // The bars whose marks are drawn: all of them while they have room, else the largest of each
+  // crowded stretch (no two drawn marks overlap).
+  QList<qsizetype> DrawnMarks() const;
 
 protected:
   void drawForeground(QPainter* painter, const QRectF& rect) override;

@@ -2,7 +2,13 @@
 // models built from the statistics.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
 #include "ui/history/statistics_charts.h"
+#include "ui/history/statisticschartview.h"
 
 namespace {
 
@@ -91,6 +97,99 @@ TEST(StatisticsMarks, EachStyleWritesItsText) {
   };
   for (const MarksCase& c : cases)
     EXPECT_EQ(MarkTexts(c.series, c.style), c.expected) << c.name;
+}
+
+// A mark's box 20 pixels wide and 10 high, centred over x with its bottom at y.
+QRectF Box(double x, double bottom) { return QRectF(x - 10, bottom - 10, 20, 10); }
+
+struct CrowdCase {
+  const char* name;
+  QList<QRectF> boxes;
+  QList<double> values;
+  QList<bool> drawn;
+};
+
+TEST(StatisticsMarks, CrowdedMarksGiveWayToTheLargestBar) {
+  const CrowdCase cases[] = {
+      {"no marks", {}, {}, {}},
+      {"marks with room are all drawn",
+       {Box(10, 50), Box(40, 50), Box(70, 50)},
+       {3, 1, 2},
+       {true, true, true}},
+      {"boxes that only touch both stay", {Box(10, 50), Box(30, 50)}, {1, 2}, {true, true}},
+      {"of two overlapping the larger stays", {Box(10, 50), Box(15, 50)}, {1, 2}, {false, true}},
+      {"on equal values the earlier stays", {Box(10, 50), Box(15, 50)}, {4, 4}, {true, false}},
+      {"the largest in the middle of a crowd silences both neighbours",
+       {Box(10, 50), Box(22, 50), Box(34, 50)},
+       {2, 5, 3},
+       {false, true, false}},
+      {"a crowd with small middle keeps both ends",
+       {Box(10, 50), Box(22, 50), Box(34, 50)},
+       {5, 1, 4},
+       {true, false, true}},
+      {"marks at different heights over the same stretch both stay",
+       {Box(10, 20), Box(15, 50)},
+       {9, 2},
+       {true, true}},
+      {"a dense run keeps every other mark",
+       {Box(10, 50), Box(22, 50), Box(34, 50), Box(46, 50), Box(58, 50)},
+       {1, 1, 1, 1, 1},
+       {true, false, true, false, true}},
+      {"a box without a value is not drawn", {Box(10, 50), Box(60, 50)}, {1}, {true, false}},
+  };
+  for (const CrowdCase& c : cases)
+    EXPECT_EQ(MarksToDraw(c.boxes, c.values), c.drawn) << c.name;
+}
+
+struct ViewCase {
+  const char* name;
+  int bars;
+  bool everyMark;
+};
+
+// The attendance chart as the window shows it, with value marks over a period of `bars` days.
+TEST(StatisticsMarks, TheChartDrawsNoTwoMarksOverEachOther) {
+  const ViewCase cases[] = {{"a week", 7, true}, {"a month", 30, true}, {"120 days", 120, false}};
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ChartModel model;
+    platform::ChartSeries series;
+    for (int day = 0; day < c.bars; ++day) {
+      const int first = static_cast<int>(platform::EncodeDate(2026, 8, 19));
+      series.points.append(
+          platform::ChartPoint{double(first + day), double(20 + (day * 7) % 5), DayAxisText(first + day)});
+    }
+    model.series.append(series);
+    StatisticsChartView view;
+    view.resize(900, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.ShowModel(model, MarkTexts(series, MarksStyle::Value));
+    QApplication::processEvents();
+
+    const QList<QRectF> boxes = view.MarkBoxes();
+    const QList<qsizetype> drawn = view.DrawnMarks();
+    ASSERT_EQ(boxes.size(), c.bars);
+    if (c.everyMark) {
+      EXPECT_EQ(drawn.size(), c.bars);
+    } else {
+      EXPECT_LT(drawn.size(), c.bars);
+      EXPECT_GT(drawn.size(), c.bars / 6);
+    }
+    for (qsizetype a = 0; a < drawn.size(); ++a)
+      for (qsizetype b = a + 1; b < drawn.size(); ++b)
+        EXPECT_FALSE(boxes[drawn[a]].intersects(boxes[drawn[b]])) << drawn[a] << " and " << drawn[b];
+    // A mark left out gives way to a drawn mark of a bar at least as large.
+    for (qsizetype bar = 0; bar < c.bars; ++bar) {
+      if (drawn.contains(bar))
+        continue;
+      const bool givesWay = std::any_of(drawn.cbegin(), drawn.cend(), [&](qsizetype other) {
+        return boxes[other].adjusted(-1, -1, 1, 1).intersects(boxes[bar].adjusted(-1, -1, 1, 1)) &&
+               series.points[other].y >= series.points[bar].y;
+      });
+      EXPECT_TRUE(givesWay) << bar;
+    }
+  }
 }
 
 TEST(StatisticsCharts, HourSlotLabelsRunThroughTheDay) {
