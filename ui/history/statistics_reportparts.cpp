@@ -1,6 +1,7 @@
 #include "ui/history/statistics_reportparts.h"
 
 #include "core/config/dateformat.h"
+#include "platform/report_page.h"
 #include "ui/history/statistics_charts.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statisticschartview.h"
@@ -45,8 +46,23 @@ void AddChart(platform::ReportBand& band, const QString& name, const QRectF& rec
   if (marks.isEmpty())
     return;
   const QList<QPointF> tops = BarTopsMm(*chart.chart, rect.size());
+  if (tops.isEmpty())
+    return;
   const QFont font = ReportFont(6);
-  for (qsizetype i = 0; i < tops.size() && i < marks.size(); ++i) {
+  // The printed marks give way to each other as the window's do, measured as the page prints them.
+  const double textHeight = platform::reference::lineHeightMm(font);
+  QList<QRectF> boxes;
+  QList<double> values;
+  const QList<platform::ChartPoint>& points = chart.chart->series.first().points;
+  for (qsizetype i = 0; i < tops.size() && i < marks.size() && i < points.size(); ++i) {
+    const double width = platform::reference::textWidthMm(font, marks[i]) + 0.6;
+    boxes.append(QRectF(tops[i].x() - width / 2, tops[i].y() - 0.5 - textHeight, width, textHeight));
+    values.append(points[i].y);
+  }
+  const QList<bool> drawn = MarksToDraw(boxes, values);
+  for (qsizetype i = 0; i < drawn.size(); ++i) {
+    if (!drawn[i])
+      continue;
     platform::ReportElement& mark =
         band.addLabel(QStringLiteral("%1Mark%2").arg(name).arg(i), QRectF(0, 0, 20, 3), marks[i], font);
     mark.alignment = Qt::AlignHCenter | Qt::AlignBottom;

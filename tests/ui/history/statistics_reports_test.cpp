@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "core/config/dateformat.h"
+#include "platform/report_page.h"
 #include "statistics_support.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
@@ -90,6 +91,33 @@ TEST_P(StatisticsReportsTest, MarksOverTheChartSitOnTheirBars) {
   EXPECT_TRUE(chart.rect.contains(low.rect.center()));
   EXPECT_LT(high.rect.center().x(), low.rect.center().x()) << "the first bar is on the left";
   EXPECT_LT(high.rect.center().y(), low.rect.center().y()) << "the higher bar's mark stands higher";
+}
+
+TEST_P(StatisticsReportsTest, CrowdedMarksGiveWayAsOnTheScreen) {
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  std::vector<TDateTime> logins;
+  // 120 days with three or four visits each, in runs of four days alike.
+  for (int day = 0; day < 120; ++day)
+    for (int visit = 0; visit < 3 + (day / 4) % 2; ++visit)
+      logins.push_back(EncodeDate(2026, 8, 19) + day + EncodeTime(8 + visit, 0, 0));
+  addVisits(1, logins);
+  TStatisticsForm& form = windowOn(QDate(2026, 8, 19), QDate(2026, 12, 16));
+  ASSERT_TRUE(form.MarksVisible());
+  TStatistics_AR_NofVisitsReport report(form);
+  std::vector<QRectF> texts;
+  for (const platform::ReportElement& element : report.titleBand().elements()) {
+    if (!element.name.startsWith(QStringLiteral("NumberOfVisitsQRChartMark")))
+      continue;
+    const double width = platform::reference::textWidthMm(element.font, element.text);
+    const double height = platform::reference::lineHeightMm(element.font);
+    texts.emplace_back(element.rect.center().x() - width / 2, element.rect.bottom() - height, width, height);
+  }
+  EXPECT_GT(texts.size(), 10u);
+  EXPECT_LT(texts.size(), 120u);
+  for (std::size_t a = 0; a < texts.size(); ++a)
+    for (std::size_t b = a + 1; b < texts.size(); ++b)
+      EXPECT_FALSE(texts[a].intersects(texts[b])) << a << " and " << b;
+  pdfPages(report, QStringLiteral("statistics_number_of_visits_120_days"), report.CountPages());
 }
 
 TEST_P(StatisticsReportsTest, AYearOfDaysFlowsOverPagesInTwoColumns) {
