@@ -408,6 +408,12 @@ TEST_F(ProgramHeaderTest, ProgramWithUpdateDateAndLoadStep) {
   EXPECT_FALSE(header.AutoUpdateQelPanel->isHidden());
   EXPECT_EQ(header.AutoUpdateQelLoadComboBox->currentText(), QStringLiteral("5"));
   EXPECT_EQ(header.CommentsMemo->toPlainText(), QStringLiteral("Slowly up"));
+
+  testsupport::PinLook();
+  header.resize(520, 260);
+  header.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+  testsupport::SaveScreenshot(header, QStringLiteral("training_program_header"));
 }
 
 TEST_F(ProgramHeaderTest, ProgramWithoutUpdateProposesAMonthAhead) {

@@ -2,11 +2,14 @@
 // the validation before a program is saved, the locked card write, and the export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <future>
@@ -21,9 +24,13 @@
 #include "core/training/trprogram.h"
 #include "core/training/trprogram_gym.h"
 #include "core/training/trprogramexport.h"
+#include "platform/report_printer.h"
 #include "support/doubles/recording_messageboxes.h"
+#include "support/pdf_tools.h"
+#include "support/test_env.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
+#include "ui/training/qelreportpreview_frm.h"
 #include "ui/training/trainingcardpage.h"
 #include "ui/training/trainingprogramheader.h"
 #include "ui/training/trainingroads.h"
@@ -191,6 +198,11 @@ protected:
 
   void TearDown() override {
     SetModalScript({});
+    platform::sharedPrinter().setOutputFileName(QString());
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<TFQelReportPreviewForm*>(top) != nullptr)
+        top->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     roads_.reset();
     page_.reset();
     header_.reset();
@@ -472,6 +484,76 @@ TEST_P(RoadsOnMemberTest, ExportGivenUpWritesNothing) {
   roads_->chooseExportFile = [](QWidget*) { return QString(); };
   EXPECT_FALSE(RunTrainingRoad(MDIExport, *roads_, true));
   EXPECT_TRUE(boxes_.recorder.shown.empty());
+}
+
+TEST(ExportFileChoice, AsksWithTheSaveDialogForATextFile) {
+  QTemporaryDir folder;
+  QString title;
+  QStringList filters;
+  QString suffix;
+  SetModalScript([&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    title = files.windowTitle();
+    filters = files.nameFilters();
+    suffix = files.defaultSuffix();
+    EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+    files.selectFile(folder.filePath(QStringLiteral("plan")));
+    return int(QDialog::Accepted);
+  });
+  const QString chosen = ChooseExportFile(nullptr);
+  SetModalScript({});
+  EXPECT_EQ(title, QStringLiteral("Save Export Data As"));
+  EXPECT_EQ(filters, QStringList{QStringLiteral("Tab separated text files (*.txt)")});
+  EXPECT_EQ(suffix, QStringLiteral("txt"));
+  EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("plan.txt"));
+
+  SetModalScript([](QDialog&) { return int(QDialog::Rejected); });
+  EXPECT_TRUE(ChooseExportFile(nullptr).isEmpty());
+  SetModalScript({});
+}
+
+// Sends the shared printer's output to a PDF of the test's scratch folder; returns its path.
+QString PrintToPdf(const QString& name) {
+  const QString path = QDir(testsupport::folders().scratch).filePath(name);
+  QFile::remove(path);
+  QPrinter& printer = platform::sharedPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  return path;
+}
+
+TEST_P(RoadsOnMemberTest, PrintSavesThenPrintsTheTrainingInformation) {
+  ComposeProgram(Problems::None);
+  const QString path = PrintToPdf(QStringLiteral("training_card_print.pdf"));
+
+  ASSERT_TRUE(RunTrainingRoad(MDIPrint, *roads_)) << BoxTexts().toStdString();
+  const QString text = testsupport::pdfText(path);
+  EXPECT_TRUE(text.contains(QStringLiteral("Training Program"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(Program()->Data().Name)) << text.toStdString();
+  EXPECT_TRUE(ProgramStoredInDatabase());
+  EXPECT_EQ(rows(QStringLiteral("Cards")), 1);
+}
+
+TEST_P(RoadsOnMemberTest, InvalidProgramPrintsNothing) {
+  ComposeProgram(Problems::Errors);
+  const QString path = PrintToPdf(QStringLiteral("training_card_invalid.pdf"));
+  EXPECT_FALSE(RunTrainingRoad(MDIPrint, *roads_));
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(boxes_.recorder.texts(), QStringList{kNotSaved});
+}
+
+TEST_P(RoadsOnMemberTest, PreviewInViewModeShowsTheUnsavedProgram) {
+  ComposeProgram(Problems::Errors); // what is shown, problems and all: nothing is validated or saved
+  ASSERT_TRUE(RunTrainingRoad(MDIPrintPreview, *roads_, true));
+  TFQelReportPreviewForm* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* candidate = qobject_cast<TFQelReportPreviewForm*>(top))
+      preview = candidate;
+  ASSERT_NE(preview, nullptr);
+  EXPECT_GE(preview->PageCount(), 1);
+  EXPECT_FALSE(ProgramStoredInDatabase());
+  EXPECT_EQ(rows(QStringLiteral("Cards")), 0);
+  EXPECT_TRUE(boxes_.recorder.shown.empty()) << BoxTexts().toStdString();
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(RoadsOnMemberTest);
