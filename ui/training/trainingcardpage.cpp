@@ -237,6 +237,8 @@ TrainingCardPage::TrainingCardPage(QWidget* parent) : QWidget(parent) {
   SupervisorComboBox = new QComboBox(supervisor);
   SupervisorComboBox->setObjectName(QStringLiteral("SupervisorComboBox"));
   SupervisorComboBox->addItem(QStringLiteral("---- ") + LoadStr(10138));
+  // Choosing the supervisor is a right of its own, given by the editor.
+  SupervisorComboBox->setEnabled(false);
   auto* supervisorLayout = new QHBoxLayout(supervisor);
   supervisorLayout->addWidget(MakeBuddyLabel(QStringLiteral("N&ame:"), SupervisorComboBox, supervisor));
   supervisorLayout->addWidget(SupervisorComboBox, 1);
@@ -348,9 +350,16 @@ void TrainingCardPage::ReadCardPage(Member& member) const {
   member.SetCard(card);
 }
 
-void TrainingCardPage::SetCardPageEnabled(bool enabled) { cardPanel_->setEnabled(enabled); }
+void TrainingCardPage::SetCardPageEnabled(bool enabled) {
+  pageEnabled_ = enabled;
+  cardPanel_->setEnabled(enabled);
+  SupervisorComboBox->setEnabled(pageEnabled_ && supervisorEditable_);
+}
 
-void TrainingCardPage::SetSupervisorEditable(bool editable) { SupervisorComboBox->setEnabled(editable); }
+void TrainingCardPage::SetSupervisorEditable(bool editable) {
+  supervisorEditable_ = editable;
+  SupervisorComboBox->setEnabled(pageEnabled_ && supervisorEditable_);
+}
 
 void TrainingCardPage::CardExpiriesDateTimePickerChange() {
   CheckedDateEdit& picker = *CardExpiriesDateTimePicker;

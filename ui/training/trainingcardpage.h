@@ -103,7 +103,9 @@ public:
   // stay the member's.
   void ReadCardPage(Member& member) const;
 
+  // A disabled page shows the card and lets nothing change, the supervisor included.
   void SetCardPageEnabled(bool enabled);
+  // Whether the supervisor may be chosen (on an enabled page); not at first.
   void SetSupervisorEditable(bool editable);
 
   // "Member Card" or "Member Card (not assigned)", for the page's tab.
@@ -145,4 +147,6 @@ private:
   std::vector<User> supervisors_;
   ValidHoursGuard hours_{0, 24};
   QString caption_;
+  bool pageEnabled_ = true;
+  bool supervisorEditable_ = false;
 };

@@ -179,6 +179,7 @@ TEST_P(CardPageTest, StoredPrivateCardShowsItsNumberIssueDateAndExpiry) {
   EXPECT_EQ(page.HoursInGymEdit->text(), QStringLiteral("16"));
   EXPECT_EQ(page.SupervisorComboBox->currentIndex(), 2);
 
+  page.SetSupervisorEditable(true); // as an administrator sees it
   Show(page);
   testsupport::SaveScreenshot(page, QStringLiteral("training_card_page_private"));
 }
@@ -197,6 +198,7 @@ TEST_P(CardPageTest, StoredPublicCardProposesAnExpiryAYearAhead) {
   EXPECT_FALSE(page.PMHoursPie->isHidden());
   EXPECT_FALSE(page.AMHoursPie->isHidden());
 
+  page.SetSupervisorEditable(true); // as an administrator sees it
   Show(page);
   testsupport::SaveScreenshot(page, QStringLiteral("training_card_page_public"));
 }
@@ -359,19 +361,34 @@ TEST_P(CardPageTest, ReadCardPageBuildsThePublicCardAndKeepsNumberAndIssueDate) 
   EXPECT_TRUE(member.IsCardStored());
 }
 
-TEST_P(CardPageTest, DisabledPageKeepsTheSupervisorAsItsRightsSay) {
+struct RightsCase {
+  const char* name;
+  bool pageEnabled;
+  bool supervisorEditable;
+  bool cardEditable; // type, hours, name, notes
+  bool supervisorEnabled;
+};
+
+TEST_P(CardPageTest, RightsEnableTheCardAndTheSupervisorApart) {
+  const RightsCase cases[] = {
+      {"card_and_supervisor", true, true, true, true},
+      {"card_only", true, false, true, false},
+      {"view_mode", false, false, false, false},
+      {"supervisor_on_a_disabled_page", false, true, false, false},
+  };
   Member member(kPerson, true);
   TrainingCardPage page;
   page.FillCardPage(member, supervisors_, false);
-  page.SetCardPageEnabled(false);
-  page.SetSupervisorEditable(false);
-  EXPECT_FALSE(page.PrivateRadioButton->isEnabled());
-  EXPECT_FALSE(page.StartingCSpinEdit->isEnabled());
-  EXPECT_FALSE(page.WelcomeNameEdit->isEnabled());
-  EXPECT_FALSE(page.SupervisorComboBox->isEnabled());
-  page.SetCardPageEnabled(true);
-  EXPECT_TRUE(page.WelcomeNameEdit->isEnabled());
-  EXPECT_FALSE(page.SupervisorComboBox->isEnabled());
+  EXPECT_FALSE(page.SupervisorComboBox->isEnabled()) << "choosing the supervisor needs its right";
+  for (const RightsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.SetCardPageEnabled(c.pageEnabled);
+    page.SetSupervisorEditable(c.supervisorEditable);
+    for (QWidget* control : std::initializer_list<QWidget*>{page.PrivateRadioButton, page.StartingCSpinEdit,
+                                                            page.WelcomeNameEdit, page.CardCommentsMemo})
+      EXPECT_EQ(control->isEnabled(), c.cardEditable) << control->objectName().toStdString();
+    EXPECT_EQ(page.SupervisorComboBox->isEnabled(), c.supervisorEnabled);
+  }
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(CardPageTest);
