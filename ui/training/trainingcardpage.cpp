@@ -263,6 +263,7 @@ TrainingCardPage::TrainingCardPage(QWidget* parent) : QWidget(parent) {
 
   PublicRadioButton->setChecked(true);
   CardExpiriesDateTimePicker->SetDate(platform::Clock::today().addDays(DaysOfPublicExpiry));
+  PublicPrivateCardActionExecute();
   ShowHours(0, 24);
   caption_ = LoadStr(10056);
 }

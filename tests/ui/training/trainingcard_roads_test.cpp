@@ -384,6 +384,32 @@ TEST_P(RoadsOnMemberTest, WriteToCardFillsTheImageUnderTheLockAndRequestsTheWrit
   EXPECT_TRUE(boxes_.recorder.shown.empty()) << BoxTexts().toStdString();
 }
 
+TEST_P(RoadsOnMemberTest, WriteToCardMakesTheShownProgramTheCurrentOne) {
+  ComposeProgram(Problems::None);
+  ASSERT_TRUE(training_->SaveProgram(Program()->Data().Name));
+  ASSERT_TRUE(training_->SetCurrentProgram(Program()->Data().Name));
+  QelTrProgram* autumn = training_->AddProgram(QStringLiteral("Autumn"));
+  ASSERT_NE(autumn, nullptr);
+  for (auto& exercise : autumn->Exercises())
+    exercise->active = 0;
+  auto* latPull = dynamic_cast<Qel_Training_Exercise*>(
+      FindExerciseByName(autumn->Exercises(), QStringLiteral("Lat Pull")));
+  ASSERT_NE(latPull, nullptr);
+  latPull->active = 1;
+  latPull->numberOfSets = 1;
+  latPull->timeBetweenSets = 30;
+  latPull->sets[0] = {20, 15, 110};
+  autumn->SortExercises();
+  roads_->shownProgram = [autumn] { return autumn; };
+
+  ASSERT_TRUE(RunTrainingRoad(MDIWriteToCard, *roads_)) << BoxTexts().toStdString();
+  EXPECT_EQ(training_->CurrentProgramName(), QStringLiteral("Autumn"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT P.Name FROM CurTrPrs C JOIN TrProgs P ON P.ID = C.TrProgramID"))
+                .toString(),
+            QStringLiteral("Autumn"));
+  EXPECT_EQ(control_.image.programRecordCount, 1) << "the shown program goes onto the card";
+}
+
 TEST_P(RoadsOnMemberTest, UnreadablePersonRequestsNothing) {
   ComposeProgram(Problems::None);
   ASSERT_TRUE(roads_->SaveMemberCard());
