@@ -89,6 +89,10 @@ void CardOperationControl::SetOperation(CardOperation operation) {
   operation_ = operation;
 }
 
+std::shared_ptr<const Card> CardOperationControl::ReportedCard() const {
+  return std::make_shared<const Card>(CopyOfCardImage());
+}
+
 // --- the state machine ---
 
 CardStateDecision DecideOnConnectionState(CardState storedState, CardError storedError, CardState state,
@@ -181,7 +185,11 @@ void CardControl::ResumeThread() {
 
 bool CardControl::IsThreadSuspended() const { return thread_ && thread_->IsSuspended(); }
 
-void CardControl::OnConnectionState(CardState state, CardError error) {
+std::shared_ptr<const Card> CardControl::ReportedCard() const {
+  return reportedCard_ ? reportedCard_ : CardOperationControl::ReportedCard();
+}
+
+void CardControl::OnConnectionState(CardState state, CardError error, std::shared_ptr<const Card> card) {
   if (state == state_ && error == error_) {
     return;
   }
@@ -190,6 +198,9 @@ void CardControl::OnConnectionState(CardState state, CardError error) {
   const CardStateDecision decision = DecideOnConnectionState(state_, error_, state, error, ctrlHeld);
   state_ = state;
   error_ = error;
+  if (card) {
+    reportedCard_ = std::move(card);
+  }
   if (decision.notify) {
     NotifyObservers();
   }

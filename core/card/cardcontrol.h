@@ -10,6 +10,7 @@
 #include <vector>
 
 class QObject;
+class Card;
 class ConnectionControlThread;
 namespace platform {
 class PcscApi;
@@ -46,6 +47,10 @@ public:
   // requests Poll instead of the operation it would choose next (a clean-up would lose what the
   // card holds).
   void LeaveCardAsItIs() { leaveCard_ = true; }
+  // The card the last report was about, as the reader left it, for the observers to read while
+  // they are told: a copy that nothing else changes. A control without a reader has only the
+  // shared image: a copy of CardImage taken under CardMutex.
+  virtual std::shared_ptr<const Card> ReportedCard() const;
 
 protected:
   // Whether an observer failed, or asked that the card be left alone, during the last
@@ -105,17 +110,21 @@ public:
 
   // Stores the operation and resumes the reader thread when it is held.
   void SetOperation(CardOperation operation) override;
+  // The card that came with the stored pair (the shared image's copy before any report came with one).
+  std::shared_ptr<const Card> ReportedCard() const override;
   void ResumeThread();
   bool IsThreadSuspended() const;
 
-  // The card state machine; runs on the GUI thread.
-  void OnConnectionState(CardState state, CardError error);
+  // The card state machine; runs on the GUI thread. `card` is the card as the reader left it;
+  // it goes with the pair when the pair is stored.
+  void OnConnectionState(CardState state, CardError error, std::shared_ptr<const Card> card = nullptr);
 
 private:
   explicit CardControl(CardControlOptions options);
 
   CardState state_ = CardState::NotKnown;
   CardError error_ = CardError::None;
+  std::shared_ptr<const Card> reportedCard_; // with the stored pair
   std::function<bool()> isCtrlHeld_;
   std::unique_ptr<QObject> guiContext_;
   std::unique_ptr<ConnectionControlThread> thread_;

@@ -212,6 +212,11 @@ QString Card::WelcomeNameText() const {
   return ReadCardText(std::span<const char>(welcomeName).first(WelcomeNameLength));
 }
 
+Card CopyOfCardImage() {
+  MutexLock lock(CardMutex);
+  return CardImage;
+}
+
 QString FormatCardID(int cardID) {
   const QString text = QStringLiteral("0000000000") + QString::number(cardID);
   return text.right(static_cast<qsizetype>(CardIDDigits));

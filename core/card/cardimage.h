@@ -136,3 +136,6 @@ QString FormatCardID(int cardID);
 extern constinit Mutex CardMutex;
 extern constinit Card CardImage;
 extern constinit QString CardReaderName;
+
+// A copy of CardImage, taken under CardMutex.
+Card CopyOfCardImage();

@@ -32,7 +32,10 @@ bool EndsWithStatusOk(const std::vector<std::uint8_t>& response) {
 } // namespace
 
 VanduConn::VanduConn(Card& image, platform::PcscApi& pcsc, std::chrono::milliseconds statusWait)
-    : pcsc_(pcsc), statusWait_(statusWait), image_(image) {}
+    : pcsc_(pcsc), statusWait_(statusWait), image_(image) {
+  ownImage_.Clear();
+  reported_ = std::make_shared<const Card>(ownImage_);
+}
 
 VanduConn::~VanduConn() {
   DisconnectCard();
@@ -55,11 +58,27 @@ void VanduConn::ReleaseContext() {
   }
 }
 
-bool VanduConn::Initialize() {
+void VanduConn::Publish() {
+  auto snapshot = std::make_shared<const Card>(ownImage_);
   {
     MutexLock lock(CardMutex);
-    image_.Clear();
+    image_ = *snapshot;
   }
+  reported_ = std::move(snapshot);
+}
+
+void VanduConn::TakeImageToWrite() {
+  {
+    MutexLock lock(CardMutex);
+    ownImage_ = image_;
+  }
+  // The write starts from this card: a later fill of the shared image is the next write's.
+  reported_ = std::make_shared<const Card>(ownImage_);
+}
+
+bool VanduConn::Initialize() {
+  ownImage_.Clear();
+  Publish();
   DisconnectCard();
   ReleaseContext();
   error_ = CardError::None;
@@ -160,6 +179,7 @@ void VanduConn::OnCardPresent() {
 }
 
 bool VanduConn::WriteCard() {
+  TakeImageToWrite();
   const bool written = WriteHeaderAndProgram();
   state_ = written ? CardState::WriteOK : CardState::WriteFailed;
   return written;
@@ -169,26 +189,22 @@ bool VanduConn::WriteHeaderAndProgram() {
   if (!WriteHeaderRecord()) {
     return false;
   }
-  MutexLock lock(CardMutex);
-  return image_.programRecordCount == 0 || WriteProgramRecords();
+  return ownImage_.programRecordCount == 0 || WriteProgramRecords();
 }
 
 bool VanduConn::WriteHeaderRecord() {
-  CardHeader header;
-  {
-    MutexLock lock(CardMutex);
-    if (image_.programRecordCount > MaxProgramRecords) {
-      return false;
-    }
-    header = image_.EncodeHeader();
+  if (ownImage_.programRecordCount > MaxProgramRecords) {
+    return false;
   }
+  const CardHeader header = ownImage_.EncodeHeader();
+  // The card reported with the write's outcome carries the used length that was written.
+  reported_ = std::make_shared<const Card>(ownImage_);
   return UpdateBinary(header, 0);
 }
 
 bool VanduConn::WriteProgramRecords() {
-  MutexLock lock(CardMutex);
-  for (int i = 0; i < image_.programRecordCount; ++i) {
-    const ConstCardProgramRecord record = std::as_const(image_).ProgramRecord(i);
+  for (int i = 0; i < ownImage_.programRecordCount; ++i) {
+    const ConstCardProgramRecord record = std::as_const(ownImage_).ProgramRecord(i);
     const int address = ProgramRecordsAddress + static_cast<int>(CardProgramRecordSize) * i;
     for (const auto& [offset, length] : ProgramWriteChunks) {
       if (!UpdateBinary(record.subspan(offset, length), address + offset)) {
@@ -200,17 +216,14 @@ bool VanduConn::WriteProgramRecords() {
 }
 
 bool VanduConn::ReadHeader() {
-  {
-    MutexLock lock(CardMutex);
-    image_.Clear();
+  ownImage_.Clear();
+  const bool read = ReadHeaderRecord();
+  if (read) {
+    CountPerformedRecords();
   }
-  if (!ReadHeaderRecord()) {
-    state_ = CardState::ReadFailed;
-    return false;
-  }
-  CountPerformedRecords();
-  state_ = CardState::HeaderReadOK;
-  return true;
+  state_ = read ? CardState::HeaderReadOK : CardState::ReadFailed;
+  Publish();
+  return read;
 }
 
 bool VanduConn::ReadHeaderRecord() {
@@ -219,36 +232,29 @@ bool VanduConn::ReadHeaderRecord() {
     return false;
   }
   rawHeader_ = header;
-  MutexLock lock(CardMutex);
-  return image_.DecodeHeader(rawHeader_);
+  return ownImage_.DecodeHeader(rawHeader_);
 }
 
-void VanduConn::CountPerformedRecords() {
-  MutexLock lock(CardMutex);
-  image_.CountPerformedRecords();
-}
+void VanduConn::CountPerformedRecords() { ownImage_.CountPerformedRecords(); }
 
 bool VanduConn::ReadExercises() {
   if (state_ != CardState::HeaderReadOK) {
     state_ = CardState::ReadFailed;
     return false;
   }
-  if (!ReadProgramRecords() || !ReadPerformedRecords()) {
-    state_ = CardState::ReadFailed;
-    return false;
-  }
-  state_ = CardState::ExercisesReadOK;
-  return true;
+  const bool read = ReadProgramRecords() && ReadPerformedRecords();
+  state_ = read ? CardState::ExercisesReadOK : CardState::ReadFailed;
+  Publish();
+  return read;
 }
 
 bool VanduConn::ReadProgramRecords() {
-  MutexLock lock(CardMutex);
-  const int n = image_.programRecordCount;
+  const int n = ownImage_.programRecordCount;
   if (n > MaxProgramRecords) {
     return false;
   }
   for (int i = 0; i < n; ++i) {
-    if (!ReadBinary(image_.ProgramRecord(i),
+    if (!ReadBinary(ownImage_.ProgramRecord(i),
                     ProgramRecordsAddress + static_cast<int>(CardProgramRecordSize) * i)) {
       return false;
     }
@@ -257,15 +263,14 @@ bool VanduConn::ReadProgramRecords() {
 }
 
 bool VanduConn::ReadPerformedRecords() {
-  MutexLock lock(CardMutex);
-  const int n = image_.programRecordCount;
-  const int m = image_.performedRecordCount;
+  const int n = ownImage_.programRecordCount;
+  const int m = ownImage_.performedRecordCount;
   if (n > MaxProgramRecords || m > MaxPerformedRecords) {
     return false;
   }
   const int first = PerformedRecordsAddress + static_cast<int>(CardProgramRecordSize) * n;
   for (int j = 0; j < m; ++j) {
-    const CardPerformedRecord record = image_.PerformedRecord(j);
+    const CardPerformedRecord record = ownImage_.PerformedRecord(j);
     const int address = first + static_cast<int>(CardPerformedRecordSize) * j;
     for (const auto& [offset, length] : PerformedReadChunks) {
       if (!ReadBinary(record.subspan(offset, length), address + offset)) {
@@ -277,13 +282,9 @@ bool VanduConn::ReadPerformedRecords() {
 }
 
 bool VanduConn::CleanUpCard() {
-  int type = ClearedCard;
-  int n = 0;
-  {
-    MutexLock lock(CardMutex);
-    type = image_.cardType;
-    n = image_.programRecordCount;
-  }
+  // The card of the last header read, whatever the shared image has been filled with since.
+  const int type = ownImage_.cardType;
+  const int n = ownImage_.programRecordCount;
   if (type == PrivateCard) {
     const int usedLength = static_cast<int>(CardHeaderSize + CardProgramRecordSize * n);
     rawHeader_[36] = static_cast<std::uint8_t>(usedLength >> 8);

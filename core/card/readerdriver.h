@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,6 +16,12 @@
 // moves the header and the records between the card and the card image. Each
 // operation carries out one CardOperation and leaves its outcome in the card
 // state and the (sticky) card error. Lives on the reader thread only.
+//
+// The commands go to and from a card image of the driver's own, never the shared one: the
+// shared image is taken under CardMutex only to copy it, so the GUI thread never waits for the
+// lock while a whole card (up to some 330 commands) is moved. A write takes its bytes from the
+// shared image when it starts; a read puts what it read there when it ends, and leaves the same
+// card as the snapshot that goes with the next report.
 class VanduConn {
 public:
   static constexpr std::chrono::milliseconds DefaultStatusWait{1000};
@@ -44,6 +51,11 @@ public:
   // reports nothing new.
   void CancelStatusWait();
 
+  // The card as the last operation left it (read, being written or cleared): the copy that goes
+  // with a report, so its observers read what was reported whatever the shared image holds by
+  // then. A cleared card before the first operation.
+  std::shared_ptr<const Card> ReportedCard() const { return reported_; }
+
 private:
   bool WriteHeaderAndProgram();
   bool WriteHeaderRecord();
@@ -58,6 +70,10 @@ private:
   void DisconnectCard();
   void ReleaseContext();
   void OnCardPresent();
+  // The driver's card becomes the shared image (under a short hold of CardMutex) and the snapshot.
+  void Publish();
+  // The shared image becomes the card the driver writes (under a short hold of CardMutex).
+  void TakeImageToWrite();
 
   platform::PcscApi& pcsc_;
   std::chrono::milliseconds statusWait_;
@@ -70,6 +86,8 @@ private:
   SCARD_READERSTATE readerState_{};
   CardState state_ = CardState::NotKnown;
   CardError error_ = CardError::None;
-  Card& image_;
+  Card& image_;   // the shared image: taken only under CardMutex, and only to copy it
+  Card ownImage_; // the driver's own: the commands move its bytes
+  std::shared_ptr<const Card> reported_;
   CardHeader rawHeader_{};
 };

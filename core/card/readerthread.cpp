@@ -130,7 +130,7 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
       // state is announced without the old one; one request is then enough to retry.
       const CardError error =
           operation == CardOperation::InitConnection ? CardError::None : connection.GetError();
-      if (!ReportState(BusyStateOf(operation), error) || !WaitWhileSuspended()) {
+      if (!ReportState(BusyStateOf(operation), error, connection.ReportedCard()) || !WaitWhileSuspended()) {
         return;
       }
       if (onOperationStart_) {
@@ -140,20 +140,21 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
     } else {
       continue;
     }
-    if (!ReportState(connection.GetState(), connection.GetError())) {
+    if (!ReportState(connection.GetState(), connection.GetError(), connection.ReportedCard())) {
       return;
     }
   }
 }
 
-bool ConnectionControlThread::ReportState(CardState state, CardError error) {
+bool ConnectionControlThread::ReportState(CardState state, CardError error,
+                                          std::shared_ptr<const Card> card) {
   auto ticket = std::make_shared<ReportTicket>();
   if (Terminating()) {
     return false;
   }
   QMetaObject::invokeMethod(
       &guiContext_,
-      [this, ticket, state, error] {
+      [this, ticket, state, error, card = std::move(card)] {
         if (Terminating()) {
           return;
         }
@@ -169,7 +170,7 @@ bool ConnectionControlThread::ReportState(CardState state, CardError error) {
             thread->wake_.notify_all();
           }
         } markHandled{this, ticket.get()};
-        control_.OnConnectionState(state, error);
+        control_.OnConnectionState(state, error, card);
       },
       Qt::QueuedConnection);
   std::unique_lock lock(mutex_);

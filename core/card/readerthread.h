@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+class Card;
 class CardControl;
 class VanduConn;
 namespace platform {
@@ -41,7 +42,8 @@ protected:
 
 private:
   void Execute(VanduConn& connection);
-  bool ReportState(CardState state, CardError error);
+  // Hands the pair to the control with the card as the operation left it.
+  bool ReportState(CardState state, CardError error, std::shared_ptr<const Card> card);
   bool WaitWhileSuspended();
   bool IdleWait();
   bool Terminating() const;

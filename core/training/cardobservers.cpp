@@ -1,5 +1,6 @@
 #include "core/training/cardobservers.h"
 
+#include "core/card/cardimage.h"
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "platform/messagebox.h"
@@ -80,13 +81,13 @@ void CardLog::Handle(CardState state, CardError error, CardOperationControl& con
     if (platform::messageBoxes().show(question) != platform::MbYes)
       return;
     // A member who is already in stays in: the card was only written.
-    if (visits_->LoginCard(LoginMode::LoginOnly))
+    if (visits_->LoginCard(*control.ReportedCard(), LoginMode::LoginOnly))
       Refresh();
     return;
   }
   if (state != CardState::HeaderReadOK)
     return;
-  if (!visits_->LoginCard()) {
+  if (!visits_->LoginCard(*control.ReportedCard())) {
     platform::MessageRequest warning;
     warning.caption = LoadStr(10012);
     warning.text = LoadStr(10011);
@@ -122,7 +123,7 @@ void ExercisesCPStore::Handle(CardState state, CardError error, CardOperationCon
 
 void ExercisesCPStore::StoreVisitExercises(CardOperationControl& control) {
   auto visit = std::make_unique<PersonVisit>();
-  visit->LoadFromCard();
+  visit->LoadFromCard(*control.ReportedCard());
   if (!visit->IsValid())
     return;
   if (!visit->IsStored()) {

@@ -67,7 +67,9 @@ void PersonVisit::SetCard(const MemberCard& card) {
   visit_.Card = &card_;
 }
 
-void PersonVisit::LoadFromCard() {
+void PersonVisit::LoadFromCard() { LoadFromCard(CopyOfCardImage()); }
+
+void PersonVisit::LoadFromCard(const ::Card& image) {
   const std::optional<ClosedVisit>& current = CurrentVisit();
   valid_ = current.has_value();
   if (!valid_)
@@ -75,25 +77,24 @@ void PersonVisit::LoadFromCard() {
   card_ = current->Card;
   visit_ = current->Visit;
   visit_.Card = &card_;
-  DecodeCardExercises();
-  StoreExercises();
+  DecodeCardExercises(image);
+  if (StoreExercises())
+    NoteExercisesStored(visit_.VisitID);
 }
 
-void PersonVisit::DecodeCardExercises() {
+void PersonVisit::DecodeCardExercises() { DecodeCardExercises(CopyOfCardImage()); }
+
+void PersonVisit::DecodeCardExercises(const ::Card& image) {
   plannedQel_.clear();
   performedQel_.clear();
   plannedMonark_.clear();
   performedMonark_.clear();
-  {
-    MutexLock lock(CardMutex);
-    const ::Card& image = CardImage;
-    DecodeRecords(
-        std::min<int>(image.programRecordCount, MaxProgramRecords),
-        [&](int i) { return image.ProgramRecord(i); }, plannedQel_, plannedMonark_);
-    DecodeRecords(
-        std::min<int>(image.performedRecordCount, MaxPerformedRecords),
-        [&](int j) { return image.PerformedRecord(j); }, performedQel_, performedMonark_);
-  }
+  DecodeRecords(
+      std::min<int>(image.programRecordCount, MaxProgramRecords),
+      [&](int i) { return image.ProgramRecord(i); }, plannedQel_, plannedMonark_);
+  DecodeRecords(
+      std::min<int>(image.performedRecordCount, MaxPerformedRecords),
+      [&](int j) { return image.PerformedRecord(j); }, performedQel_, performedMonark_);
   PairExercises();
   loaded_ = true;
 }

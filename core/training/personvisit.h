@@ -9,6 +9,8 @@
 #include "core/data/qeldb.h"
 #include "core/data/visitdata.h"
 
+class Card;
+
 // A planned exercise with the performed exercise of the same name in the same visit, or none.
 template <class Planned, class Performed> struct ExercisePair {
   const Planned* planned = nullptr;
@@ -26,10 +28,15 @@ public:
   PersonVisit(const PersonVisit&) = delete;
   PersonVisit& operator=(const PersonVisit&) = delete;
 
-  // Builds the visit from the current visit and CardImage and stores its exercises; valid when a
-  // visit was closed by the last presentation. Whether the exercises were stored is Stored().
+  // Builds the visit from the current visit and the card read and stores its exercises; valid
+  // when a visit was closed by the last presentation. Whether the exercises were stored is
+  // IsStored(); once they are, the visit awaits them no longer.
+  void LoadFromCard(const ::Card& card);
+  // The same with a copy of CardImage.
   void LoadFromCard();
-  // Fills the four exercise lists from CardImage and pairs them.
+  // Fills the four exercise lists from the card and pairs them.
+  void DecodeCardExercises(const ::Card& card);
+  // The same with a copy of CardImage.
   void DecodeCardExercises();
   // Pairs each planned exercise with the first performed one of exactly the same name.
   void PairExercises();

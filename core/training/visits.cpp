@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/card/cardimage.h"
 #include "core/config/settings.h"
@@ -17,6 +18,7 @@ namespace {
 VisitPersonTree* g_tree = nullptr;
 std::optional<ClosedVisit> g_currentVisit;
 bool g_performedRecords = false;
+std::set<int> g_awaitingExercises; // visit IDs
 
 constexpr double SecondsPerDay = 86400.0;
 
@@ -60,6 +62,9 @@ void ResetCurrentVisit() {
   g_performedRecords = false;
 }
 
+bool ExercisesAwaited(int visitID) { return g_awaitingExercises.contains(visitID); }
+void NoteExercisesStored(int visitID) { g_awaitingExercises.erase(visitID); }
+
 std::optional<int> CardNumberOfImage(const QString& idDigits) {
   bool ok = false;
   const int number = idDigits.toInt(&ok, 10);
@@ -94,7 +99,9 @@ qint64 SecondsOutOfValidHours(platform::TDateTime login, platform::TDateTime log
   return (out - in) - overlap;
 }
 
-Visits::Visits(std::function<QString()> askComments) : askComments_(std::move(askComments)) {}
+Visits::Visits(std::function<QString()> askComments) : askComments_(std::move(askComments)) {
+  g_awaitingExercises.clear();
+}
 
 QString Visits::FindPersonText(const VisitData& visit) const {
   QString text;
@@ -102,15 +109,12 @@ QString Visits::FindPersonText(const VisitData& visit) const {
   return text;
 }
 
-bool Visits::LoginCard(LoginMode mode) {
+bool Visits::LoginCard(LoginMode mode) { return LoginCard(CopyOfCardImage(), mode); }
+
+bool Visits::LoginCard(const ::Card& image, LoginMode mode) {
   ResetCurrentVisit();
-  QString digits;
-  int performedRecords = 0;
-  {
-    MutexLock lock(CardMutex);
-    digits = CardImage.CardIDText();
-    performedRecords = CardImage.performedRecordCount;
-  }
+  const QString digits = image.CardIDText();
+  const int performedRecords = image.performedRecordCount;
   const std::optional<int> cardNumber = CardNumberOfImage(digits);
   if (!cardNumber)
     return false;
@@ -132,6 +136,16 @@ bool Visits::LoginCard(LoginMode mode) {
     UpdateVisit(*open, performedRecords != 0);
     return true;
   }
+  if (VisitData* awaiting = AwaitingVisit(card.CardID)) {
+    // A failed store left the records on the card: they belong to that visit, which was logged
+    // out already. Logging the card in and out again would make a second, empty visit.
+    VisitData stored = *awaiting;
+    if (mode == LoginMode::LoginOrLogout && performedRecords != 0 && DMForm->ReadVisit(stored)) {
+      ResumeVisit(*awaiting);
+      return true;
+    }
+    NoteExercisesStored(awaiting->VisitID);
+  }
   // A new visit joins the list only once its row exists.
   cards_.push_back(card);
   VisitData visit;
@@ -145,6 +159,20 @@ bool Visits::LoginCard(LoginMode mode) {
   }
   visits_.push_back(visit);
   return true;
+}
+
+VisitData* Visits::AwaitingVisit(int cardID) {
+  for (auto visit = visits_.rbegin(); visit != visits_.rend(); ++visit)
+    if (visit->Card != nullptr && visit->Card->CardID == cardID && ExercisesAwaited(visit->VisitID))
+      return &*visit;
+  return nullptr;
+}
+
+void Visits::ResumeVisit(const VisitData& visit) {
+  if (g_tree != nullptr)
+    g_tree->SelectPerson(visit.PersonID);
+  g_performedRecords = true;
+  g_currentVisit.emplace(visit, *visit.Card);
 }
 
 QString Visits::VisitComments() {
@@ -181,5 +209,10 @@ void Visits::UpdateVisit(VisitData& visit, bool performedRecords) {
   if (visit.Logout != 0) {
     g_performedRecords = performedRecords;
     g_currentVisit.emplace(visit, *visit.Card);
+    // Awaited until they are stored: the card keeps them until then.
+    if (performedRecords)
+      g_awaitingExercises.insert(visit.VisitID);
+    else
+      g_awaitingExercises.erase(visit.VisitID);
   }
 }

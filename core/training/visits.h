@@ -9,6 +9,8 @@
 #include "core/data/membercard.h"
 #include "core/data/visitdata.h"
 
+class Card;
+
 // What the visit logger needs of the tree of groups and persons. Persons are named by their ID
 // and looked up again on every use, so a person removed from the tree while logged in leaves
 // nothing dangling behind.
@@ -49,6 +51,13 @@ bool CardHadPerformedRecords();
 // Forgets both (a new run of the program, or a test).
 void ResetCurrentVisit();
 
+// Whether the exercises of this visit are still to be stored: it was closed with performed
+// records on its card, and no store of them has succeeded since. Its card keeps the records (it
+// is not cleaned), and the next presentation of that card stores them into this same visit.
+bool ExercisesAwaited(int visitID);
+// The exercises of this visit are in the database.
+void NoteExercisesStored(int visitID);
+
 // How a presentation of a card is taken.
 enum class LoginMode {
   LoginOrLogout, // at the desk: a member who is in is logged out
@@ -59,14 +68,20 @@ enum class LoginMode {
 class Visits {
 public:
   // `askComments` answers the comments of a visit being closed (called only when the setting
-  // "PromptForComments" is on).
+  // "PromptForComments" is on). A new list awaits no visit's exercises.
   explicit Visits(std::function<QString()> askComments = {});
   Visits(const Visits&) = delete;
   Visits& operator=(const Visits&) = delete;
 
-  // Logs the card held in CardImage in or out; false when the card is not recognised (its number
-  // cannot be read or is not in Cards), and then nothing has changed. A database failure leaves
-  // the list as it was and reaches the caller.
+  // Logs the card in or out; false when the card is not recognised (its number cannot be read or
+  // is not in Cards), and then nothing has changed. A database failure leaves the list as it was
+  // and reaches the caller.
+  // A card whose earlier visit still awaits its exercises (their store failed) and that still
+  // holds performed records is not logged in again: that visit becomes the current visit once
+  // more, so its exercises are stored into it. When the card holds no performed records any more,
+  // or the visit's row is gone, that visit awaits nothing further and the card is taken as any other.
+  bool LoginCard(const Card& card, LoginMode mode = LoginMode::LoginOrLogout);
+  // The same with a copy of CardImage.
   bool LoginCard(LoginMode mode = LoginMode::LoginOrLogout);
 
   // The visits in order of login; elements stay where they are while the list grows.
@@ -77,6 +92,10 @@ public:
 private:
   // The login or logout step of one visit, on a copy that replaces the visit once stored.
   void UpdateVisit(VisitData& visit, bool performedRecords);
+  // The last visit of this card that awaits its exercises, or none.
+  VisitData* AwaitingVisit(int cardID);
+  // The visit becomes the current visit again, with the card's performed records to store.
+  void ResumeVisit(const VisitData& visit);
   QString VisitComments();
 
   std::function<QString()> askComments_;

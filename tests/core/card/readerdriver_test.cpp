@@ -99,9 +99,86 @@ TEST_F(VanduConnTest, WritesHeaderThenEachProgramRecordInThreeCommands) {
   const Bytes header = fake.memory(0, 40);
   EXPECT_EQ(header[36] * 256 + header[37], 40 + 104 * 2);
   EXPECT_EQ(header[39], 2);
-  // The header goes to the card outside the lock, the records under it.
-  EXPECT_EQ(lockFreeDuringCommand, (std::vector<bool>{true, false, false, false, false, false, false}));
+  // No command is sent while the card lock is held: the GUI thread never waits out a transfer.
+  EXPECT_EQ(lockFreeDuringCommand, std::vector<bool>(7, true));
   EXPECT_TRUE(CardMutexFreeForOthers());
+}
+
+TEST_F(VanduConnTest, ReadAndCleanUpSendEveryCommandWithTheLockFree) {
+  PresentCard();
+  PutHeaderOnCard(MakeHeader(PrivateCard, 2, 2));
+  std::vector<bool> lockFreeDuringCommand;
+  fake.setBeforeTransmit([&](const Bytes&) { lockFreeDuringCommand.push_back(CardMutexFreeForOthers()); });
+
+  ASSERT_TRUE(conn.ReadHeader());
+  ASSERT_TRUE(conn.ReadExercises());
+  ASSERT_TRUE(conn.CleanUpCard());
+
+  // Header, 2 program records, 2 x 2 performed parts, the clean-up's header.
+  EXPECT_EQ(lockFreeDuringCommand, std::vector<bool>(1 + 2 + 4 + 1, true));
+}
+
+TEST_F(VanduConnTest, WriteSendsTheImageAsItWasWhenTheWriteStarted) {
+  PresentCard();
+  {
+    MutexLock lock(CardMutex);
+    image.cardType = PrivateCard;
+    image.formatMarker = CardFormatMarker;
+    image.programRecordCount = 2;
+    std::copy_n(Pattern(208, 1).begin(), 208, image.programArea.begin());
+  }
+  // Another member's fill of the shared image while the records are on their way.
+  fake.setBeforeTransmit([&](const Bytes& command) {
+    if (command[1] == 0xD6 && command[3] == 0x0A) {
+      MutexLock lock(CardMutex);
+      image.programArea.fill(0xEE);
+      image.programRecordCount = 1;
+    }
+  });
+
+  ASSERT_TRUE(conn.WriteCard());
+
+  EXPECT_EQ(fake.memory(40, 208), Pattern(208, 1));
+  EXPECT_EQ(fake.commands().size(), 7u);
+  // The write's report goes with the card that was written, used length included.
+  const std::shared_ptr<const Card> reported = conn.ReportedCard();
+  EXPECT_EQ(reported->programRecordCount, 2);
+  EXPECT_EQ(reported->usedLength, 40 + 104 * 2);
+  EXPECT_EQ(Bytes(reported->programArea.begin(), reported->programArea.begin() + 208), Pattern(208, 1));
+}
+
+TEST_F(VanduConnTest, ReadCardIsPublishedWhenDoneAndReportedAsACopy) {
+  PresentCard();
+  PutHeaderOnCard(MakeHeader(PrivateCard, 1, 1));
+  fake.setMemory(40, Pattern(104, 3));
+  fake.setMemory(152, Pattern(168, 9));
+  {
+    MutexLock lock(CardMutex);
+    image.programArea.fill(0x55); // what the shared image held before the read
+  }
+  Bytes sharedDuringRead;
+  fake.setBeforeTransmit([&](const Bytes& command) {
+    if (command[3] == 0x0A) { // the program record: the header is read by then
+      MutexLock lock(CardMutex);
+      sharedDuringRead.assign(image.programArea.begin(), image.programArea.begin() + 4);
+    }
+  });
+
+  ASSERT_TRUE(conn.ReadHeader());
+  ASSERT_TRUE(conn.ReadExercises());
+
+  // Mid-read the shared image held the header read (published when that was done), not a half card.
+  EXPECT_EQ(sharedDuringRead, Bytes(4, 0));
+  {
+    MutexLock lock(CardMutex);
+    EXPECT_EQ(Bytes(image.programArea.begin(), image.programArea.begin() + 104), Pattern(104, 3));
+    EXPECT_EQ(Bytes(image.performedArea.begin(), image.performedArea.begin() + 168), Pattern(168, 9));
+    image.Clear(); // the GUI thread fills it for a write afterwards
+  }
+  const std::shared_ptr<const Card> reported = conn.ReportedCard();
+  EXPECT_EQ(reported->CardIDText(), QStringLiteral("0000001234"));
+  EXPECT_EQ(reported->performedRecordCount, 1);
+  EXPECT_EQ(Bytes(reported->performedArea.begin(), reported->performedArea.begin() + 168), Pattern(168, 9));
 }
 
 TEST_F(VanduConnTest, ReadsHeaderProgramAndPerformedRecordsAtTheirWordAddresses) {

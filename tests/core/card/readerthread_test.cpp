@@ -11,9 +11,11 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -55,8 +57,8 @@ public:
     }
     switch (onHeader_) {
     case OnHeader::ChooseNext:
-      control->SetOperation(CardImage.performedRecordCount > 0 ? CardOperation::ReadExercises
-                                                               : CardOperation::CleanUpCard);
+      control->SetOperation(control->ReportedCard()->performedRecordCount > 0 ? CardOperation::ReadExercises
+                                                                              : CardOperation::CleanUpCard);
       break;
     case OnHeader::Throw:
       throw std::runtime_error("visit could not be logged");
@@ -299,6 +301,161 @@ TEST_F(ReaderThreadTest, ServiceLostDuringAStatusWaitIsReportedAtOnceAndHoldsThe
   // Well within one status wait: the report does not wait for anything.
   EXPECT_LT(sinceLoss.elapsed(), 500);
   EXPECT_TRUE(WaitUntil([&] { return control->IsThreadSuspended(); }));
+}
+
+// --- the card lock while a whole card moves ---
+
+// Holds the reader thread inside one command of a transfer until the test lets it go.
+class TransferLatch {
+public:
+  // Blocks the transmit number `index` (counted from the hook's installation).
+  void InstallOn(platform::FakePcsc& fake, std::size_t index) {
+    fake.setBeforeTransmit([this, index](const Bytes&) {
+      std::unique_lock lock(mutex_);
+      if (count_++ != index)
+        return;
+      held_ = true;
+      changed_.notify_all();
+      // Bounded: a test that fails before letting go does not hang the run.
+      changed_.wait_for(lock, 10s, [this] { return released_; });
+    });
+  }
+  bool IsHeld() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+enum class WholeCard { Read, Write };
+
+struct TransferCase {
+  std::string name;
+  WholeCard operation;
+  std::size_t heldAtCommand; // counted from the first command of the card's handling
+  Pair done;
+};
+
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderThreadTransferTest : public ReaderThreadTest,
+                                 public ::testing::WithParamInterface<TransferCase> {};
+
+// A card of the largest program (78 records) and the most performed records (48).
+constexpr int WholeProgram = MaxProgramRecords;
+constexpr int WholePerformed = MaxPerformedRecords;
+
+Bytes ProgramOf(std::uint8_t seed) {
+  Bytes bytes(CardProgramRecordSize * WholeProgram);
+  std::iota(bytes.begin(), bytes.end(), seed);
+  return bytes;
+}
+
+// The GUI thread takes the card lock while the reader thread sits in the middle of a whole-card
+// transfer: it gets it at once, fills the image for the next write and requests it.
+TEST_P(ReaderThreadTransferTest, GuiThreadTakesTheCardLockAtOnceMidTransfer) {
+  const TransferCase& c = GetParam();
+  TransferLatch latch;
+  CardControl* control = nullptr;
+  if (c.operation == WholeCard::Read) {
+    const CardHeader header = PrivateHeader(WholeProgram, WholePerformed);
+    fake->setMemory(0, Bytes(header.begin(), header.end()));
+    control = StartWithEmptyReader();
+    latch.InstallOn(*fake, c.heldAtCommand);
+    fake->insertCard();
+  } else {
+    control = StartWithEmptyReader();
+    ctrlHeld = true;
+    fake->insertCard();
+    ASSERT_TRUE(WaitUntil([&] {
+      return Contains(*log, {S::CardInReader, E::None});
+    })) << DescribeCardReports(*log);
+    {
+      MutexLock lock(CardMutex);
+      CardImage.Clear();
+      CardImage.cardType = PrivateCard;
+      CardImage.formatMarker = CardFormatMarker;
+      CardImage.programRecordCount = WholeProgram;
+      const Bytes program = ProgramOf(1);
+      std::copy(program.begin(), program.end(), CardImage.programArea.begin());
+    }
+    latch.InstallOn(*fake, c.heldAtCommand);
+    control->SetOperation(CardOperation::WriteCard);
+  }
+  // The reports before the transfer are served meanwhile: the reader waits for each.
+  ASSERT_TRUE(WaitUntil([&] { return latch.IsHeld(); })) << DescribeCardReports(*log);
+
+  const bool taken = CardMutex.try_lock();
+  if (taken) {
+    // The training editor's road: fill and request under the lock.
+    CardImage.programArea.fill(0xEE);
+    CardImage.programRecordCount = 1;
+    control->SetOperation(CardOperation::Poll);
+    CardMutex.unlock();
+  }
+  latch.Release();
+
+  EXPECT_TRUE(taken) << "the reader thread held the card lock during a transfer";
+  ASSERT_TRUE(WaitUntil([&] { return Contains(*log, c.done); })) << DescribeCardReports(*log);
+  if (c.operation == WholeCard::Write) {
+    // The card got the bytes of the write that was under way, not the fill made meanwhile.
+    EXPECT_EQ(fake->memory(ProgramRecordsAddress, ProgramOf(1).size()), ProgramOf(1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, ReaderThreadTransferTest,
+    ::testing::Values(
+        // Select (0), header (1), program records (2..79), performed parts (80..175).
+        TransferCase{"ReadOfAWholeCard", WholeCard::Read, 120, {S::ExercisesReadOK, E::None}},
+        // Header (0), three commands per program record (1..234).
+        TransferCase{"WriteOfAWholeProgram", WholeCard::Write, 117, {S::WriteOK, E::None}}),
+    [](const auto& info) { return info.param.name; });
+
+// What an observer reads is the card the report is about, even when the shared image has been
+// filled for another member by the time it is told.
+class ReadsTheReportedCard : public CardOperationObserver {
+public:
+  explicit ReadsTheReportedCard(QString& cardID) : cardID_(cardID) {}
+  void Update(CardOperationControl* control) override {
+    if (static_cast<CardControl*>(control)->GetState() != S::HeaderReadOK)
+      return;
+    {
+      MutexLock lock(CardMutex);
+      CardImage.Clear();
+      CardImage.cardID.fill('9');
+    }
+    cardID_ = control->ReportedCard()->CardIDText();
+  }
+
+private:
+  QString& cardID_;
+};
+
+TEST_F(ReaderThreadTest, ObserversReadTheCardOfTheReportNotTheSharedImage) {
+  const CardHeader header = PrivateHeader(0, 0);
+  fake->setMemory(0, Bytes(header.begin(), header.end()));
+  CardControl* control = StartWithEmptyReader();
+  QString seen;
+  control->AddObserver(new ReadsTheReportedCard(seen));
+
+  fake->insertCard();
+
+  ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); })) << DescribeCardReports(*log);
+  EXPECT_EQ(seen, QStringLiteral("0000004711"));
 }
 
 // --- shutdown ---

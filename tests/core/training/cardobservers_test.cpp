@@ -203,6 +203,180 @@ TEST_P(CardObserversTest, FailedStoreIsShownAndTheCardIsNotCleaned) {
   EXPECT_FALSE(opened->IsStored());
 }
 
+// --- a store that failed, and the presentations after it ---
+
+// One presentation of the card at the desk, as the reader reports it: the header read and, when
+// the visit logger asks for them, the exercises.
+struct Presentation {
+  bool performed = false;  // the card holds performed records
+  bool storeFails = false; // the database refuses the exercises
+  bool rowLost = false;    // the visit rows are gone before the card comes
+};
+
+struct RetryCase {
+  const char* name;
+  std::vector<Presentation> presentations;
+  int visitRows;
+  int storedPerformed;    // ExercP rows
+  bool intoFirstVisit;    // every stored exercise belongs to the first visit logged
+  bool lastOpen;          // the last visit row has no logout
+  bool lastAwaited;       // the last visit still awaits its exercises
+  CardOperation lastNext; // what the last presentation left requested
+};
+
+TEST_P(CardObserversTest, FailedStoreIsRetriedIntoTheSameVisitAtTheNextPresentation) {
+  const Presentation in{};
+  const Presentation trained{true, false, false};
+  const Presentation trainedStoreFails{true, true, false};
+  const Presentation trainedRowLost{true, false, true};
+  const RetryCase cases[] = {
+      {"RetryStoresIntoTheVisitLoggedOut",
+       {in, trainedStoreFails, trained},
+       1,
+       1,
+       true,
+       false,
+       false,
+       CardOperation::CleanUpCard},
+      {"SecondFailureStaysWithTheSameVisit",
+       {in, trainedStoreFails, trainedStoreFails, trained},
+       1,
+       1,
+       true,
+       false,
+       false,
+       CardOperation::CleanUpCard},
+      {"TrainedWithoutLoginThenRetried",
+       {trainedStoreFails, trained},
+       1,
+       1,
+       true,
+       false,
+       false,
+       CardOperation::CleanUpCard},
+      {"FailedRetryLeavesTheCardAsItIs",
+       {in, trainedStoreFails, trainedStoreFails},
+       1,
+       0,
+       true,
+       false,
+       true,
+       CardOperation::Poll},
+      {"RecordsGoneFromTheCardLogsInAnew",
+       {in, trainedStoreFails, in},
+       2,
+       0,
+       true,
+       true,
+       false,
+       CardOperation::Poll},
+      {"VisitRowLostGivesOneVisitWithTheExercises",
+       {in, trainedStoreFails, trainedRowLost},
+       1,
+       1,
+       false,
+       false,
+       false,
+       CardOperation::CleanUpCard},
+      {"StoredVisitAwaitsNothing", {in, trained}, 1, 1, true, false, false, CardOperation::CleanUpCard},
+  };
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("DELETE FROM ExercPSets"));
+    exec(QStringLiteral("DELETE FROM ExercP"));
+    exec(QStringLiteral("DELETE FROM ExercCSets"));
+    exec(QStringLiteral("DELETE FROM ExercC"));
+    exec(QStringLiteral("DELETE FROM Visits"));
+    log_ = std::make_unique<CardLog>(std::make_unique<Visits>());
+    int firstVisit = -1;
+    int lastVisit = -1;
+    for (const Presentation& p : c.presentations) {
+      if (p.rowLost)
+        exec(QStringLiteral("DELETE FROM Visits"));
+      if (p.performed)
+        PresentCard(cardID_, {&legs_}, {&legsDone_});
+      else
+        PresentCard(cardID_, {&legs_}, {});
+      if (p.storeFails)
+        Refuse(QStringLiteral("INSERT"), QStringLiteral("ExercP"));
+      if (HeaderRead() == CardOperation::ReadExercises) {
+        control_.SetOperation(CardOperation::ReadExercises);
+        control_.NotifyObservers(); // a new report: what the last one asked is forgotten
+        ExercisesCPStore store({});
+        store.Handle(CardState::ExercisesReadOK, CardError::None, control_);
+        if (!control_.CardLeftAlone())
+          control_.SetOperation(CardOperation::CleanUpCard); // what the control does next
+        else
+          control_.SetOperation(CardOperation::Poll);
+      }
+      if (p.storeFails)
+        Allow(QStringLiteral("INSERT"), QStringLiteral("ExercP"));
+      ASSERT_FALSE(log_->GetVisits().GetVisits().empty());
+      lastVisit = log_->GetVisits().GetVisits().back().VisitID;
+      if (firstVisit < 0)
+        firstVisit = lastVisit;
+    }
+    EXPECT_EQ(rows(QStringLiteral("Visits")), c.visitRows);
+    EXPECT_EQ(rows(QStringLiteral("ExercP")), c.storedPerformed);
+    const int inFirst = scalar(QStringLiteral("SELECT COUNT(*) FROM ExercP WHERE VisitID = :v"),
+                               {{QStringLiteral(":v"), firstVisit}})
+                            .toInt();
+    EXPECT_EQ(inFirst == c.storedPerformed, c.intoFirstVisit);
+    const QVariant lastLogout = scalar(QStringLiteral("SELECT Logout FROM Visits WHERE VisitID = :v"),
+                                       {{QStringLiteral(":v"), lastVisit}});
+    EXPECT_EQ(lastLogout.isNull(), c.lastOpen);
+    EXPECT_EQ(ExercisesAwaited(lastVisit), c.lastAwaited);
+    EXPECT_EQ(control_.GetOperation(), c.lastNext);
+  }
+}
+
+TEST_P(CardObserversTest, RetriedVisitKeepsItsLogoutAndAsksNoCommentsAgain) {
+  TrainingSession_PromptForComments = true;
+  int asked = 0;
+  log_ = std::make_unique<CardLog>(std::make_unique<Visits>([&] {
+    ++asked;
+    return QStringLiteral("Good session");
+  }));
+  platform::TDateTime logout = 0;
+  {
+    platform::ScopedFixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    PresentCard(cardID_, {&legs_}, {});
+    ASSERT_EQ(HeaderRead(), CardOperation::Poll);
+  }
+  {
+    platform::ScopedFixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    PresentCard(cardID_, {&legs_}, {&legsDone_});
+    ASSERT_EQ(HeaderRead(), CardOperation::ReadExercises);
+    logout = platform::Now();
+    Refuse(QStringLiteral("INSERT"), QStringLiteral("ExercP"));
+    ExercisesCPStore({}).Handle(CardState::ExercisesReadOK, CardError::None, control_);
+    Allow(QStringLiteral("INSERT"), QStringLiteral("ExercP"));
+    ASSERT_TRUE(control_.CardLeftAlone());
+  }
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(11, 30)));
+  PresentCard(cardID_, {&legs_}, {&legsDone_});
+  tree_.calls.clear();
+
+  ASSERT_EQ(HeaderRead(), CardOperation::ReadExercises);
+  std::unique_ptr<PersonVisit> opened;
+  ExercisesCPStore([&](std::unique_ptr<PersonVisit> visit) {
+    opened = std::move(visit);
+  }).Handle(CardState::ExercisesReadOK, CardError::None, control_);
+
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(tree_.calls, QStringList{QStringLiteral("select ") + trgym::kPerson});
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->IsStored());
+  EXPECT_EQ(opened->Visit().Logout, logout);
+  EXPECT_EQ(opened->Visit().Comments, QStringLiteral("Good session"));
+  EXPECT_EQ(rows(QStringLiteral("Visits")), 1);
+  VisitData stored;
+  stored.VisitID = opened->Visit().VisitID;
+  ASSERT_TRUE(dm().ReadVisit(stored));
+  EXPECT_NEAR(stored.Logout, logout, 1e-8);
+  EXPECT_EQ(log_->GetVisits().GetVisits().size(), 1u);
+}
+
 TEST_P(CardObserversTest, NoClosedVisitOpensNothing) {
   ResetCurrentVisit();
   bool opened = false;

@@ -88,6 +88,17 @@ protected:
                .arg(name, operation, table));
     }
   }
+
+  // Takes back what Refuse did: `operation` on `table` works again.
+  void Allow(const QString& operation, const QString& table) {
+    const QString name = QStringLiteral("refuse_%1").arg(operation.toLower());
+    if (isPostgres()) {
+      exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+      exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
+    } else {
+      exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+    }
+  }
 };
 
 } // namespace trgym
