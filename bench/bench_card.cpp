@@ -1,8 +1,9 @@
 // The card path through pcscd, the virtual reader and the virtual card: for each
 // card operation, the commands it sends and the median time from its start on
 // the reader thread to the control's handling of its final report, beside the
-// same commands sent bare through PC/SC in the same run; and how long a
-// requested operation waits while the thread is in its status wait.
+// same commands sent bare through PC/SC in the same run; how long a
+// requested operation waits while the thread is in its status wait; and how
+// long the GUI thread waits for the card lock while a whole card is read.
 // Needs the stack of scripts/test (see bench/README.md); not run by CI.
 #include "core/card/cardcontrol.h"
 #include "core/card/cardimage.h"
@@ -43,6 +44,7 @@ constexpr std::chrono::milliseconds OperationStatusWait{50};
 constexpr int WaitSamples = 12;
 constexpr int ProgramRecords = 8;   // a program of eight exercises
 constexpr int PerformedRecords = 8; // all eight performed
+constexpr int WholeCardReads = 20;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -110,7 +112,7 @@ struct Operation {
   std::vector<Bytes> commands;
 };
 
-void FillImage() {
+void FillImage(int programRecords = ProgramRecords) {
   MutexLock lock(CardMutex);
   CardImage.Clear();
   CardHeaderSource member;
@@ -122,9 +124,9 @@ void FillImage() {
   member.heightCm = 180;
   member.weightGrams = 80000;
   CardImage.FillHeader(member);
-  CardImage.programRecordCount = ProgramRecords;
+  CardImage.programRecordCount = static_cast<std::uint8_t>(programRecords);
   std::iota(CardImage.programArea.begin(),
-            CardImage.programArea.begin() + ProgramRecords * CardProgramRecordSize, std::uint8_t{1});
+            CardImage.programArea.begin() + programRecords * CardProgramRecordSize, std::uint8_t{1});
 }
 
 // The bare floor: the operation's commands through PC/SC with no driver and no thread.
@@ -321,6 +323,57 @@ int main(int argc, char** argv) {
     waitMs.push_back(Ms(timeline.Last(CardState::ReadingHeader) - requested));
   }
   CardControl::Destroy();
+
+  // How long the GUI thread waits for the card lock while the reader thread reads a whole card
+  // (the largest program and the most performed records: 1 + 78 + 2 x 48 commands). A timer on the
+  // GUI thread takes the lock every millisecond, as a fill of the image for a write does; the
+  // longest wait is set beside the read's own length, which a take used to wait at worst while
+  // the reader held the lock across the record transfers.
+  startControl(OperationStatusWait);
+  if (!WaitFor(stateIs(CardState::CardInReader))) {
+    std::fprintf(stderr, "bench_card: the control did not find the card again\n");
+    return 1;
+  }
+  timeline.readExercisesAfterHeader = true;
+  FillImage(MaxProgramRecords);
+  timeline.events.clear();
+  CardControl::Instance()->SetOperation(CardOperation::WriteCard);
+  if (!WaitFor([&] { return timeline.Seen(CardState::WriteOK); })) {
+    std::fprintf(stderr, "bench_card: the whole program was not written\n");
+    return 1;
+  }
+  std::vector<double> lockWaitUs;
+  std::vector<double> wholeReadMs;
+  Clock::time_point readRequested;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const bool reading =
+        startedAt(CardOperation::ReadExercises) > readRequested && !timeline.Seen(CardState::ExercisesReadOK);
+    if (!reading) {
+      return;
+    }
+    const auto before = Clock::now();
+    { MutexLock lock(CardMutex); }
+    lockWaitUs.push_back(Ms(Clock::now() - before) * 1000.0);
+  });
+  probe.start(1);
+  for (int sample = 0; sample < WholeCardReads; ++sample) {
+    for (int j = 0; j < MaxPerformedRecords; ++j) {
+      card.AppendPerformedRecord(Bytes(CardPerformedRecordSize, static_cast<std::uint8_t>(j)));
+    }
+    timeline.events.clear();
+    readRequested = Clock::now();
+    CardControl::Instance()->SetOperation(CardOperation::ReadHeader);
+    if (!WaitFor([&] { return timeline.Seen(CardState::PrivateCardCleaned); })) {
+      std::fprintf(stderr, "bench_card: the whole card was not read\n");
+      return 1;
+    }
+    wholeReadMs.push_back(
+        Ms(timeline.Last(CardState::ExercisesReadOK) - startedAt(CardOperation::ReadExercises)));
+  }
+  probe.stop();
+  CardControl::Destroy();
   card.Remove();
 
   std::printf("card operations, %d program and %d performed records, %d runs (median ms)\n", ProgramRecords,
@@ -336,5 +389,16 @@ int main(int argc, char** argv) {
   std::printf(
       "request to start while polling (1000 ms status wait, %d samples): median %.0f ms, max %.0f ms\n",
       WaitSamples, Median(waitMs), waitMs.back());
+  if (lockWaitUs.empty()) {
+    std::fprintf(stderr, "bench_card: no lock was taken during a whole-card read\n");
+    return 1;
+  }
+  std::sort(lockWaitUs.begin(), lockWaitUs.end());
+  const double wholeRead = Median(wholeReadMs);
+  std::printf(
+      "GUI lock wait during a whole-card read (%d program + %d performed records, %d reads, %zu takes): "
+      "median %.1f us, max %.1f us; the read %.2f ms median; max wait / read %.4f\n",
+      MaxProgramRecords, MaxPerformedRecords, WholeCardReads, lockWaitUs.size(), Median(lockWaitUs),
+      lockWaitUs.back(), wholeRead, wholeRead > 0 ? lockWaitUs.back() / 1000.0 / wholeRead : 0.0);
   return 0;
 }

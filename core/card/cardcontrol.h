@@ -58,8 +58,8 @@ protected:
   bool LastNotificationFailed() const { return lastNotificationFailed_ || leaveCard_; }
 
 private:
-  // Under its own lock, not CardMutex: the reader thread holds CardMutex while it moves a whole
-  // card, and a request from the GUI thread must not wait for that.
+  // Under its own lock, not CardMutex: asking for an operation or reading it never waits for a
+  // hold of the card image.
   mutable std::mutex operationMutex_;
   CardOperation operation_ = CardOperation::Poll; // under operationMutex_
   std::vector<std::unique_ptr<CardOperationObserver>> observers_;

@@ -132,7 +132,9 @@ QString FormatCardID(int cardID);
 
 // The one card image, its lock and the name of the reader in use (empty when
 // none); all three exist before any code runs and live until exit.
-// CardImage and CardReaderName are read and written under CardMutex.
+// CardImage and CardReaderName are read and written under CardMutex. The reader
+// thread holds it only to copy the image in or out, never while it talks to the
+// card, so a hold on the GUI thread is never long and never waits long.
 extern constinit Mutex CardMutex;
 extern constinit Card CardImage;
 extern constinit QString CardReaderName;

@@ -336,14 +336,38 @@ TEST_P(WorkoutEndToEndTest, FailedStoreLeavesTheRecordsOnTheCardForTheNextPresen
   EXPECT_EQ(ProgramLoads("Chest Press"), (std::vector<int>{30, 30}))
       << "nothing raised for an unstored visit";
 
-  // Once the database takes them again, the next presentation stores them and cleans the card.
+  const QVariant visitID = scalar(QStringLiteral("SELECT VisitID FROM Visits"));
+  const QVariant logout = scalar(QStringLiteral("SELECT Logout FROM Visits"));
+  ASSERT_FALSE(logout.isNull()) << "the member was logged out";
+
+  // Once the database takes them again, the next presentation stores them into the same visit
+  // (no second login and logout) and cleans the card.
   RemoveAndWait();
   exec(QStringLiteral("DROP TRIGGER refuse_insert"));
   InsertAndWaitFor({S::PrivateCardCleaned, E::None});
+  EXPECT_EQ(*log_, (Log{{S::ReadingHeader, E::None},
+                        {S::HeaderReadOK, E::None},
+                        {S::ReadingExercises, E::None},
+                        {S::ExercisesReadOK, E::None},
+                        {S::CleaningUp, E::None},
+                        {S::PrivateCardCleaned, E::None}}))
+      << DescribeCardReports(*log_);
   EXPECT_EQ(card_->PerformedRecordCount(), 0);
+  EXPECT_EQ(card_->Read(40, written_.size()), written_);
+  EXPECT_EQ(rows(QStringLiteral("Visits")), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT VisitID FROM Visits")), visitID);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Logout FROM Visits")), logout) << "logged out once";
+  const QVariantMap ofTheVisit{{QStringLiteral(":v"), visitID}};
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ExercC WHERE VisitID = :v"), ofTheVisit).toInt(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ExercP WHERE VisitID = :v"), ofTheVisit).toInt(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ExercCM WHERE VisitID = :v"), ofTheVisit).toInt(), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ExercPM WHERE VisitID = :v"), ofTheVisit).toInt(), 1);
   EXPECT_EQ(rows(QStringLiteral("ExercP")), 2);
-  EXPECT_EQ(rows(QStringLiteral("Visits")), 2);
   EXPECT_EQ(ProgramLoads("Chest Press"), (std::vector<int>{35, 35}));
+  TVisitsForm* visits = ActiveVisits();
+  ASSERT_NE(visits, nullptr);
+  EXPECT_EQ(visits->VisitsListView->topLevelItemCount(), 1);
+  EXPECT_EQ(boxes_.recorder.shown.size(), 1u) << "only the failed store was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WorkoutEndToEndTest, ::testing::Values(platform::DbEngine::SQLite),
