@@ -211,6 +211,7 @@ struct Presentation {
   bool performed = false;  // the card holds performed records
   bool storeFails = false; // the database refuses the exercises
   bool rowLost = false;    // the visit rows are gone before the card comes
+  bool readFails = false;  // the card is pulled out while its exercises are read
 };
 
 struct RetryCase {
@@ -229,6 +230,7 @@ TEST_P(CardObserversTest, FailedStoreIsRetriedIntoTheSameVisitAtTheNextPresentat
   const Presentation trained{true, false, false};
   const Presentation trainedStoreFails{true, true, false};
   const Presentation trainedRowLost{true, false, true};
+  const Presentation trainedPulledOut{true, false, false, true};
   const RetryCase cases[] = {
       {"RetryStoresIntoTheVisitLoggedOut",
        {in, trainedStoreFails, trained},
@@ -279,6 +281,14 @@ TEST_P(CardObserversTest, FailedStoreIsRetriedIntoTheSameVisitAtTheNextPresentat
        false,
        CardOperation::CleanUpCard},
       {"StoredVisitAwaitsNothing", {in, trained}, 1, 1, true, false, false, CardOperation::CleanUpCard},
+      {"CardPulledOutDuringTheReadThenRetried",
+       {in, trainedPulledOut, trained},
+       1,
+       1,
+       true,
+       false,
+       false,
+       CardOperation::CleanUpCard},
   };
   for (const RetryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,7 +309,9 @@ TEST_P(CardObserversTest, FailedStoreIsRetriedIntoTheSameVisitAtTheNextPresentat
         PresentCard(cardID_, {&legs_}, {});
       if (p.storeFails)
         Refuse(QStringLiteral("INSERT"), QStringLiteral("ExercP"));
-      if (HeaderRead() == CardOperation::ReadExercises) {
+      if (HeaderRead() == CardOperation::ReadExercises && p.readFails) {
+        control_.SetOperation(CardOperation::Poll); // ReadFailed: the control polls
+      } else if (control_.GetOperation() == CardOperation::ReadExercises) {
         control_.SetOperation(CardOperation::ReadExercises);
         control_.NotifyObservers(); // a new report: what the last one asked is forgotten
         ExercisesCPStore store({});

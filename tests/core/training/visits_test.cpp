@@ -229,6 +229,26 @@ TEST_P(VisitsTest, LoginAfterWritingNeverLogsOutAMemberWhoIsIn) {
   EXPECT_FALSE(CurrentVisit().has_value());
 }
 
+TEST_P(VisitsTest, WrittenCardAwaitsNothingFromAnEarlierVisit) {
+  auto visits = MakeVisits();
+  PresentPlainCard();
+  ASSERT_TRUE(visits->LoginCard());
+  PresentTrainedCard();
+  ASSERT_TRUE(visits->LoginCard());
+  const int loggedOut = visits->GetVisits().front().VisitID;
+  ASSERT_TRUE(ExercisesAwaited(loggedOut)) << "nothing has stored the exercises yet";
+
+  // Writing the card dropped its performed records: the member is logged in anew.
+  PresentPlainCard();
+  ASSERT_TRUE(visits->LoginCard(LoginMode::LoginOnly));
+
+  EXPECT_FALSE(ExercisesAwaited(loggedOut));
+  ASSERT_EQ(visits->GetVisits().size(), 2u);
+  EXPECT_EQ(visits->GetVisits().back().Logout, 0);
+  EXPECT_EQ(rows(QStringLiteral("Visits")), 2);
+  EXPECT_FALSE(CurrentVisit().has_value());
+}
+
 TEST_P(VisitsTest, UnknownCardsAreNotRecognisedAndChangeNothing) {
   auto visits = MakeVisits();
   PresentCard(cardID_ + 1, {}, {});
