@@ -19,7 +19,7 @@
 //
 // The commands go to and from a card image of the driver's own, never the shared one: the
 // shared image is taken under CardMutex only to copy it, so the GUI thread never waits for the
-// lock while a whole card (up to some 330 commands) is moved. A write takes its bytes from the
+// lock while a whole card (175 commands to read, 235 to write) is moved. A write takes its bytes from the
 // shared image when it starts; a read puts what it read there when it ends, and leaves the same
 // card as the snapshot that goes with the next report.
 class VanduConn {
