@@ -43,7 +43,7 @@ private:
 
 // Stores the exercises read from the card with the visit and opens the visit's results window.
 // A store that fails is shown and the card is left as it is, so nothing performed is lost: the
-// next presentation of the card stores it.
+// next presentation of the card stores it into the same visit (see Visits::LoginCard).
 class ExercisesCPStore : public CardOperationObserver {
 public:
   // Opens the results window, which takes the visit.
