@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/data/dmform.h"
+#include "core/data/schema.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/gym_database.h"
 
@@ -191,13 +192,59 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
     dm.DeleteVisit(visitID);
 }
 
-void LoadCardVisits(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+// The member's rows of the visit tables that a history read from the tables would return: Visits,
+// ExercC, ExercCSets, ExercP, ExercPSets by key.
+void readMemberTableRows(const QSqlDatabase& db, int cardID) {
+  static const char* const statements[] = {
+      "SELECT * FROM Visits WHERE CardID = :c",
+      "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+      "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
+      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+      "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+      "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
+      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+  };
+  for (const char* statement : statements) {
+    platform::DbQuery query(db);
+    query.prepare(statement).bind(":c", cardID).exec();
+    benchmark::DoNotOptimize(drain(query));
+  }
+}
+
+// The member's rows of the visit history summary, every column, by its key.
+void readMemberSummaryRows(const QSqlDatabase& db, int cardID) {
+  platform::DbQuery query(db);
+  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
+    query.prepare("SELECT * FROM VisitHist WHERE CardID = :c ORDER BY VisitID").bind(":c", cardID).exec();
+  } else {
+    const qint64 first = qint64(cardID) * Schema::kVisitHistoryCardSpan;
+    query.prepare("SELECT * FROM VisitHist WHERE HistKey BETWEEN :f AND :l ORDER BY HistKey")
+        .bind(":f", first)
+        .bind(":l", first + Schema::kVisitHistoryCardSpan - 1)
+        .exec();
+  }
+  benchmark::DoNotOptimize(drain(query));
+}
+
+MemberCard memberCard(int person) {
   MemberCard card;
-  const int person = std::min(123, g_size.persons - 1);
   card.PersonID = benchgym::PersonID(person);
   card.CardID = benchgym::CardIDOf(person);
+  return card;
+}
+
+void LoadCardVisits(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  MemberCard card = memberCard(std::min(123, g_size.persons - 1));
   const QSqlDatabase db = dm.QELDatabase();
+  // The same member's rows of the visit tables, as the history read them before the summary.
+  double tablesSeconds = 0;
+  for (int run = 0; run < 3; ++run) {
+    const auto started = Clock::now();
+    readMemberTableRows(db, card.CardID);
+    if (run > 0)
+      tablesSeconds += secondsSince(started) / 2;
+  }
   std::size_t loadedVisits = 0, loadedExercises = 0;
   measure(
       state,
@@ -209,24 +256,42 @@ void LoadCardVisits(benchmark::State& state, const Engine& engine) {
         loadedVisits = visits.size();
         loadedExercises = planned.size();
       },
-      [&] {
-        static const char* const statements[] = {
-            "SELECT * FROM Visits WHERE CardID = :c",
-            "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-            "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
-            "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-            "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-            "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
-            "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-        };
-        for (const char* statement : statements) {
-          platform::DbQuery query(db);
-          query.prepare(statement).bind(":c", card.CardID).exec();
-          benchmark::DoNotOptimize(drain(query));
-        }
-      });
+      [&] { readMemberSummaryRows(db, card.CardID); });
   state.counters["visits"] = double(loadedVisits);
   state.counters["exercises"] = double(loadedExercises);
+  state.counters["tables_ms"] = 1000 * tablesSeconds;
+}
+
+// A member not read before in the run, on a new connection (the program's page cache empty; the
+// operating system's file cache is not dropped). The floor reads another such member's summary rows.
+void LoadCardVisitsFirstLoad(benchmark::State& state, const Engine& engine) {
+  TDMForm& dm = connectTo(engine);
+  static int nextMember = 200;
+  double opTotal = 0, floorTotal = 0;
+  std::size_t loadedVisits = 0;
+  for (auto _ : state) {
+    MemberCard card = memberCard(nextMember++ % g_size.persons);
+    const int floorCard = benchgym::CardIDOf(nextMember++ % g_size.persons);
+    dm.ConnectToAlias(engine.alias.name);
+    const auto started = Clock::now();
+    std::list<VisitData> visits;
+    std::list<ExercisePerformed> performed;
+    std::vector<ExerciseOnCard> planned;
+    dm.LoadCardVisits(card, visits, performed, planned);
+    const double opSeconds = secondsSince(started);
+    state.SetIterationTime(opSeconds);
+    opTotal += opSeconds;
+    loadedVisits = visits.size();
+    dm.ConnectToAlias(engine.alias.name);
+    const auto floorStarted = Clock::now();
+    readMemberSummaryRows(dm.QELDatabase(), floorCard);
+    floorTotal += secondsSince(floorStarted);
+  }
+  const double n = double(state.iterations());
+  state.counters["op_ms"] = 1000 * opTotal / n;
+  state.counters["floor_ms"] = 1000 * floorTotal / n;
+  state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
+  state.counters["visits"] = double(loadedVisits);
 }
 
 void VisitLoginsOfAYearAndGroup(benchmark::State& state, const Engine& engine) {
@@ -379,6 +444,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("LoadCardVisits" + suffix).c_str(), LoadCardVisits, engine)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LoadCardVisitsFirstLoad" + suffix).c_str(), LoadCardVisitsFirstLoad,
+                                 engine)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(8);
     benchmark::RegisterBenchmark(("VisitLoginsOfAYearAndGroup" + suffix).c_str(), VisitLoginsOfAYearAndGroup,
                                  engine)
         ->UseManualTime()

@@ -382,7 +382,7 @@ bool TDModule::FillSKeysEntries(const QSqlDatabase& db, UpgradeLog& log) {
   return RunSqlStep(db, log, statements);
 }
 
-// The indexes and the machine usage summary that the schema of version 2.4 has
+// The indexes, the machine usage summary and the visit history summary that the schema of version 2.4 has
 // and the old versions had not (a restructure also drops a table's indexes).
 bool TDModule::CompleteSchema(const QSqlDatabase& db, UpgradeLog& log) {
   try {
@@ -394,6 +394,7 @@ bool TDModule::CompleteSchema(const QSqlDatabase& db, UpgradeLog& log) {
       }
     }
     Schema::InstallMachineUsage(db);
+    Schema::InstallVisitHistory(db);
   } catch (const platform::DbError& error) {
     log.addLine(QStringLiteral("Completing the indexes of version 2.4...Failed"));
     showPlain(error.message());

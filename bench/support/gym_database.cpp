@@ -192,6 +192,7 @@ void withSetupConnection(const platform::DbAlias& alias, const QString& user, co
 void createEmptySchema(const QSqlDatabase& db) {
   Schema::CreateSchema(db);
   Schema::DropMachineUsage(db);
+  Schema::DropVisitHistory(db);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point started) {
@@ -270,7 +271,8 @@ ThrowawayPostgres::~ThrowawayPostgres() {
   QProcess::execute(command.takeFirst(), command);
 }
 
-// A gym generated before the machine usage summary existed gets it from its stored sets.
+// A gym generated before the machine usage summary or the visit history summary existed gets them from
+// its stored visits.
 static void ensureMachineUsage(const platform::DbAlias& alias, const QString& user, const QString& password) {
   withSetupConnection(alias, user, password, [&](const QSqlDatabase& db) {
     if (!platform::findTable(db, QLatin1String(Schema::kMachineUsageTable))) {
@@ -278,6 +280,12 @@ static void ensureMachineUsage(const platform::DbAlias& alias, const QString& us
       const auto started = std::chrono::steady_clock::now();
       Schema::InstallMachineUsage(db);
       say(QStringLiteral("machine usage summary made in %1 s").arg(secondsSince(started), 0, 'f', 1));
+    }
+    if (!Schema::HasVisitHistory(db)) {
+      say(QStringLiteral("making the visit history summary of %1").arg(alias.name));
+      const auto started = std::chrono::steady_clock::now();
+      Schema::InstallVisitHistory(db);
+      say(QStringLiteral("visit history summary made in %1 s").arg(secondsSince(started), 0, 'f', 1));
     }
   });
 }

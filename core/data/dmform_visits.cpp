@@ -2,6 +2,7 @@
 // and deleting a visit.
 #include "core/data/dmform.h"
 #include "core/data/querycolumns.h"
+#include "core/data/schema.h"
 
 #include <QStringList>
 
@@ -592,16 +593,191 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
   return exercises;
 }
 
-} // namespace
+// Reads the records of a column of the visit history summary (see Schema::kVisitHistoryTable): calls
+// onExercise(key, numbers, name) and onSet(key, numbers, text) in the order of the records. A record that
+// does not read ends the walk; the records read before it are kept.
+class SummaryRecords {
+public:
+  explicit SummaryRecords(QStringView column) : all_(column) {}
 
-bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
-                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
-  // Keyed reads of the visits and of the exercises with their sets instead of one join: the join
-  // repeats every performed set once per planned set, which makes a member's five-year history many
-  // times larger than the rows it holds. Sets are placed by their own set index, never by the stored
-  // set counts, so a damaged exercise (fewer set rows than its count, a count above 15, a set index
-  // out of range) never takes another exercise's sets and never writes past 15 sets.
-  const QSqlDatabase db = QELDatabase();
+  template <std::size_t NE, std::size_t NS, class OnExercise, class OnSet>
+  void walk(bool setText, OnExercise onExercise, OnSet onSet) {
+    while (at_ < all_.size()) {
+      const QChar tag = all_[at_++];
+      int key = 0;
+      if (!number(key))
+        return;
+      if (tag == u'E') {
+        std::array<int, NE> numbers{};
+        QStringView name;
+        if (!numbers_(numbers) || !text(name) || !end())
+          return;
+        onExercise(key, numbers, name);
+      } else if (tag == u'S') {
+        std::array<int, NS> numbers{};
+        QStringView time;
+        if (!numbers_(numbers) || (setText && !text(time)) || !end())
+          return;
+        onSet(key, numbers, time);
+      } else {
+        return;
+      }
+    }
+  }
+
+private:
+  // A number ending at "," (taken) or ";" (left for end()).
+  bool number(int& value) {
+    qsizetype end = at_;
+    while (end < all_.size() && all_[end] != u',' && all_[end] != u';')
+      ++end;
+    if (end == all_.size())
+      return false;
+    value = setRecordNumber(all_.mid(at_, end - at_));
+    at_ = all_[end] == u',' ? end + 1 : end;
+    return true;
+  }
+  template <std::size_t N> bool numbers_(std::array<int, N>& values) {
+    for (int& value : values)
+      if (!number(value))
+        return false;
+    return true;
+  }
+  // "<length in characters>:<text>"
+  bool text(QStringView& value) {
+    const qsizetype colon = all_.indexOf(u':', at_);
+    if (colon < 0)
+      return false;
+    bool isLength = false;
+    const qlonglong length = all_.mid(at_, colon - at_).toLongLong(&isLength);
+    if (!isLength || length < 0)
+      return false;
+    qsizetype end = colon + 1;
+    for (qlonglong n = 0; n < length; ++n) {
+      if (end >= all_.size())
+        return false;
+      end += (all_[end].isHighSurrogate() && end + 1 < all_.size() && all_[end + 1].isLowSurrogate()) ? 2 : 1;
+    }
+    value = all_.mid(colon + 1, end - colon - 1);
+    at_ = end;
+    return true;
+  }
+  bool end() {
+    if (at_ >= all_.size() || all_[at_] != u';')
+      return false;
+    ++at_;
+    return true;
+  }
+
+  QStringView all_;
+  qsizetype at_ = 0;
+};
+
+// The exercises of one visit in key order, as the keyed reads of the tables give them.
+template <class Loaded>
+void appendInKeyOrder(std::vector<std::pair<int, Loaded>>& visitExercises, std::vector<Loaded>& rows) {
+  std::stable_sort(visitExercises.begin(), visitExercises.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, loaded] : visitExercises)
+    rows.push_back(std::move(loaded));
+  visitExercises.clear();
+}
+
+template <class Loaded> Loaded* exerciseOfKey(std::vector<std::pair<int, Loaded>>& visitExercises, int key) {
+  for (auto& [exerciseKey, loaded] : visitExercises)
+    if (exerciseKey == key)
+      return &loaded;
+  return nullptr;
+}
+
+// Visits, exercises and sets of a member from the visit history summary: one range read of the key.
+// False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
+bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::vector<VisitData>& loadedVisits,
+                     std::vector<LoadedPlanned>& plannedRows, std::vector<LoadedPerformed>& performedRows) {
+  DbQuery query(db);
+  const QString columns = QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
+                                         "Comments, Planned, Performed FROM %1 ")
+                              .arg(QLatin1String(Schema::kVisitHistoryTable));
+  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
+    query.prepare(columns + QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID"))
+        .bind(QStringLiteral(":CARDID"), card.CardID)
+        .exec();
+  } else {
+    query
+        .prepare(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE CardID = :CARDID AND (VisitID < 0 OR "
+                                "VisitID >= :SPAN)"))
+        .bind(QStringLiteral(":CARDID"), card.CardID)
+        .bind(QStringLiteral(":SPAN"), Schema::kVisitHistoryCardSpan)
+        .exec();
+    if (!query.next() || query.integer(0) != 0)
+      return false;
+    const qint64 first = qint64(card.CardID) * Schema::kVisitHistoryCardSpan;
+    query.prepare(columns + QStringLiteral("WHERE HistKey BETWEEN :FIRST AND :LAST ORDER BY HistKey"))
+        .bind(QStringLiteral(":FIRST"), first)
+        .bind(QStringLiteral(":LAST"), first + Schema::kVisitHistoryCardSpan - 1)
+        .exec();
+  }
+  std::vector<std::pair<int, LoadedPlanned>> visitPlanned;
+  std::vector<std::pair<int, LoadedPerformed>> visitPerformed;
+  while (query.next()) {
+    VisitData& visit = loadedVisits.emplace_back();
+    visit.Card = &card;
+    visit.VisitID = query.integer(0);
+    visit.Login = query.dateTime(1);
+    visit.Logout = query.dateTime(2);
+    visit.PersonID = card.PersonID;
+    visit.StartHour = static_cast<int16_t>(query.integer(3));
+    visit.EndHour = static_cast<int16_t>(query.integer(4));
+    visit.Comments = query.text(5);
+
+    const QString planned = query.text(6);
+    SummaryRecords(planned).walk<3, 4>(
+        false,
+        [&](int key, const std::array<int, 3>& numbers, QStringView name) {
+          // numbers: MachineID, NOfSets, StoreIndex
+          if (numbers[1] <= 0)
+            return; // a planned exercise without sets is not loaded
+          LoadedPlanned loaded;
+          loaded.visitID = visit.VisitID;
+          loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
+          loaded.exercise.Name = name.toString();
+          loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
+          loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
+          visitPlanned.emplace_back(key, std::move(loaded));
+        },
+        [&](int key, const std::array<int, 4>& set, QStringView) {
+          if (LoadedPlanned* owner = exerciseOfKey(visitPlanned, key))
+            placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
+        });
+    appendInKeyOrder(visitPlanned, plannedRows);
+
+    const QString performed = query.text(7);
+    SummaryRecords(performed).walk<2, 5>(
+        true,
+        [&](int key, const std::array<int, 2>& numbers, QStringView name) {
+          // numbers: NOfSets, PerformedIndex
+          LoadedPerformed loaded;
+          loaded.visitID = visit.VisitID;
+          loaded.exercise.Name = name.toString();
+          loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
+          loaded.exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
+          loaded.exercise.Rating = 1;
+          visitPerformed.emplace_back(key, std::move(loaded));
+        },
+        [&](int key, const std::array<int, 5>& set, QStringView time) {
+          if (LoadedPerformed* owner = exerciseOfKey(visitPerformed, key))
+            placePerformedSet(owner->exercise, set[0], set[1], set[2], set[3], set[4], time.toString());
+        });
+    appendInKeyOrder(visitPerformed, performedRows);
+  }
+  return true;
+}
+
+// Visits, exercises and sets of a member from the visit tables themselves, for a database without the
+// summary: keyed reads of the visits and of the exercises with their sets instead of one join, since the
+// join repeats every performed set once per planned set.
+void loadFromTables(const QSqlDatabase& db, MemberCard& card, std::vector<VisitData>& loadedVisits,
+                    std::vector<LoadedPlanned>& plannedRows, std::vector<LoadedPerformed>& performedRows) {
   // One snapshot for all reads, so that a visit stored or changed meanwhile at another desk is seen
   // whole or not at all. On PostgreSQL the exercise reads are estimated just costly enough for the
   // planner to compile them to machine code first, which takes longer than running them.
@@ -615,7 +791,6 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
                          "WHERE CardID = :CARDID ORDER BY VisitID"))
       .bind(QStringLiteral(":CARDID"), card.CardID)
       .exec();
-  std::vector<VisitData> loadedVisits;
   {
     const QueryColumns column(query);
     const int cVisit = column["VisitID"], cLogin = column["Login"], cLogout = column["Logout"],
@@ -635,11 +810,29 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
     }
   }
   if (loadedVisits.empty())
-    return false;
-
-  const std::vector<LoadedPlanned> plannedRows = loadPlannedExercises(db, card.CardID);
-  const std::vector<LoadedPerformed> performedRows = loadPerformedExercises(db, card.CardID);
+    return;
+  plannedRows = loadPlannedExercises(db, card.CardID);
+  performedRows = loadPerformedExercises(db, card.CardID);
   snapshot.commit();
+}
+
+} // namespace
+
+bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
+                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+  // Sets are placed by their own set index, never by the stored set counts, so a damaged exercise
+  // (fewer set rows than its count, a count above 15, a set index out of range) never takes another
+  // exercise's sets and never writes past 15 sets.
+  const QSqlDatabase db = QELDatabase();
+  std::vector<VisitData> loadedVisits;
+  std::vector<LoadedPlanned> plannedRows;
+  std::vector<LoadedPerformed> performedRows;
+  // A member's rows in the visit tables lie spread over the whole database, one visit among those of
+  // every other member of that day; the summary holds them in one range of its key.
+  if (!Schema::HasVisitHistory(db) || !loadFromSummary(db, card, loadedVisits, plannedRows, performedRows))
+    loadFromTables(db, card, loadedVisits, plannedRows, performedRows);
+  if (loadedVisits.empty())
+    return false;
 
   // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
   // first performed exercise of exactly the same name (performed ones that match no plan are not kept).

@@ -16,7 +16,8 @@ inline constexpr const char* kVersion = "2.4";
 // The tables of the schema, in creation order.
 QStringList TableNames();
 
-// Creates every table with its keys and indexes, and the machine usage summary, in an empty
+// Creates every table with its keys and indexes, the machine usage summary and the visit history
+// summary, in an empty
 // database, in one transaction; throws platform::DbError.
 void CreateSchema(const QSqlDatabase& db);
 
@@ -40,6 +41,38 @@ void DropMachineUsage(const QSqlDatabase& db);
 // The statements that create the summary in a database without one, on the database's engine, the
 // filling included.
 QStringList MachineUsageStatements(const QSqlDatabase& db);
+
+// The summary of every visit for the training history: one row per visit keyed by (CardID, VisitID),
+// with the visit's own columns and its planned and performed strength exercises with their sets as
+// record texts (Planned, Performed), so that a member's history is one range read. Triggers on Visits,
+// ExercC, ExercCSets, ExercP and ExercPSets keep it exact whichever program writes them. A visit
+// without a card has no row.
+//
+// A column is a sequence of records, each ending in ";": "E<key>,<numbers>,<name>" for an exercise
+// and "S<key>,<numbers>[,<text>]" for a set of the exercise of that key; numbers are whole decimal
+// numbers (NULL as 0), a text is its length in characters, ":" and the text. Planned exercises carry
+// MachineID, NOfSets, StoreIndex and ExercName; their sets SetIndex, Load, NOfReps, TargetHR. Performed
+// exercises carry NOfSets, PerformedIndex and ExercName; their sets SetIndex, Load, NOfReps, AverageHR,
+// MaxHR, SetTime. Records follow no particular order; when two set rows of one exercise have the same
+// set index, the later record is the later row.
+inline constexpr const char* kVisitHistoryTable = "VisitHist";
+// On SQLite the summary's rowid HistKey is CardID * kVisitHistoryCardSpan + VisitID, so that the rows
+// lie in key order. Only visits whose CardID is a 32-bit integer and whose VisitID lies in
+// [0, kVisitHistoryCardSpan) have a row there; a reader that meets another visit of the card reads the
+// visit tables instead.
+inline constexpr qint64 kVisitHistoryCardSpan = qint64(1) << 32;
+
+// Creates the summary with its triggers and fills it from the stored visits, in one transaction; a
+// summary that is already there is made again. Brings an older database up to date. Throws
+// platform::DbError.
+void InstallVisitHistory(const QSqlDatabase& db);
+// Removes the summary and its triggers (the history then reads the visit tables); no effect when there
+// is none. Throws platform::DbError.
+void DropVisitHistory(const QSqlDatabase& db);
+// The statements that create and fill the summary in a database without one.
+QStringList VisitHistoryStatements(const QSqlDatabase& db);
+// Whether the database holds the summary. Throws platform::DbError.
+bool HasVisitHistory(const QSqlDatabase& db);
 
 // The machine catalogue that ships with the program (data/machines) is
 // "machines.ini", one section per machine, and its JPEG pictures in one folder.

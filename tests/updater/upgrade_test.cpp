@@ -71,6 +71,11 @@ TEST_P(UpgradeTest, From23TheSchemaEqualsTheNewSchemaAndTheRowsStay) {
   EXPECT_EQ(skey("TrProgs").toInt(), 1);
   // The machine usage summary counts the sets that were there before.
   EXPECT_EQ(scalar("SELECT NOfReps FROM MachUsage WHERE MachineKey = 1").toInt(), 12);
+  // The visit history summary holds the visit with the exercises and sets stored before.
+  EXPECT_EQ(scalar("SELECT Performed FROM VisitHist WHERE CardID = 12 AND VisitID = 30").toString(),
+            "E50,0,0,5:Press;S50,0,40,12,0,0,0:;");
+  EXPECT_EQ(scalar("SELECT Planned FROM VisitHist WHERE CardID = 12 AND VisitID = 30").toString(),
+            "E40,1,0,0,5:Press;");
   // A key beyond a short integer fits now.
   exec("INSERT INTO Visits (VisitID, CardID) VALUES (100000, 12)");
 }

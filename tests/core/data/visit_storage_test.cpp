@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/data/dmform.h"
+#include "core/data/schema.h"
 #include "core/data/visitdata.h"
 #include "support/db_fixture.h"
 
@@ -529,6 +530,9 @@ QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitStorageTest);
 class VisitHistorySnapshotTest : public VisitStorageTest {};
 
 TEST_P(VisitHistorySnapshotTest, AChangeCommittedDuringTheReadIsNotSeenInPart) {
+  // The read of the visit tables themselves, as a database without the visit history summary has it
+  // (the summary is read in one statement, which sees one snapshot by itself).
+  Schema::DropVisitHistory(db());
   const int visitID = storeVisit(card, kMonday, {plannedStrength("Leg Press", 12, 0, 2)},
                                  {performedStrength("Leg Press", 12, 0, 2)});
   std::promise<void> locked;

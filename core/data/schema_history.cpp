@@ -1,0 +1,520 @@
+// The visit history summary: one row per visit, keyed by card and visit, with the visit's columns and
+// its strength exercises and sets as record texts, kept exact by triggers on the visit tables.
+#include "core/data/schema.h"
+
+#include "platform/db.h"
+
+#include <limits>
+#include <vector>
+
+namespace Schema {
+
+namespace {
+
+using platform::DbEngine;
+
+QString L(const char* text) { return QLatin1String(text); }
+
+// A number column as a record field: NULL as 0 and, on SQLite, whatever another program stored taken as
+// a whole number, so that a field never holds a separator.
+QString number(DbEngine engine, const QString& column) {
+  if (engine == DbEngine::PostgreSQL)
+    return QStringLiteral("CAST(COALESCE(%1, 0) AS TEXT)").arg(column);
+  return QStringLiteral("CAST(CAST(COALESCE(%1, 0) AS INTEGER) AS TEXT)").arg(column);
+}
+
+// A text column as a record field: its length in characters, ":" and the text (NULL as empty).
+QString text(const QString& column) {
+  return QStringLiteral("CAST(length(COALESCE(%1, '')) AS TEXT) || ':' || COALESCE(%1, '')").arg(column);
+}
+
+// The record texts joined without separator; PostgreSQL joins them in `order`, SQLite in the order of
+// the index it reads (the reader orders what needs it).
+QString joined(DbEngine engine, const QString& records, const QString& order) {
+  if (engine == DbEngine::PostgreSQL)
+    return QStringLiteral("string_agg(%1, '' ORDER BY %2)").arg(records, order);
+  return QStringLiteral("group_concat(%1, '')").arg(records);
+}
+
+// One kind of exercise: the planned ones (ExercC) or the performed ones (ExercP), the summary column
+// that holds them and the fields of their records.
+struct Kind {
+  const char* column;   // of the summary
+  const char* table;    // the exercises
+  const char* setTable; // their sets
+  const char* key;
+  std::vector<const char*> exerciseNumbers; // after the key
+  const char* exerciseText;
+  std::vector<const char*> setNumbers; // after the key
+  const char* setText;                 // or none
+  const char* tag;                     // trigger name part
+};
+
+const Kind& Planned() {
+  static const Kind kind{"Planned",
+                         "ExercC",
+                         "ExercCSets",
+                         "ExercCID",
+                         {"MachineID", "NOfSets", "StoreIndex"},
+                         "ExercName",
+                         {"SetIndex", "Load", "NOfReps", "TargetHR"},
+                         nullptr,
+                         "Planned"};
+  return kind;
+}
+
+const Kind& Performed() {
+  static const Kind kind{"Performed",
+                         "ExercP",
+                         "ExercPSets",
+                         "ExercPID",
+                         {"NOfSets", "PerformedIndex"},
+                         "ExercName",
+                         {"SetIndex", "Load", "NOfReps", "AverageHR", "MaxHR"},
+                         "SetTime",
+                         "Performed"};
+  return kind;
+}
+
+// "E<key>,<numbers...>,<name>;" of the exercise row `row` (an alias, NEW or OLD).
+QString exerciseRecord(DbEngine engine, const Kind& kind, const QString& row) {
+  QString record = QStringLiteral("'E' || %1").arg(number(engine, row + u'.' + L(kind.key)));
+  for (const char* field : kind.exerciseNumbers)
+    record += QStringLiteral(" || ',' || ") + number(engine, row + u'.' + L(field));
+  record += QStringLiteral(" || ',' || ") + text(row + u'.' + L(kind.exerciseText));
+  return record + QStringLiteral(" || ';'");
+}
+
+// "S<key>,<numbers...>[,<text>];" of the set row `row`.
+QString setRecord(DbEngine engine, const Kind& kind, const QString& row) {
+  QString record = QStringLiteral("'S' || %1").arg(number(engine, row + u'.' + L(kind.key)));
+  for (const char* field : kind.setNumbers)
+    record += QStringLiteral(" || ',' || ") + number(engine, row + u'.' + L(field));
+  if (kind.setText)
+    record += QStringLiteral(" || ',' || ") + text(row + u'.' + L(kind.setText));
+  return record + QStringLiteral(" || ';'");
+}
+
+// The exercise row `row` with every set stored under its key.
+QString exerciseWithSets(DbEngine engine, const Kind& kind, const QString& row) {
+  return QStringLiteral("%1 || COALESCE((SELECT %2 FROM %3 S WHERE S.%4 = %5.%4), '')")
+      .arg(exerciseRecord(engine, kind, row),
+           joined(engine, setRecord(engine, kind, QStringLiteral("S")), QStringLiteral("S.SetIndex")),
+           L(kind.setTable), L(kind.key), row);
+}
+
+// The whole column of the visit `visitID` (an expression), made from the stored rows.
+QString columnOf(DbEngine engine, const Kind& kind, const QString& visitID) {
+  return QStringLiteral("COALESCE((SELECT %1 FROM %2 E WHERE E.VisitID = %3), '')")
+      .arg(joined(engine, exerciseWithSets(engine, kind, QStringLiteral("E")),
+                  QStringLiteral("E.") + L(kind.key)),
+           L(kind.table), visitID);
+}
+
+const QString kTable = QLatin1String(kVisitHistoryTable);
+constexpr const char* kVisitColumns = "Login, Logout, Card_StartHour, Card_EndHour, Comments";
+
+QString allColumns(DbEngine engine) {
+  return QStringLiteral("%1CardID, VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments, Planned, "
+                        "Performed")
+      .arg(engine == DbEngine::SQLite ? QStringLiteral("HistKey, ") : QString());
+}
+
+// SQLite: the rowid of the summary row of the visit row `row`, and whether the visit has one (see
+// Schema::VisitHistoryKeys). The condition goes first wherever a key is compared, since the key of a
+// visit without a row may equal another visit's key.
+QString sqliteKey(const QString& row) {
+  return QStringLiteral("(%1.CardID * %2 + %1.VisitID)").arg(row).arg(kVisitHistoryCardSpan);
+}
+QString sqliteHasRow(const QString& row) {
+  return QStringLiteral("(typeof(%1.CardID) = 'integer' AND %1.CardID BETWEEN %2 AND %3 AND %1.VisitID "
+                        "BETWEEN 0 AND %4)")
+      .arg(row)
+      .arg(std::numeric_limits<qint32>::min())
+      .arg(std::numeric_limits<qint32>::max())
+      .arg(kVisitHistoryCardSpan - 1);
+}
+
+// The summary row of the visit row `row`, made whole.
+QString summaryRowOf(DbEngine engine, const QString& row) {
+  QStringList values;
+  if (engine == DbEngine::SQLite)
+    values << sqliteKey(row);
+  values << row + QStringLiteral(".CardID") << row + QStringLiteral(".VisitID");
+  for (const QString& column : QString::fromLatin1(kVisitColumns).split(QStringLiteral(", ")))
+    values << row + u'.' + column;
+  values << columnOf(engine, Planned(), row + QStringLiteral(".VisitID"))
+         << columnOf(engine, Performed(), row + QStringLiteral(".VisitID"));
+  return values.join(QStringLiteral(", "));
+}
+
+QString visitColumnsFrom(const QString& row) {
+  QStringList assignments;
+  for (const QString& column : QString::fromLatin1(kVisitColumns).split(QStringLiteral(", ")))
+    assignments << QStringLiteral("%1 = %2.%1").arg(column, row);
+  return assignments.join(QStringLiteral(", "));
+}
+
+struct Trigger {
+  QString name;
+  QString table;
+  QString event;
+  QString when;        // SQLite only; empty for none
+  QStringList body;    // statements
+  QString referencing; // PostgreSQL transition tables
+};
+
+// --- SQLite: row triggers ---------------------------------------------------------
+
+// The summary row of the visit `visitID` (an expression), found by its key.
+QString rowOfVisit(const QString& visitID) {
+  return QStringLiteral("HistKey = (SELECT CASE WHEN %1 THEN %2 END FROM Visits V WHERE V.VisitID = %3)")
+      .arg(sqliteHasRow(QStringLiteral("V")), sqliteKey(QStringLiteral("V")), visitID);
+}
+
+QString sqliteRebuild(const Kind& kind, const QString& visitID) {
+  return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
+      .arg(kTable, L(kind.column), columnOf(DbEngine::SQLite, kind, kTable + QStringLiteral(".VisitID")),
+           rowOfVisit(visitID));
+}
+
+std::vector<Trigger> sqliteTriggers() {
+  const DbEngine e = DbEngine::SQLite;
+  std::vector<Trigger> triggers;
+  const QString insertRow = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %3 WHERE %4")
+                                .arg(kTable, allColumns(e), summaryRowOf(e, QStringLiteral("NEW")),
+                                     sqliteHasRow(QStringLiteral("NEW")));
+  const QString deleteOld =
+      QStringLiteral("DELETE FROM %1 WHERE %2 AND HistKey = %3")
+          .arg(kTable, sqliteHasRow(QStringLiteral("OLD")), sqliteKey(QStringLiteral("OLD")));
+  triggers.push_back({QStringLiteral("VisitsInsert"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("INSERT"),
+                      {},
+                      {insertRow},
+                      {}});
+  triggers.push_back({QStringLiteral("VisitsDelete"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("DELETE"),
+                      {},
+                      {deleteOld},
+                      {}});
+  // A logout or a comment changes the visit's own columns; its exercises stay under the same key.
+  triggers.push_back({QStringLiteral("VisitsUpdate"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("UPDATE"),
+                      QStringLiteral("OLD.CardID IS NEW.CardID AND OLD.VisitID IS NEW.VisitID"),
+                      {QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND HistKey = %4")
+                           .arg(kTable, visitColumnsFrom(QStringLiteral("NEW")),
+                                sqliteHasRow(QStringLiteral("NEW")), sqliteKey(QStringLiteral("NEW")))},
+                      {}});
+  triggers.push_back({QStringLiteral("VisitsRekey"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("UPDATE"),
+                      QStringLiteral("OLD.CardID IS NOT NEW.CardID OR OLD.VisitID IS NOT NEW.VisitID"),
+                      {deleteOld, insertRow},
+                      {}});
+  for (const Kind* kind : {&Planned(), &Performed()}) {
+    const QString tag = L(kind->tag);
+    // A new exercise or set is added to the end of its visit's column: the reader places the sets by
+    // their keys, so the column need not be made again. Sets stored before their exercise come with it.
+    triggers.push_back({tag + QStringLiteral("ExercisesInsert"),
+                        L(kind->table),
+                        QStringLiteral("INSERT"),
+                        {},
+                        {QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE %4")
+                             .arg(kTable, L(kind->column), exerciseWithSets(e, *kind, QStringLiteral("NEW")),
+                                  rowOfVisit(QStringLiteral("NEW.VisitID")))},
+                        {}});
+    triggers.push_back({tag + QStringLiteral("ExercisesDelete"),
+                        L(kind->table),
+                        QStringLiteral("DELETE"),
+                        {},
+                        {sqliteRebuild(*kind, QStringLiteral("OLD.VisitID"))},
+                        {}});
+    triggers.push_back({tag + QStringLiteral("ExercisesUpdate"),
+                        L(kind->table),
+                        QStringLiteral("UPDATE"),
+                        {},
+                        {sqliteRebuild(*kind, QStringLiteral("OLD.VisitID")),
+                         sqliteRebuild(*kind, QStringLiteral("NEW.VisitID"))},
+                        {}});
+    const auto visitOfSet = [kind](const char* row) {
+      return QStringLiteral("(SELECT E.VisitID FROM %1 E WHERE E.%2 = %3.%2)")
+          .arg(L(kind->table), L(kind->key), L(row));
+    };
+    triggers.push_back({tag + QStringLiteral("SetsInsert"),
+                        L(kind->setTable),
+                        QStringLiteral("INSERT"),
+                        {},
+                        {QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE %4")
+                             .arg(kTable, L(kind->column), setRecord(e, *kind, QStringLiteral("NEW")),
+                                  rowOfVisit(visitOfSet("NEW")))},
+                        {}});
+    triggers.push_back({tag + QStringLiteral("SetsDelete"),
+                        L(kind->setTable),
+                        QStringLiteral("DELETE"),
+                        {},
+                        {sqliteRebuild(*kind, visitOfSet("OLD"))},
+                        {}});
+    triggers.push_back({tag + QStringLiteral("SetsUpdate"),
+                        L(kind->setTable),
+                        QStringLiteral("UPDATE"),
+                        {},
+                        {sqliteRebuild(*kind, visitOfSet("OLD")), sqliteRebuild(*kind, visitOfSet("NEW"))},
+                        {}});
+  }
+  return triggers;
+}
+
+// --- PostgreSQL: statement triggers over the changed rows ----------------------------
+
+// Makes the column again for the summary rows of the visits `visits` (a query of CardID, VisitID).
+QString pgRebuild(const Kind& kind, const QString& visits) {
+  return QStringLiteral(
+             "UPDATE %1 H SET %2 = %3 FROM (%4) A WHERE H.CardID = A.CardID AND H.VisitID = A.VisitID")
+      .arg(kTable, L(kind.column), columnOf(DbEngine::PostgreSQL, kind, QStringLiteral("H.VisitID")), visits);
+}
+
+// The distinct visits (CardID, VisitID) of the exercise rows in `exercises`.
+QString visitsOfExercises(const QString& exercises) {
+  return QStringLiteral(
+             "SELECT DISTINCT V.CardID, V.VisitID FROM %1 X INNER JOIN Visits V ON (V.VisitID = X.VisitID)")
+      .arg(exercises);
+}
+
+// The distinct visits of the set rows in `sets`.
+QString visitsOfSets(const Kind& kind, const QString& sets) {
+  return QStringLiteral("SELECT DISTINCT V.CardID, V.VisitID FROM %1 X INNER JOIN %2 E ON (E.%3 = X.%3) "
+                        "INNER JOIN Visits V ON (V.VisitID = E.VisitID)")
+      .arg(sets, L(kind.table), L(kind.key));
+}
+
+// Adds `added` (a query of CardID, VisitID, Added) to the end of the column.
+QString pgAppend(const Kind& kind, const QString& added) {
+  return QStringLiteral("UPDATE %1 H SET %2 = H.%2 || A.Added FROM (%3) A "
+                        "WHERE H.CardID = A.CardID AND H.VisitID = A.VisitID")
+      .arg(kTable, L(kind.column), added);
+}
+
+std::vector<Trigger> pgTriggers() {
+  const DbEngine e = DbEngine::PostgreSQL;
+  std::vector<Trigger> triggers;
+  const QString insertNew =
+      QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM NewVisits N WHERE N.CardID IS NOT NULL "
+                     "AND NOT EXISTS (SELECT 1 FROM %1 H WHERE H.CardID = N.CardID AND "
+                     "H.VisitID = N.VisitID)")
+          .arg(kTable, allColumns(e), summaryRowOf(e, QStringLiteral("N")));
+  triggers.push_back({QStringLiteral("VisitsInsert"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("INSERT"),
+                      {},
+                      {insertNew},
+                      QStringLiteral("NEW TABLE AS NewVisits")});
+  triggers.push_back({QStringLiteral("VisitsDelete"),
+                      QStringLiteral("Visits"),
+                      QStringLiteral("DELETE"),
+                      {},
+                      {QStringLiteral("DELETE FROM %1 H USING OldVisits O WHERE H.CardID = O.CardID AND "
+                                      "H.VisitID = O.VisitID")
+                           .arg(kTable)},
+                      QStringLiteral("OLD TABLE AS OldVisits")});
+  // Rows whose key is gone are removed, rows whose key stays take the new visit columns (their exercises
+  // stay under the same visit), and rows of a new key are made whole.
+  triggers.push_back(
+      {QStringLiteral("VisitsUpdate"),
+       QStringLiteral("Visits"),
+       QStringLiteral("UPDATE"),
+       {},
+       {QStringLiteral(
+            "DELETE FROM %1 H USING OldVisits O WHERE H.CardID = O.CardID AND H.VisitID = O.VisitID "
+            "AND NOT EXISTS (SELECT 1 FROM NewVisits N WHERE N.CardID = O.CardID AND "
+            "N.VisitID = O.VisitID)")
+            .arg(kTable),
+        QStringLiteral(
+            "UPDATE %1 H SET %2 FROM NewVisits N WHERE H.CardID = N.CardID AND H.VisitID = N.VisitID")
+            .arg(kTable, visitColumnsFrom(QStringLiteral("N"))),
+        insertNew},
+       QStringLiteral("OLD TABLE AS OldVisits NEW TABLE AS NewVisits")});
+  for (const Kind* kind : {&Planned(), &Performed()}) {
+    const QString tag = L(kind->tag);
+    triggers.push_back(
+        {tag + QStringLiteral("ExercisesInsert"),
+         L(kind->table),
+         QStringLiteral("INSERT"),
+         {},
+         {pgAppend(*kind, QStringLiteral("SELECT V.CardID, V.VisitID, %1 AS Added FROM NewRows N INNER JOIN "
+                                         "Visits V ON (V.VisitID = N.VisitID) GROUP BY V.CardID, V.VisitID")
+                              .arg(joined(e, exerciseWithSets(e, *kind, QStringLiteral("N")),
+                                          QStringLiteral("N.") + L(kind->key))))},
+         QStringLiteral("NEW TABLE AS NewRows")});
+    triggers.push_back({tag + QStringLiteral("ExercisesDelete"),
+                        L(kind->table),
+                        QStringLiteral("DELETE"),
+                        {},
+                        {pgRebuild(*kind, visitsOfExercises(QStringLiteral("OldRows")))},
+                        QStringLiteral("OLD TABLE AS OldRows")});
+    triggers.push_back(
+        {tag + QStringLiteral("ExercisesUpdate"),
+         L(kind->table),
+         QStringLiteral("UPDATE"),
+         {},
+         {pgRebuild(*kind, visitsOfExercises(QStringLiteral("OldRows")) + QStringLiteral(" UNION ") +
+                               visitsOfExercises(QStringLiteral("NewRows")))},
+         QStringLiteral("OLD TABLE AS OldRows NEW TABLE AS NewRows")});
+    triggers.push_back(
+        {tag + QStringLiteral("SetsInsert"),
+         L(kind->setTable),
+         QStringLiteral("INSERT"),
+         {},
+         {pgAppend(*kind,
+                   QStringLiteral("SELECT V.CardID, V.VisitID, %1 AS Added FROM NewRows N INNER JOIN %2 E "
+                                  "ON (E.%3 = N.%3) INNER JOIN Visits V ON (V.VisitID = E.VisitID) "
+                                  "GROUP BY V.CardID, V.VisitID")
+                       .arg(joined(e, setRecord(e, *kind, QStringLiteral("N")),
+                                   QStringLiteral("N.%1, N.SetIndex").arg(L(kind->key))),
+                            L(kind->table), L(kind->key)))},
+         QStringLiteral("NEW TABLE AS NewRows")});
+    triggers.push_back({tag + QStringLiteral("SetsDelete"),
+                        L(kind->setTable),
+                        QStringLiteral("DELETE"),
+                        {},
+                        {pgRebuild(*kind, visitsOfSets(*kind, QStringLiteral("OldRows")))},
+                        QStringLiteral("OLD TABLE AS OldRows")});
+    triggers.push_back(
+        {tag + QStringLiteral("SetsUpdate"),
+         L(kind->setTable),
+         QStringLiteral("UPDATE"),
+         {},
+         {pgRebuild(*kind, visitsOfSets(*kind, QStringLiteral("OldRows")) + QStringLiteral(" UNION ") +
+                               visitsOfSets(*kind, QStringLiteral("NewRows")))},
+         QStringLiteral("OLD TABLE AS OldRows NEW TABLE AS NewRows")});
+  }
+  return triggers;
+}
+
+// Emptying a table: Visits empties the summary, an exercise or set table makes its column again.
+struct Truncation {
+  const char* table;
+  const char* tag;
+};
+constexpr Truncation kPgTruncations[] = {{"Visits", "Visits"},
+                                         {"ExercC", "Planned"},
+                                         {"ExercCSets", "Planned"},
+                                         {"ExercP", "Performed"},
+                                         {"ExercPSets", "Performed"}};
+
+QString pgTruncateBody(const char* tag) {
+  if (QLatin1String(tag) == QLatin1String("Visits"))
+    return QStringLiteral("DELETE FROM %1").arg(kTable);
+  const Kind& kind = QLatin1String(tag) == QLatin1String("Planned") ? Planned() : Performed();
+  return QStringLiteral("UPDATE %1 H SET %2 = %3")
+      .arg(kTable, L(kind.column), columnOf(DbEngine::PostgreSQL, kind, QStringLiteral("H.VisitID")));
+}
+
+QString functionName(const QString& trigger) { return QStringLiteral("%1_%2").arg(kTable, trigger); }
+
+QString pgFunction(const QString& name, const QStringList& body) {
+  return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN %2; "
+                        "RETURN NULL; END $body$")
+      .arg(name, body.join(QStringLiteral("; ")));
+}
+
+QStringList dropStatements(DbEngine engine) {
+  QStringList statements;
+  if (engine == DbEngine::PostgreSQL) {
+    statements << QStringLiteral("SET LOCAL client_min_messages = warning");
+    // Dropping the functions drops the triggers that call them.
+    for (const Trigger& trigger : pgTriggers())
+      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(functionName(trigger.name));
+    for (const Truncation& truncation : kPgTruncations)
+      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
+                        .arg(functionName(QStringLiteral("Truncate%1").arg(L(truncation.table))));
+  } else {
+    for (const Trigger& trigger : sqliteTriggers())
+      statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(functionName(trigger.name));
+  }
+  statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable);
+  return statements;
+}
+
+} // namespace
+
+QStringList VisitHistoryStatements(const QSqlDatabase& db) {
+  const DbEngine engine = platform::engineOf(db);
+  const bool pg = engine == DbEngine::PostgreSQL;
+  QStringList statements;
+  // Keyed by card first, so that a member's whole history is one range of the key. On SQLite the key
+  // is the rowid, so that the rows themselves lie in that order and a visit of a few kilobytes still
+  // lies in its own page (a table keyed otherwise keeps only a quarter page of a row in place).
+  const QString columns = QStringLiteral("CardID INTEGER NOT NULL, VisitID INTEGER NOT NULL, Login %1, "
+                                         "Logout %1, Card_StartHour SMALLINT, Card_EndHour SMALLINT, "
+                                         "Comments TEXT, Planned TEXT NOT NULL, Performed TEXT NOT NULL")
+                              .arg(pg ? QStringLiteral("TIMESTAMPTZ") : QStringLiteral("TIMESTAMP"));
+  if (pg)
+    statements << QStringLiteral("CREATE TABLE %1 (%2, PRIMARY KEY (CardID, VisitID))").arg(kTable, columns);
+  else
+    statements << QStringLiteral("CREATE TABLE %1 (HistKey INTEGER PRIMARY KEY, %2)").arg(kTable, columns);
+  // The triggers come before the filling: on PostgreSQL creating them locks out writers of the tables
+  // until the summary is committed, so no change is missed or made twice.
+  if (pg) {
+    for (const Trigger& trigger : pgTriggers()) {
+      statements << pgFunction(functionName(trigger.name), trigger.body);
+      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
+                                   "EXECUTE FUNCTION %1()")
+                        .arg(functionName(trigger.name), trigger.event, trigger.table, trigger.referencing);
+    }
+    for (const Truncation& truncation : kPgTruncations) {
+      const QString name = functionName(QStringLiteral("Truncate%1").arg(L(truncation.table)));
+      statements << pgFunction(name, {pgTruncateBody(truncation.tag)});
+      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT "
+                                   "EXECUTE FUNCTION %1()")
+                        .arg(name, L(truncation.table));
+    }
+  } else {
+    for (const Trigger& trigger : sqliteTriggers()) {
+      QStringList body;
+      for (const QString& statement : trigger.body)
+        body << statement + u';';
+      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW %4BEGIN %5 END")
+                        .arg(functionName(trigger.name), trigger.event, trigger.table,
+                             trigger.when.isEmpty() ? QString()
+                                                    : QStringLiteral("WHEN %1 ").arg(trigger.when),
+                             body.join(u' '));
+    }
+  }
+  // SQLite fills the rows in key order, so that they fill their pages.
+  statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM Visits V WHERE %4")
+                    .arg(kTable, allColumns(engine), summaryRowOf(engine, QStringLiteral("V")),
+                         pg ? QStringLiteral("V.CardID IS NOT NULL")
+                            : sqliteHasRow(QStringLiteral("V")) +
+                                  QStringLiteral(" ORDER BY V.CardID, V.VisitID"));
+  return statements;
+}
+
+void InstallVisitHistory(const QSqlDatabase& db) {
+  platform::Transaction transaction(db);
+  for (const QString& statement : dropStatements(platform::engineOf(db)) + VisitHistoryStatements(db))
+    platform::DbQuery(db).run(statement);
+  transaction.commit();
+}
+
+void DropVisitHistory(const QSqlDatabase& db) {
+  platform::Transaction transaction(db);
+  for (const QString& statement : dropStatements(platform::engineOf(db)))
+    platform::DbQuery(db).run(statement);
+  transaction.commit();
+}
+
+bool HasVisitHistory(const QSqlDatabase& db) {
+  platform::DbQuery query(db);
+  if (platform::engineOf(db) == DbEngine::PostgreSQL)
+    query.run(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(kTable.toLower()));
+  else
+    query.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1' "
+                             "COLLATE NOCASE")
+                  .arg(kTable));
+  return query.next() && query.value(0).toBool();
+}
+
+} // namespace Schema

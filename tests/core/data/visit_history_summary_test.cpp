@@ -1,0 +1,386 @@
+// The visit history summary: kept exact by the triggers after every kind of change to the visit
+// tables, so that a member's history read from it equals the history read from the tables themselves;
+// made for a database without it; rolled back with a store that fails.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/data/dmform.h"
+#include "core/data/schema.h"
+#include "support/db_fixture.h"
+#include "support/history_visits.h"
+
+namespace {
+
+using testsupport::PerformedStrength;
+using testsupport::PlannedStrength;
+using testsupport::StoreHistoryVisit;
+
+platform::TDateTime at(int day, int hour) {
+  return platform::EncodeDate(2025, 4, day) + platform::EncodeTime(hour, 0, 0);
+}
+
+// Everything a history read gives, as lines of text: the visits, the planned exercises with their sets,
+// and the performed exercise each is paired with.
+std::vector<std::string> describe(const std::list<VisitData>& visits,
+                                  const std::vector<ExerciseOnCard>& planned, std::size_t performedCount) {
+  std::vector<std::string> lines;
+  for (const VisitData& visit : visits)
+    lines.push_back(QStringLiteral("visit %1 login %2 logout %3 hours %4-%5 comments '%6'")
+                        .arg(visit.VisitID)
+                        .arg(visit.Login, 0, 'f', 8)
+                        .arg(visit.Logout, 0, 'f', 8)
+                        .arg(visit.StartHour)
+                        .arg(visit.EndHour)
+                        .arg(visit.Comments)
+                        .toStdString());
+  for (const ExerciseOnCard& exercise : planned) {
+    QString line = QStringLiteral("planned visit %1 '%2' machine %3 sets %4 index %5:")
+                       .arg(exercise.Visit ? exercise.Visit->VisitID : -1)
+                       .arg(exercise.Name)
+                       .arg(exercise.MachineID)
+                       .arg(exercise.NOfSets)
+                       .arg(exercise.StoreIndex);
+    for (const ExerciseOnCard::Set& set : exercise.Sets)
+      line += QStringLiteral(" %1/%2/%3").arg(set.Load).arg(set.NOfReps).arg(set.TargetHR);
+    if (const ExercisePerformed* done = exercise.Performed) {
+      line += QStringLiteral(" | performed '%1' machine %2 sets %3 index %4 rating %5:")
+                  .arg(done->Name)
+                  .arg(done->MachineID)
+                  .arg(done->NOfSets)
+                  .arg(done->PerformedIndex)
+                  .arg(done->Rating);
+      for (const ExercisePerformed::Set& set : done->Sets)
+        line += QStringLiteral(" %1/%2/%3/%4/'%5'")
+                    .arg(set.Load)
+                    .arg(set.NOfReps)
+                    .arg(set.AverageHR)
+                    .arg(set.MaxHR)
+                    .arg(set.SetTime);
+    }
+    lines.push_back(line.toStdString());
+  }
+  lines.push_back("performed kept: " + std::to_string(performedCount));
+  return lines;
+}
+
+class VisitHistorySummaryTest : public testsupport::DbFixture {
+protected:
+  void SetUp() override {
+    DbFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+      return;
+    anna_ = testsupport::StoreHistoryMember(dm(), "ANNAAAAA", "Anna", "Aalto");
+    ben_ = testsupport::StoreHistoryMember(dm(), "BENBBBBB", "Ben", "Berg");
+    storeVisits();
+  }
+
+  // Anna: three visits with exercises (one with two exercises of the same name, one never logged out)
+  // and one without; Ben: one visit.
+  void storeVisits() {
+    first_ =
+        StoreHistoryVisit(dm(), anna_, at(1, 9), at(1, 10),
+                          {PlannedStrength("Leg press", 3, 0, {{40, 10, 120}, {45, 8, 125}, {50, 6, 130}}),
+                           PlannedStrength("Chest press", 4, 1, {{20, 12, 110}, {22, 10, 115}})},
+                          {PerformedStrength("Leg press", 3, 0, {{40, 10, 130}, {45, 7, 140}}),
+                           PerformedStrength("Chest press", 4, 1, {{20, 12, 120}, {24, 10, 125}}),
+                           PerformedStrength("Extra", 5, 2, {{10, 10, 100}})});
+    second_ = StoreHistoryVisit(
+        dm(), anna_, at(3, 17), at(3, 18),
+        {PlannedStrength("Row", 6, 0, {{30, 10, 120}}), PlannedStrength("Row", 6, 1, {{35, 8, 120}})},
+        {PerformedStrength("Row", 6, 0, {{30, 11, 140}}), PerformedStrength("Row", 6, 1, {{36, 8, 145}})});
+    StoreHistoryVisit(dm(), anna_, at(5, 9), 0);
+    third_ = StoreHistoryVisit(dm(), anna_, at(7, 9), 0, {PlannedStrength("Leg press", 3, 0, {{55, 6, 130}})},
+                               {PerformedStrength("Leg press", 3, 0, {{55, 6, 150}})});
+    bens_ =
+        StoreHistoryVisit(dm(), ben_, at(2, 12), at(2, 13), {PlannedStrength("Curl", 7, 0, {{12, 12, 100}})},
+                          {PerformedStrength("Curl", 7, 0, {{12, 12, 110}})});
+  }
+
+  std::vector<std::string> history(MemberCard& card) {
+    std::list<VisitData> visits;
+    std::list<ExercisePerformed> performed;
+    std::vector<ExerciseOnCard> planned;
+    dm().LoadCardVisits(card, visits, performed, planned);
+    return describe(visits, planned, performed.size());
+  }
+
+  // The history read from the visit tables: the summary is dropped in a transaction that is rolled
+  // back afterwards.
+  std::vector<std::string> historyFromTables(MemberCard& card) {
+    std::vector<std::string> lines;
+    {
+      platform::Transaction withoutSummary(db());
+      Schema::DropVisitHistory(db());
+      EXPECT_FALSE(Schema::HasVisitHistory(db()));
+      lines = history(card);
+    }
+    EXPECT_TRUE(Schema::HasVisitHistory(db()));
+    return lines;
+  }
+
+  void expectSummaryExact() {
+    ASSERT_TRUE(Schema::HasVisitHistory(db()));
+    for (MemberCard* card : {&anna_, &ben_, &carl_}) {
+      SCOPED_TRACE(card->CardID);
+      EXPECT_EQ(history(*card), historyFromTables(*card));
+    }
+    // One row per visit with a card (on SQLite, within the key range of its rows), and none left over.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHist").toInt(),
+              scalar(isPostgres() ? "SELECT COUNT(*) FROM Visits WHERE CardID IS NOT NULL"
+                                  : "SELECT COUNT(*) FROM Visits WHERE CardID IS NOT NULL AND VisitID >= 0")
+                  .toInt());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHist H WHERE NOT EXISTS (SELECT 1 FROM Visits V WHERE "
+                     "V.VisitID = H.VisitID AND V.CardID = H.CardID)")
+                  .toInt(),
+              0);
+  }
+
+  QVariantMap keys() {
+    return {{":first", first_},         {":second", second_},        {":third", third_},
+            {":bens", bens_},           {":annacard", anna_.CardID}, {":bencard", ben_.CardID},
+            {":carlcard", carl_.CardID}};
+  }
+
+  // Runs the statements with the visit keys of the fixture bound where they are named.
+  void run(const std::vector<QString>& statements) {
+    for (const QString& statement : statements) {
+      QVariantMap used;
+      const QVariantMap all = keys();
+      for (auto it = all.begin(); it != all.end(); ++it)
+        if (statement.contains(it.key()))
+          used.insert(it.key(), it.value());
+      exec(statement, used);
+    }
+  }
+
+  MemberCard anna_, ben_;
+  MemberCard carl_ = [] {
+    MemberCard card;
+    card.CardID = 777; // a card that only the changes below give visits
+    card.PersonID = "CARLCCCC";
+    return card;
+  }();
+  int first_ = 0, second_ = 0, third_ = 0, bens_ = 0;
+};
+
+TEST_P(VisitHistorySummaryTest, VisitsStoredThroughTheDataModuleReadAsFromTheTables) {
+  expectSummaryExact();
+  EXPECT_EQ(history(anna_).size(), 4u + 5u + 1u);
+}
+
+struct Change {
+  const char* name;
+  std::function<std::vector<QString>(bool postgres)> statements;
+};
+
+class VisitHistoryChangeTest : public VisitHistorySummaryTest {};
+
+TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
+  const Change changes[] = {
+      {"logout and comment of a visit",
+       [](bool) {
+         return std::vector<QString>{"UPDATE Visits SET Logout = Login, Comments = 'felt; good: 5,5' "
+                                     "WHERE VisitID = :third"};
+       }},
+      {"a planned set's load",
+       [](bool) {
+         return std::vector<QString>{"UPDATE ExercCSets SET Load = 99 WHERE SetIndex = 1 AND ExercCID IN "
+                                     "(SELECT ExercCID FROM ExercC WHERE VisitID = :first)"};
+       }},
+      {"a performed set's time and heart rates",
+       [](bool) {
+         return std::vector<QString>{"UPDATE ExercPSets SET SetTime = '2:0;7', MaxHR = NULL, AverageHR = 90 "
+                                     "WHERE SetIndex = 0 AND ExercPID IN (SELECT ExercPID FROM ExercP WHERE "
+                                     "VisitID = :second)"};
+       }},
+      {"every performed set in one statement",
+       [](bool) { return std::vector<QString>{"UPDATE ExercPSets SET NOfReps = NOfReps + 1"}; }},
+      {"a performed set removed",
+       [](bool) {
+         return std::vector<QString>{"DELETE FROM ExercPSets WHERE SetIndex = 1 AND ExercPID IN "
+                                     "(SELECT ExercPID FROM ExercP WHERE VisitID = :first)"};
+       }},
+      {"the last planned sets removed in one statement",
+       [](bool) { return std::vector<QString>{"DELETE FROM ExercCSets WHERE SetIndex >= 1"}; }},
+      {"a performed exercise renamed so that it pairs no more",
+       [](bool) {
+         return std::vector<QString>{"UPDATE ExercP SET ExercName = 'Leg press 2' WHERE VisitID = :first AND "
+                                     "ExercName = 'Leg press'"};
+       }},
+      {"a planned exercise's count and machine",
+       [](bool) {
+         return std::vector<QString>{
+             "UPDATE ExercC SET NOfSets = 0 WHERE VisitID = :second AND StoreIndex = 0",
+             "UPDATE ExercC SET MachineID = 11 WHERE VisitID = :first"};
+       }},
+      {"exercises moved to another visit",
+       [](bool) {
+         return std::vector<QString>{"UPDATE ExercC SET VisitID = :third WHERE VisitID = :second",
+                                     "UPDATE ExercP SET VisitID = :bens WHERE VisitID = :second"};
+       }},
+      {"an exercise's key changed",
+       [](bool) {
+         return std::vector<QString>{
+             "UPDATE ExercPSets SET ExercPID = 9000 WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE "
+             "VisitID = :third)",
+             "UPDATE ExercP SET ExercPID = 9000 WHERE VisitID = :third"};
+       }},
+      {"a visit moved to another card",
+       [](bool) {
+         return std::vector<QString>{"UPDATE Visits SET CardID = :carlcard WHERE VisitID = :first"};
+       }},
+      {"a visit's key changed",
+       [](bool) { return std::vector<QString>{"UPDATE Visits SET VisitID = 5000 WHERE VisitID = :second"}; }},
+      {"a visit without a card that gets one",
+       [](bool) {
+         return std::vector<QString>{"INSERT INTO Visits (VisitID, CardID, Login) VALUES (6000, NULL, NULL)",
+                                     "INSERT INTO ExercC VALUES (6001, 6000, 2, 'Squat', 1, 0)",
+                                     "INSERT INTO ExercCSets VALUES (6001, 0, 80, 5, 140)",
+                                     "UPDATE Visits SET CardID = :carlcard WHERE VisitID = 6000"};
+       }},
+      {"sets stored before their exercise, the exercise before its visit",
+       [](bool) {
+         return std::vector<QString>{
+             "INSERT INTO ExercPSets VALUES (7001, 0, 70, 4, 120, 150, '00:40')",
+             "INSERT INTO ExercP VALUES (7001, 7000, 2, 'Squat', 1, 0)",
+             "INSERT INTO ExercCSets VALUES (7002, 0, 70, 5, 140)",
+             "INSERT INTO ExercC VALUES (7002, 7000, 2, 'Squat', 1, 0)",
+             "INSERT INTO ExercCSets VALUES (7003, 0, 1, 1, 1)",
+             "INSERT INTO Visits (VisitID, CardID, Comments) VALUES (7000, :carlcard, 'x')",
+             "INSERT INTO ExercC VALUES (7003, 7000, 2, 'Lunge', 1, 1)"};
+       }},
+      {"a visit of a negative key",
+       [](bool) {
+         return std::vector<QString>{
+             "INSERT INTO Visits (VisitID, CardID, Comments) VALUES (-3, :carlcard, 'y')",
+             "INSERT INTO ExercC VALUES (8001, -3, 2, 'Squat', 1, 0)",
+             "INSERT INTO ExercCSets VALUES (8001, 0, 80, 5, 140)",
+             "INSERT INTO Visits (VisitID, CardID) VALUES (8000, :carlcard)"};
+       }},
+      {"two set rows under one set index",
+       [](bool) {
+         return std::vector<QString>{"INSERT INTO ExercCSets SELECT ExercCID, 0, 77, 7, 107 FROM ExercC "
+                                     "WHERE VisitID = :bens"};
+       }},
+      {"a visit deleted as the history deletes it", [](bool) { return std::vector<QString>{}; }},
+      {"the card's visits deleted with the card",
+       [](bool) {
+         return std::vector<QString>{"DELETE FROM Visits WHERE CardID = :annacard",
+                                     "DELETE FROM Cards WHERE CardID = :annacard"};
+       }},
+      {"a performed set table emptied",
+       [](bool postgres) {
+         return std::vector<QString>{postgres ? "TRUNCATE ExercPSets" : "DELETE FROM ExercPSets"};
+       }},
+      {"the planned exercises emptied",
+       [](bool postgres) {
+         return std::vector<QString>{postgres ? "TRUNCATE ExercC" : "DELETE FROM ExercC"};
+       }},
+      {"every visit emptied",
+       [](bool postgres) {
+         return std::vector<QString>{postgres ? "TRUNCATE Visits" : "DELETE FROM Visits"};
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // Each change on the same stored visits, undone afterwards.
+    platform::Transaction undo(db());
+    if (std::string(change.name) == "a visit deleted as the history deletes it")
+      dm().DeleteVisit(first_);
+    run(change.statements(isPostgres()));
+    expectSummaryExact();
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+TEST_P(VisitHistorySummaryTest, TheSummaryOfADeletedVisitIsGone) {
+  dm().DeleteVisit(second_);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHist WHERE VisitID = :v", {{":v", second_}}).toInt(), 0);
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistorySummaryTest, DeletingAPersonKeepsTheirVisitsAsTheTablesDo) {
+  dm().DeletePersonData("BENBBBBB");
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistorySummaryTest, ADatabaseWithoutTheSummaryGetsItFilledFromItsVisits) {
+  const std::vector<std::string> before = history(anna_);
+  Schema::DropVisitHistory(db());
+  ASSERT_FALSE(Schema::HasVisitHistory(db()));
+  // Stored while there is no summary: only the visit tables hold it.
+  StoreHistoryVisit(dm(), anna_, at(9, 9), at(9, 10), {PlannedStrength("Dip", 8, 0, {{0, 10, 100}})},
+                    {PerformedStrength("Dip", 8, 0, {{0, 9, 120}})});
+  const std::vector<std::string> fromTables = history(anna_);
+  EXPECT_EQ(fromTables.size(), before.size() + 2);
+
+  Schema::InstallVisitHistory(db());
+  EXPECT_EQ(history(anna_), fromTables);
+  expectSummaryExact();
+  // Made again over one that is there.
+  Schema::InstallVisitHistory(db());
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistorySummaryTest, AStoreThatFailsLeavesNoneOfItsExercisesInTheSummary) {
+  // A performed set that the database refuses, after the planned exercises of the visit are written.
+  if (isPostgres()) {
+    exec("CREATE FUNCTION refuse_set() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "RAISE EXCEPTION 'set refused'; END $$");
+    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets FOR EACH ROW WHEN (NEW.Load = 66) "
+         "EXECUTE FUNCTION refuse_set()");
+  } else {
+    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets WHEN NEW.Load = 66 "
+         "BEGIN SELECT RAISE(ABORT, 'set refused'); END");
+  }
+  VisitData visit;
+  visit.Card = &anna_;
+  visit.PersonID = anna_.PersonID;
+  visit.Login = at(11, 9);
+  dm().SaveVisit(visit, true);
+  const std::vector<std::string> before = history(anna_);
+  std::vector<Monark_Training_Exercise> bikes;
+  std::vector<Monark_Performed_Exercise> bikesDone;
+  std::vector<Qel_Training_Exercise> planned{PlannedStrength("Press", 4, 0, {{60, 5, 120}})};
+  std::vector<Qel_Performed_Exercise> performed{PerformedStrength("Press", 4, 0, {{60, 5, 130}}),
+                                                PerformedStrength("Pull", 5, 1, {{66, 5, 130}})};
+  EXPECT_THROW(dm().SaveVisitExercises(visit.VisitID, anna_, bikes, bikesDone, planned, performed),
+               platform::DbError);
+  EXPECT_EQ(history(anna_), before);
+  EXPECT_EQ(scalar("SELECT Planned FROM VisitHist WHERE VisitID = :v", {{":v", visit.VisitID}}).toString(),
+            "");
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistorySummaryTest, DamagedRecordsEndTheirColumnWithoutTakingOtherVisitsSets) {
+  // Written by hand past the triggers: a record cut short keeps what came before it.
+  exec("UPDATE VisitHist SET Performed = 'E1,1,0,3:Row;S1,0,5,5,5,5,5:00:01;S1,0,9' WHERE VisitID = :v",
+       {{":v", second_}});
+  exec("UPDATE VisitHist SET Planned = 'E1,6,1,0,3:Row;S1,0,5,6,7;S1,1,8,8,8;E2,6,1,1,99:x' WHERE VisitID = "
+       ":v",
+       {{":v", second_}});
+  const std::vector<std::string> lines = history(anna_);
+  const auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(QStringLiteral("planned visit %1 ").arg(second_).toStdString()) == 0;
+  });
+  ASSERT_NE(row, lines.end());
+  EXPECT_NE(row->find("'Row' machine 6 sets 1 index 0: 5/6/7 0/0/0"), std::string::npos) << *row;
+  EXPECT_NE(row->find("performed 'Row' machine 6 sets 1 index 0 rating 1: 5/5/5/5/'00:01'"),
+            std::string::npos)
+      << *row;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) {
+                            return line.find(
+                                       QStringLiteral("planned visit %1 ").arg(second_).toStdString()) == 0;
+                          }),
+            1);
+}
+
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitHistorySummaryTest);
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitHistoryChangeTest);
+
+} // namespace
