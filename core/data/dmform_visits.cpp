@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/db.h"
@@ -369,10 +371,12 @@ namespace {
 // One exercise of a visit with its set rows, as the history reads them back.
 struct LoadedPlanned {
   int visitID = 0;
+  int key = 0; // read from the summary only
   ExerciseOnCard exercise;
 };
 struct LoadedPerformed {
   int visitID = 0;
+  int key = 0; // read from the summary only
   ExercisePerformed exercise;
 };
 
@@ -673,27 +677,69 @@ private:
   qsizetype at_ = 0;
 };
 
-// The exercises of one visit in key order, as the keyed reads of the tables give them.
-template <class Loaded>
-void appendInKeyOrder(std::vector<std::pair<int, Loaded>>& visitExercises, std::vector<Loaded>& rows) {
-  std::stable_sort(visitExercises.begin(), visitExercises.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [key, loaded] : visitExercises)
-    rows.push_back(std::move(loaded));
-  visitExercises.clear();
+// Texts that repeat from record to record (exercise names, set times), made once and shared: a member's
+// history holds thousands of them, and allocating each anew costs more than reading it.
+class SharedTexts {
+public:
+  QString get(QStringView text) {
+    if (const auto found = index_.find(keyOf(text)); found != index_.end())
+      return texts_[found->second];
+    if (texts_.size() >= kMostTexts)
+      return text.toString();
+    const QString& stored = texts_.emplace_back(text.toString());
+    index_.emplace(keyOf(stored), texts_.size() - 1);
+    return stored;
+  }
+
+private:
+  static constexpr std::size_t kMostTexts = 1024;
+  static std::u16string_view keyOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+  }
+  std::deque<QString> texts_; // never moved, so the keys stay valid
+  std::unordered_map<std::u16string_view, std::size_t> index_;
+};
+
+// Puts the exercises of one visit in key order, as the keyed reads of the tables give them (the records
+// of a summary column follow no order).
+template <class Loaded> void sortByKey(std::vector<Loaded>& rows) {
+  const auto byKey = [](const Loaded& a, const Loaded& b) { return a.key < b.key; };
+  if (!std::is_sorted(rows.begin(), rows.end(), byKey))
+    std::stable_sort(rows.begin(), rows.end(), byKey);
 }
 
-template <class Loaded> Loaded* exerciseOfKey(std::vector<std::pair<int, Loaded>>& visitExercises, int key) {
-  for (auto& [exerciseKey, loaded] : visitExercises)
-    if (exerciseKey == key)
+template <class Loaded> Loaded* exerciseOfKey(std::vector<Loaded>& rows, int key) {
+  for (Loaded& loaded : rows)
+    if (loaded.key == key)
       return &loaded;
   return nullptr;
 }
 
+// The planned exercises of one visit in key order, each with a copy of the first performed exercise
+// of exactly the same name (performed ones that match no plan are not kept).
+template <class PlannedIt, class PerformedIt>
+void pairVisitExercises(VisitData* visit, PlannedIt plannedBegin, PlannedIt plannedEnd,
+                        PerformedIt performedBegin, PerformedIt performedEnd,
+                        std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+  for (PlannedIt next = plannedBegin; next != plannedEnd; ++next) {
+    ExerciseOnCard& exercise = planned.emplace_back(next->exercise);
+    exercise.Visit = visit;
+    for (PerformedIt match = performedBegin; match != performedEnd; ++match) {
+      if (match->exercise.Name == exercise.Name) {
+        ExercisePerformed& paired = performed.emplace_back(match->exercise);
+        paired.Visit = visit;
+        paired.MachineID = exercise.MachineID;
+        exercise.Performed = &paired;
+        break;
+      }
+    }
+  }
+}
+
 // Visits, exercises and sets of a member from the visit history summary: one range read of the key.
 // False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
-bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::vector<VisitData>& loadedVisits,
-                     std::vector<LoadedPlanned>& plannedRows, std::vector<LoadedPerformed>& performedRows) {
+bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::list<VisitData>& visits,
+                     std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
   DbQuery query(db);
   const QString columns = QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
                                          "Comments, Planned, Performed FROM %1 ")
@@ -717,10 +763,15 @@ bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::vector<Visit
         .bind(QStringLiteral(":LAST"), first + Schema::kVisitHistoryCardSpan - 1)
         .exec();
   }
-  std::vector<std::pair<int, LoadedPlanned>> visitPlanned;
-  std::vector<std::pair<int, LoadedPerformed>> visitPerformed;
+  struct Row {
+    VisitData visit;
+    QString planned, performed;
+  };
+  std::vector<Row> rows;
+  qsizetype plannedBound = 0;
   while (query.next()) {
-    VisitData& visit = loadedVisits.emplace_back();
+    Row& row = rows.emplace_back();
+    VisitData& visit = row.visit;
     visit.Card = &card;
     visit.VisitID = query.integer(0);
     visit.Login = query.dateTime(1);
@@ -729,46 +780,65 @@ bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::vector<Visit
     visit.StartHour = static_cast<int16_t>(query.integer(3));
     visit.EndHour = static_cast<int16_t>(query.integer(4));
     visit.Comments = query.text(5);
+    row.planned = query.text(6);
+    row.performed = query.text(7);
+    // Every exercise record begins with "E".
+    plannedBound += row.planned.count(u'E');
+  }
+  planned.reserve(planned.size() + std::size_t(plannedBound));
 
-    const QString planned = query.text(6);
-    SummaryRecords(planned).walk<3, 4>(
-        false,
-        [&](int key, const std::array<int, 3>& numbers, QStringView name) {
-          // numbers: MachineID, NOfSets, StoreIndex
-          if (numbers[1] <= 0)
-            return; // a planned exercise without sets is not loaded
-          LoadedPlanned loaded;
-          loaded.visitID = visit.VisitID;
-          loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
-          loaded.exercise.Name = name.toString();
-          loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
-          loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
-          visitPlanned.emplace_back(key, std::move(loaded));
-        },
-        [&](int key, const std::array<int, 4>& set, QStringView) {
-          if (LoadedPlanned* owner = exerciseOfKey(visitPlanned, key))
-            placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
-        });
-    appendInKeyOrder(visitPlanned, plannedRows);
+  // One visit at a time, in rows used again for every visit: exercises of fifteen sets moved to ever
+  // larger blocks cost more than reading them.
+  std::vector<LoadedPlanned> visitPlanned;
+  std::vector<LoadedPerformed> visitPerformed;
+  SharedTexts texts;
+  for (Row& row : rows) {
+    visits.push_back(std::move(row.visit));
+    VisitData* visit = &visits.back();
+    visitPlanned.clear();
+    SummaryRecords(row.planned)
+        .walk<3, 4>(
+            false,
+            [&](int key, const std::array<int, 3>& numbers, QStringView name) {
+              // numbers: MachineID, NOfSets, StoreIndex
+              if (numbers[1] <= 0)
+                return; // a planned exercise without sets is not loaded
+              LoadedPlanned& loaded = visitPlanned.emplace_back();
+              loaded.visitID = visit->VisitID;
+              loaded.key = key;
+              loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
+              loaded.exercise.Name = texts.get(name);
+              loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
+              loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
+            },
+            [&](int key, const std::array<int, 4>& set, QStringView) {
+              if (LoadedPlanned* owner = exerciseOfKey(visitPlanned, key))
+                placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
+            });
+    sortByKey(visitPlanned);
 
-    const QString performed = query.text(7);
-    SummaryRecords(performed).walk<2, 5>(
-        true,
-        [&](int key, const std::array<int, 2>& numbers, QStringView name) {
-          // numbers: NOfSets, PerformedIndex
-          LoadedPerformed loaded;
-          loaded.visitID = visit.VisitID;
-          loaded.exercise.Name = name.toString();
-          loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
-          loaded.exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
-          loaded.exercise.Rating = 1;
-          visitPerformed.emplace_back(key, std::move(loaded));
-        },
-        [&](int key, const std::array<int, 5>& set, QStringView time) {
-          if (LoadedPerformed* owner = exerciseOfKey(visitPerformed, key))
-            placePerformedSet(owner->exercise, set[0], set[1], set[2], set[3], set[4], time.toString());
-        });
-    appendInKeyOrder(visitPerformed, performedRows);
+    visitPerformed.clear();
+    SummaryRecords(row.performed)
+        .walk<2, 5>(
+            true,
+            [&](int key, const std::array<int, 2>& numbers, QStringView name) {
+              // numbers: NOfSets, PerformedIndex
+              LoadedPerformed& loaded = visitPerformed.emplace_back();
+              loaded.visitID = visit->VisitID;
+              loaded.key = key;
+              loaded.exercise.Name = texts.get(name);
+              loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
+              loaded.exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
+              loaded.exercise.Rating = 1;
+            },
+            [&](int key, const std::array<int, 5>& set, QStringView time) {
+              if (LoadedPerformed* owner = exerciseOfKey(visitPerformed, key))
+                placePerformedSet(owner->exercise, set[0], set[1], set[2], set[3], set[4], texts.get(time));
+            });
+    sortByKey(visitPerformed);
+
+    pairVisitExercises(visit, visitPlanned.begin(), visitPlanned.end(), visitPerformed.begin(),
+                       visitPerformed.end(), performed, planned);
   }
   return true;
 }
@@ -824,46 +894,38 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   // (fewer set rows than its count, a count above 15, a set index out of range) never takes another
   // exercise's sets and never writes past 15 sets.
   const QSqlDatabase db = QELDatabase();
+  // A member's rows in the visit tables lie spread over the whole database, one visit among those of
+  // every other member of that day; the summary holds them in one range of its key.
+  const std::size_t visitsBefore = visits.size();
+  if (Schema::HasVisitHistory(db) && loadFromSummary(db, card, visits, performed, planned))
+    return visits.size() > visitsBefore;
+
   std::vector<VisitData> loadedVisits;
   std::vector<LoadedPlanned> plannedRows;
   std::vector<LoadedPerformed> performedRows;
-  // A member's rows in the visit tables lie spread over the whole database, one visit among those of
-  // every other member of that day; the summary holds them in one range of its key.
-  if (!Schema::HasVisitHistory(db) || !loadFromSummary(db, card, loadedVisits, plannedRows, performedRows))
-    loadFromTables(db, card, loadedVisits, plannedRows, performedRows);
+  loadFromTables(db, card, loadedVisits, plannedRows, performedRows);
   if (loadedVisits.empty())
     return false;
-
-  // Visits in key order; within a visit the planned exercises in key order, each with a copy of the
-  // first performed exercise of exactly the same name (performed ones that match no plan are not kept).
+  // Visits in key order, the exercises of each found in rows that are in visit and key order.
+  planned.reserve(planned.size() + plannedRows.size());
   auto nextPlanned = plannedRows.begin();
   auto nextPerformed = performedRows.begin();
   for (const VisitData& loaded : loadedVisits) {
     visits.push_back(loaded);
-    VisitData* visit = &visits.back();
-    while (nextPerformed != performedRows.end() && nextPerformed->visitID < loaded.VisitID)
-      ++nextPerformed;
-    auto visitPerformedEnd = nextPerformed;
-    while (visitPerformedEnd != performedRows.end() && visitPerformedEnd->visitID == loaded.VisitID)
-      ++visitPerformedEnd;
-    while (nextPlanned != plannedRows.end() && nextPlanned->visitID < loaded.VisitID)
-      ++nextPlanned;
-    for (; nextPlanned != plannedRows.end() && nextPlanned->visitID == loaded.VisitID; ++nextPlanned) {
-      ExerciseOnCard exercise = nextPlanned->exercise;
-      exercise.Visit = visit;
-      for (auto match = nextPerformed; match != visitPerformedEnd; ++match) {
-        if (match->exercise.Name == exercise.Name) {
-          performed.push_back(match->exercise);
-          ExercisePerformed& paired = performed.back();
-          paired.Visit = visit;
-          paired.MachineID = exercise.MachineID;
-          exercise.Performed = &paired;
-          break;
-        }
-      }
-      planned.push_back(exercise);
-    }
-    nextPerformed = visitPerformedEnd;
+    const auto visitRows = [&loaded](auto& next, const auto end) {
+      while (next != end && next->visitID < loaded.VisitID)
+        ++next;
+      auto visitEnd = next;
+      while (visitEnd != end && visitEnd->visitID == loaded.VisitID)
+        ++visitEnd;
+      return visitEnd;
+    };
+    const auto plannedEnd = visitRows(nextPlanned, plannedRows.cend());
+    const auto performedEnd = visitRows(nextPerformed, performedRows.cend());
+    pairVisitExercises(&visits.back(), nextPlanned, plannedEnd, nextPerformed, performedEnd, performed,
+                       planned);
+    nextPlanned = plannedEnd;
+    nextPerformed = performedEnd;
   }
   return true;
 }

@@ -159,34 +159,71 @@ struct Trigger {
   QString name;
   QString table;
   QString event;
-  QString when;        // SQLite only; empty for none
+  QString when;        // the row's condition; empty for none
   QStringList body;    // statements
-  QString referencing; // PostgreSQL transition tables
+  QString referencing; // PostgreSQL: the transition tables of a statement trigger; empty for a row trigger
 };
 
-// --- SQLite: row triggers ---------------------------------------------------------
+// --- Row triggers: SQLite's, and PostgreSQL's for inserts and for the visits ----------------
+
+// Whether the visit row `row` has a summary row.
+QString hasRow(DbEngine engine, const QString& row) {
+  return engine == DbEngine::SQLite ? sqliteHasRow(row) : QStringLiteral("%1.CardID IS NOT NULL").arg(row);
+}
+
+// The summary row of the visit row `row` (its condition first, see sqliteHasRow).
+QString rowIs(DbEngine engine, const QString& row) {
+  if (engine == DbEngine::SQLite)
+    return QStringLiteral("%1 AND HistKey = %2").arg(sqliteHasRow(row), sqliteKey(row));
+  return QStringLiteral("CardID = %1.CardID AND VisitID = %1.VisitID").arg(row);
+}
 
 // The summary row of the visit `visitID` (an expression), found by its key.
-QString rowOfVisit(const QString& visitID) {
-  return QStringLiteral("HistKey = (SELECT CASE WHEN %1 THEN %2 END FROM Visits V WHERE V.VisitID = %3)")
-      .arg(sqliteHasRow(QStringLiteral("V")), sqliteKey(QStringLiteral("V")), visitID);
+QString rowOfVisit(DbEngine engine, const QString& visitID) {
+  if (engine == DbEngine::SQLite)
+    return QStringLiteral("HistKey = (SELECT CASE WHEN %1 THEN %2 END FROM Visits V WHERE V.VisitID = %3)")
+        .arg(sqliteHasRow(QStringLiteral("V")), sqliteKey(QStringLiteral("V")), visitID);
+  return QStringLiteral("CardID = (SELECT V.CardID FROM Visits V WHERE V.VisitID = %1) AND VisitID = %1")
+      .arg(visitID);
 }
 
 QString sqliteRebuild(const Kind& kind, const QString& visitID) {
   return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
       .arg(kTable, L(kind.column), columnOf(DbEngine::SQLite, kind, kTable + QStringLiteral(".VisitID")),
-           rowOfVisit(visitID));
+           rowOfVisit(DbEngine::SQLite, visitID));
 }
 
-std::vector<Trigger> sqliteTriggers() {
-  const DbEngine e = DbEngine::SQLite;
+// The visit's own columns and the exercises' keys of a row, same or not.
+QString sameKey(DbEngine engine, bool same) {
+  if (engine == DbEngine::SQLite)
+    return same ? QStringLiteral("OLD.CardID IS NEW.CardID AND OLD.VisitID IS NEW.VisitID")
+                : QStringLiteral("OLD.CardID IS NOT NEW.CardID OR OLD.VisitID IS NOT NEW.VisitID");
+  return same ? QStringLiteral(
+                    "OLD.CardID IS NOT DISTINCT FROM NEW.CardID AND OLD.VisitID IS NOT DISTINCT FROM "
+                    "NEW.VisitID")
+              : QStringLiteral(
+                    "OLD.CardID IS DISTINCT FROM NEW.CardID OR OLD.VisitID IS DISTINCT FROM NEW.VisitID");
+}
+
+// The triggers that act on one row. Both engines run them for inserts of exercises and sets (a desk
+// stores a visit one row at a time, and a row trigger costs less than a statement trigger with its
+// transition table) and for the visits; SQLite, which has no statement triggers, for every change.
+std::vector<Trigger> rowTriggers(DbEngine e) {
+  const bool pg = e == DbEngine::PostgreSQL;
   std::vector<Trigger> triggers;
-  const QString insertRow = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %3 WHERE %4")
-                                .arg(kTable, allColumns(e), summaryRowOf(e, QStringLiteral("NEW")),
-                                     sqliteHasRow(QStringLiteral("NEW")));
+  QString insertRow = QStringLiteral("INSERT %1INTO %2 (%3) SELECT %4 WHERE %5")
+                          .arg(pg ? QString() : QStringLiteral("OR REPLACE "), kTable, allColumns(e),
+                               summaryRowOf(e, QStringLiteral("NEW")), hasRow(e, QStringLiteral("NEW")));
+  if (pg) {
+    QStringList replaced;
+    for (const QString& column : QString::fromLatin1(kVisitColumns).split(QStringLiteral(", ")) +
+                                     QStringList{QStringLiteral("Planned"), QStringLiteral("Performed")})
+      replaced << QStringLiteral("%1 = excluded.%1").arg(column);
+    insertRow +=
+        QStringLiteral(" ON CONFLICT (CardID, VisitID) DO UPDATE SET ") + replaced.join(QStringLiteral(", "));
+  }
   const QString deleteOld =
-      QStringLiteral("DELETE FROM %1 WHERE %2 AND HistKey = %3")
-          .arg(kTable, sqliteHasRow(QStringLiteral("OLD")), sqliteKey(QStringLiteral("OLD")));
+      QStringLiteral("DELETE FROM %1 WHERE %2").arg(kTable, rowIs(e, QStringLiteral("OLD")));
   triggers.push_back({QStringLiteral("VisitsInsert"),
                       QStringLiteral("Visits"),
                       QStringLiteral("INSERT"),
@@ -200,22 +237,26 @@ std::vector<Trigger> sqliteTriggers() {
                       {deleteOld},
                       {}});
   // A logout or a comment changes the visit's own columns; its exercises stay under the same key.
-  triggers.push_back({QStringLiteral("VisitsUpdate"),
-                      QStringLiteral("Visits"),
-                      QStringLiteral("UPDATE"),
-                      QStringLiteral("OLD.CardID IS NEW.CardID AND OLD.VisitID IS NEW.VisitID"),
-                      {QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND HistKey = %4")
-                           .arg(kTable, visitColumnsFrom(QStringLiteral("NEW")),
-                                sqliteHasRow(QStringLiteral("NEW")), sqliteKey(QStringLiteral("NEW")))},
-                      {}});
+  triggers.push_back(
+      {QStringLiteral("VisitsUpdate"),
+       QStringLiteral("Visits"),
+       QStringLiteral("UPDATE"),
+       sameKey(e, true),
+       {QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(kTable, visitColumnsFrom(QStringLiteral("NEW")), rowIs(e, QStringLiteral("NEW")))},
+       {}});
   triggers.push_back({QStringLiteral("VisitsRekey"),
                       QStringLiteral("Visits"),
                       QStringLiteral("UPDATE"),
-                      QStringLiteral("OLD.CardID IS NOT NEW.CardID OR OLD.VisitID IS NOT NEW.VisitID"),
+                      sameKey(e, false),
                       {deleteOld, insertRow},
                       {}});
   for (const Kind* kind : {&Planned(), &Performed()}) {
     const QString tag = L(kind->tag);
+    const auto visitOfSet = [kind](const char* row) {
+      return QStringLiteral("(SELECT E.VisitID FROM %1 E WHERE E.%2 = %3.%2)")
+          .arg(L(kind->table), L(kind->key), L(row));
+    };
     // A new exercise or set is added to the end of its visit's column: the reader places the sets by
     // their keys, so the column need not be made again. Sets stored before their exercise come with it.
     triggers.push_back({tag + QStringLiteral("ExercisesInsert"),
@@ -224,8 +265,18 @@ std::vector<Trigger> sqliteTriggers() {
                         {},
                         {QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE %4")
                              .arg(kTable, L(kind->column), exerciseWithSets(e, *kind, QStringLiteral("NEW")),
-                                  rowOfVisit(QStringLiteral("NEW.VisitID")))},
+                                  rowOfVisit(e, QStringLiteral("NEW.VisitID")))},
                         {}});
+    triggers.push_back({tag + QStringLiteral("SetsInsert"),
+                        L(kind->setTable),
+                        QStringLiteral("INSERT"),
+                        {},
+                        {QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE %4")
+                             .arg(kTable, L(kind->column), setRecord(e, *kind, QStringLiteral("NEW")),
+                                  rowOfVisit(e, visitOfSet("NEW")))},
+                        {}});
+    if (pg)
+      continue;
     triggers.push_back({tag + QStringLiteral("ExercisesDelete"),
                         L(kind->table),
                         QStringLiteral("DELETE"),
@@ -238,18 +289,6 @@ std::vector<Trigger> sqliteTriggers() {
                         {},
                         {sqliteRebuild(*kind, QStringLiteral("OLD.VisitID")),
                          sqliteRebuild(*kind, QStringLiteral("NEW.VisitID"))},
-                        {}});
-    const auto visitOfSet = [kind](const char* row) {
-      return QStringLiteral("(SELECT E.VisitID FROM %1 E WHERE E.%2 = %3.%2)")
-          .arg(L(kind->table), L(kind->key), L(row));
-    };
-    triggers.push_back({tag + QStringLiteral("SetsInsert"),
-                        L(kind->setTable),
-                        QStringLiteral("INSERT"),
-                        {},
-                        {QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE %4")
-                             .arg(kTable, L(kind->column), setRecord(e, *kind, QStringLiteral("NEW")),
-                                  rowOfVisit(visitOfSet("NEW")))},
                         {}});
     triggers.push_back({tag + QStringLiteral("SetsDelete"),
                         L(kind->setTable),
@@ -267,7 +306,8 @@ std::vector<Trigger> sqliteTriggers() {
   return triggers;
 }
 
-// --- PostgreSQL: statement triggers over the changed rows ----------------------------
+// --- PostgreSQL: statement triggers over the changed rows, for updates and deletes of exercises and sets
+// ----------------------------
 
 // Makes the column again for the summary rows of the visits `visits` (a query of CardID, VisitID).
 QString pgRebuild(const Kind& kind, const QString& visits) {
@@ -290,64 +330,10 @@ QString visitsOfSets(const Kind& kind, const QString& sets) {
       .arg(sets, L(kind.table), L(kind.key));
 }
 
-// Adds `added` (a query of CardID, VisitID, Added) to the end of the column.
-QString pgAppend(const Kind& kind, const QString& added) {
-  return QStringLiteral("UPDATE %1 H SET %2 = H.%2 || A.Added FROM (%3) A "
-                        "WHERE H.CardID = A.CardID AND H.VisitID = A.VisitID")
-      .arg(kTable, L(kind.column), added);
-}
-
 std::vector<Trigger> pgTriggers() {
-  const DbEngine e = DbEngine::PostgreSQL;
-  std::vector<Trigger> triggers;
-  const QString insertNew =
-      QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM NewVisits N WHERE N.CardID IS NOT NULL "
-                     "AND NOT EXISTS (SELECT 1 FROM %1 H WHERE H.CardID = N.CardID AND "
-                     "H.VisitID = N.VisitID)")
-          .arg(kTable, allColumns(e), summaryRowOf(e, QStringLiteral("N")));
-  triggers.push_back({QStringLiteral("VisitsInsert"),
-                      QStringLiteral("Visits"),
-                      QStringLiteral("INSERT"),
-                      {},
-                      {insertNew},
-                      QStringLiteral("NEW TABLE AS NewVisits")});
-  triggers.push_back({QStringLiteral("VisitsDelete"),
-                      QStringLiteral("Visits"),
-                      QStringLiteral("DELETE"),
-                      {},
-                      {QStringLiteral("DELETE FROM %1 H USING OldVisits O WHERE H.CardID = O.CardID AND "
-                                      "H.VisitID = O.VisitID")
-                           .arg(kTable)},
-                      QStringLiteral("OLD TABLE AS OldVisits")});
-  // Rows whose key is gone are removed, rows whose key stays take the new visit columns (their exercises
-  // stay under the same visit), and rows of a new key are made whole.
-  triggers.push_back(
-      {QStringLiteral("VisitsUpdate"),
-       QStringLiteral("Visits"),
-       QStringLiteral("UPDATE"),
-       {},
-       {QStringLiteral(
-            "DELETE FROM %1 H USING OldVisits O WHERE H.CardID = O.CardID AND H.VisitID = O.VisitID "
-            "AND NOT EXISTS (SELECT 1 FROM NewVisits N WHERE N.CardID = O.CardID AND "
-            "N.VisitID = O.VisitID)")
-            .arg(kTable),
-        QStringLiteral(
-            "UPDATE %1 H SET %2 FROM NewVisits N WHERE H.CardID = N.CardID AND H.VisitID = N.VisitID")
-            .arg(kTable, visitColumnsFrom(QStringLiteral("N"))),
-        insertNew},
-       QStringLiteral("OLD TABLE AS OldVisits NEW TABLE AS NewVisits")});
+  std::vector<Trigger> triggers = rowTriggers(DbEngine::PostgreSQL);
   for (const Kind* kind : {&Planned(), &Performed()}) {
     const QString tag = L(kind->tag);
-    triggers.push_back(
-        {tag + QStringLiteral("ExercisesInsert"),
-         L(kind->table),
-         QStringLiteral("INSERT"),
-         {},
-         {pgAppend(*kind, QStringLiteral("SELECT V.CardID, V.VisitID, %1 AS Added FROM NewRows N INNER JOIN "
-                                         "Visits V ON (V.VisitID = N.VisitID) GROUP BY V.CardID, V.VisitID")
-                              .arg(joined(e, exerciseWithSets(e, *kind, QStringLiteral("N")),
-                                          QStringLiteral("N.") + L(kind->key))))},
-         QStringLiteral("NEW TABLE AS NewRows")});
     triggers.push_back({tag + QStringLiteral("ExercisesDelete"),
                         L(kind->table),
                         QStringLiteral("DELETE"),
@@ -362,19 +348,6 @@ std::vector<Trigger> pgTriggers() {
          {pgRebuild(*kind, visitsOfExercises(QStringLiteral("OldRows")) + QStringLiteral(" UNION ") +
                                visitsOfExercises(QStringLiteral("NewRows")))},
          QStringLiteral("OLD TABLE AS OldRows NEW TABLE AS NewRows")});
-    triggers.push_back(
-        {tag + QStringLiteral("SetsInsert"),
-         L(kind->setTable),
-         QStringLiteral("INSERT"),
-         {},
-         {pgAppend(*kind,
-                   QStringLiteral("SELECT V.CardID, V.VisitID, %1 AS Added FROM NewRows N INNER JOIN %2 E "
-                                  "ON (E.%3 = N.%3) INNER JOIN Visits V ON (V.VisitID = E.VisitID) "
-                                  "GROUP BY V.CardID, V.VisitID")
-                       .arg(joined(e, setRecord(e, *kind, QStringLiteral("N")),
-                                   QStringLiteral("N.%1, N.SetIndex").arg(L(kind->key))),
-                            L(kind->table), L(kind->key)))},
-         QStringLiteral("NEW TABLE AS NewRows")});
     triggers.push_back({tag + QStringLiteral("SetsDelete"),
                         L(kind->setTable),
                         QStringLiteral("DELETE"),
@@ -431,7 +404,7 @@ QStringList dropStatements(DbEngine engine) {
       statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
                         .arg(functionName(QStringLiteral("Truncate%1").arg(L(truncation.table))));
   } else {
-    for (const Trigger& trigger : sqliteTriggers())
+    for (const Trigger& trigger : rowTriggers(DbEngine::SQLite))
       statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(functionName(trigger.name));
   }
   statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable);
@@ -460,9 +433,16 @@ QStringList VisitHistoryStatements(const QSqlDatabase& db) {
   if (pg) {
     for (const Trigger& trigger : pgTriggers()) {
       statements << pgFunction(functionName(trigger.name), trigger.body);
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
-                                   "EXECUTE FUNCTION %1()")
-                        .arg(functionName(trigger.name), trigger.event, trigger.table, trigger.referencing);
+      if (trigger.referencing.isEmpty())
+        statements << QStringLiteral(
+                          "CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW %4EXECUTE FUNCTION %1()")
+                          .arg(functionName(trigger.name), trigger.event, trigger.table,
+                               trigger.when.isEmpty() ? QString()
+                                                      : QStringLiteral("WHEN (%1) ").arg(trigger.when));
+      else
+        statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
+                                     "EXECUTE FUNCTION %1()")
+                          .arg(functionName(trigger.name), trigger.event, trigger.table, trigger.referencing);
     }
     for (const Truncation& truncation : kPgTruncations) {
       const QString name = functionName(QStringLiteral("Truncate%1").arg(L(truncation.table)));
@@ -472,7 +452,7 @@ QStringList VisitHistoryStatements(const QSqlDatabase& db) {
                         .arg(name, L(truncation.table));
     }
   } else {
-    for (const Trigger& trigger : sqliteTriggers()) {
+    for (const Trigger& trigger : rowTriggers(DbEngine::SQLite)) {
       QStringList body;
       for (const QString& statement : trigger.body)
         body << statement + u';';

@@ -234,6 +234,15 @@ TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
        }},
       {"a visit's key changed",
        [](bool) { return std::vector<QString>{"UPDATE Visits SET VisitID = 5000 WHERE VisitID = :second"}; }},
+      {"every visit of a card rekeyed in one statement",
+       [](bool) {
+         return std::vector<QString>{"UPDATE Visits SET VisitID = VisitID + 100000 WHERE CardID = :annacard",
+                                     "UPDATE ExercC SET VisitID = VisitID + 100000 WHERE VisitID = :first"};
+       }},
+      {"every visit moved to another card in one statement",
+       [](bool) {
+         return std::vector<QString>{"UPDATE Visits SET CardID = :carlcard WHERE CardID = :annacard"};
+       }},
       {"a visit without a card that gets one",
        [](bool) {
          return std::vector<QString>{"INSERT INTO Visits (VisitID, CardID, Login) VALUES (6000, NULL, NULL)",
