@@ -127,10 +127,12 @@ protected:
       SCOPED_TRACE(card->CardID);
       EXPECT_EQ(history(*card), historyFromTables(*card));
     }
-    // One row per visit with a card (on SQLite, within the key range of its rows), and none left over.
+    // One row per visit with a card (on SQLite, a card key that is a whole number and a visit key within
+    // the range of its rows), and none left over.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHist").toInt(),
-              scalar(isPostgres() ? "SELECT COUNT(*) FROM Visits WHERE CardID IS NOT NULL"
-                                  : "SELECT COUNT(*) FROM Visits WHERE CardID IS NOT NULL AND VisitID >= 0")
+              scalar(isPostgres()
+                         ? "SELECT COUNT(*) FROM Visits WHERE CardID IS NOT NULL"
+                         : "SELECT COUNT(*) FROM Visits WHERE typeof(CardID) = 'integer' AND VisitID >= 0")
                   .toInt());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHist H WHERE NOT EXISTS (SELECT 1 FROM Visits V WHERE "
                      "V.VisitID = H.VisitID AND V.CardID = H.CardID)")
@@ -268,6 +270,15 @@ TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
              "INSERT INTO ExercC VALUES (8001, -3, 2, 'Squat', 1, 0)",
              "INSERT INTO ExercCSets VALUES (8001, 0, 80, 5, 140)",
              "INSERT INTO Visits (VisitID, CardID) VALUES (8000, :carlcard)"};
+       }},
+      {"card keys stored as texts",
+       [](bool postgres) {
+         // SQLite keeps a text that is no number as it stands; such a visit belongs to no card.
+         std::vector<QString> statements{"INSERT INTO Visits (VisitID, CardID) VALUES (9100, '777')",
+                                         "INSERT INTO ExercC VALUES (9101, 9100, 2, 'Squat', 1, 0)"};
+         if (!postgres)
+           statements.push_back("UPDATE Visits SET CardID = 'x' || CardID WHERE VisitID = :third");
+         return statements;
        }},
       {"two set rows under one set index",
        [](bool) {
