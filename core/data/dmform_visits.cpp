@@ -609,18 +609,18 @@ public:
     while (at_ < all_.size()) {
       const QChar tag = all_[at_++];
       int key = 0;
-      if (!number(key))
+      if (!number(key, u','))
         return;
       if (tag == u'E') {
         std::array<int, NE> numbers{};
         QStringView name;
-        if (!numbers_(numbers) || !text(name) || !end())
+        if (!numbers_(numbers, true) || !text(name) || !end())
           return;
         onExercise(key, numbers, name);
       } else if (tag == u'S') {
         std::array<int, NS> numbers{};
         QStringView time;
-        if (!numbers_(numbers) || (setText && !text(time)) || !end())
+        if (!numbers_(numbers, setText) || (setText && !text(time)) || !end())
           return;
         onSet(key, numbers, time);
       } else {
@@ -630,20 +630,21 @@ public:
   }
 
 private:
-  // A number ending at "," (taken) or ";" (left for end()).
-  bool number(int& value) {
+  // A number ending at `separator`: "," is taken, ";" is left for end().
+  bool number(int& value, char16_t separator) {
     qsizetype end = at_;
     while (end < all_.size() && all_[end] != u',' && all_[end] != u';')
       ++end;
-    if (end == all_.size())
+    if (end == all_.size() || all_[end] != separator)
       return false;
     value = setRecordNumber(all_.mid(at_, end - at_));
-    at_ = all_[end] == u',' ? end + 1 : end;
+    at_ = separator == u',' ? end + 1 : end;
     return true;
   }
-  template <std::size_t N> bool numbers_(std::array<int, N>& values) {
-    for (int& value : values)
-      if (!number(value))
+  // The numbers of a record; the last one ends the record unless a text follows.
+  template <std::size_t N> bool numbers_(std::array<int, N>& values, bool textFollows) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (!number(values[i], i + 1 < N || textFollows ? u',' : u';'))
         return false;
     return true;
   }

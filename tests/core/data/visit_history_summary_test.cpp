@@ -380,8 +380,9 @@ TEST_P(VisitHistorySummaryTest, DamagedRecordsEndTheirColumnWithoutTakingOtherVi
   // Written by hand past the triggers: a record cut short keeps what came before it.
   exec("UPDATE VisitHist SET Performed = 'E1,1,0,3:Row;S1,0,5,5,5,5,5:00:01;S1,0,9' WHERE VisitID = :v",
        {{":v", second_}});
-  exec("UPDATE VisitHist SET Planned = 'E1,6,1,0,3:Row;S1,0,5,6,7;S1,1,8,8,8;E2,6,1,1,99:x' WHERE VisitID = "
-       ":v",
+  // A set record with too few numbers ends the column as well.
+  exec("UPDATE VisitHist SET Planned = 'E1,6,1,0,3:Row;S1,0,5,6,7;S1,1,8,8,8;S1,0,9;E2,6,1,1,3:Row;' "
+       "WHERE VisitID = :v",
        {{":v", second_}});
   const std::vector<std::string> lines = history(anna_);
   const auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
