@@ -38,6 +38,22 @@ QELDBTreeView* g_DBTreeView = nullptr;
 
 namespace {
 
+PersonWindowsCloser& personWindowsCloser() {
+  static PersonWindowsCloser closer;
+  return closer;
+}
+
+bool ClosePersonWindows(const QString& personID) {
+  const PersonWindowsCloser& closer = personWindowsCloser();
+  return !closer || closer(personID);
+}
+
+} // namespace
+
+void SetPersonWindowsCloser(PersonWindowsCloser closer) { personWindowsCloser() = std::move(closer); }
+
+namespace {
+
 constexpr int kDragThreshold = 10;
 
 QString PersonText(const QString& lastName, const QString& firstName) {
@@ -635,6 +651,9 @@ void QELDBTreeView::RemovePerson() {
     newSupervisor = index < 0 ? QString() : supervisors[static_cast<std::size_t>(index)].ID;
   }
   if (!platform::AskYesNo(LoadStr(10031))) {
+    return;
+  }
+  if (!ClosePersonWindows(personID)) {
     return;
   }
   std::optional<QString> failure;

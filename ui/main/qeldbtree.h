@@ -189,5 +189,11 @@ private:
 // The tree of the run while it exists.
 extern QELDBTreeView* g_DBTreeView;
 
+// Asked by RemovePerson once the removal is decided, before anything is removed: closes the
+// windows that edit the person. False (a window stayed open) keeps the person. Without one
+// installed every removal goes on.
+using PersonWindowsCloser = std::function<bool(const QString& personID)>;
+void SetPersonWindowsCloser(PersonWindowsCloser closer);
+
 // The private drag format of a person dragged from the tree: its ID.
 inline constexpr const char* TreePersonMimeType = "application/x-qeldb-person-id";

@@ -16,7 +16,9 @@
 #include "ui/main/dbbrowser_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mainform_frm.h"
+#include "ui/main/qeldbtree.h"
 #include "ui/training/personvisit_frm.h"
+#include "ui/training/trainingform_open.h"
 
 namespace {
 
@@ -66,6 +68,10 @@ void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const
 
 void InstallWindowOpeners() {
   BrowserWindowOpeners openers;
+  openers.training = [](const QString& text, DBNodesInfo::PersonNodeInfo& node) {
+    if (MainForm != nullptr)
+      Guarded([&] { OpenPersonTraining(*MainForm->MDIArea(), text, node); });
+  };
   openers.history = [](const QString& text, DBNodesInfo::PersonNodeInfo& node) {
     Guarded([&] { OpenHistory(text, node); });
   };
@@ -75,5 +81,9 @@ void InstallWindowOpeners() {
   };
   SetBrowserWindowOpeners(std::move(openers));
   SetOpenStoredVisit(&OpenStoredVisitWindow);
+  // A person leaves the tree only after the person's training editor has closed.
+  SetPersonWindowsCloser([](const QString& personID) {
+    return MainForm == nullptr || CloseTrainingForm(*MainForm->MDIArea(), personID);
+  });
   SetStatisticsOpener([](TMainForm& window) { window.AddMDIChild(new TStatisticsForm(window.MDIArea())); });
 }
