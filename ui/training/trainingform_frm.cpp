@@ -39,7 +39,8 @@ constexpr int CardPageHelpContext = 220;
 
 } // namespace
 
-TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& node, const QString& personText)
+TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& node,
+                             const QString& personText)
     : TBaseMDIForm(owner, TrainingFormActionMask), personText_(personText), personID_(node.PersonID),
       hasCard_(node.HasCard), hasTrPrograms_(node.HasTrPrograms) {
   setObjectName(QStringLiteral("TrainingForm"));
@@ -172,33 +173,37 @@ void TTrainingForm::BuildWindow() {
   InsertExerciseItem->setObjectName(QStringLiteral("InsertExerciseItem"));
   // The first item stays the menu's own; it serves the first inactive exercise.
   QAction* first = InsertExerciseItem->addAction(QString());
-  connect(first, &QAction::triggered, this, [this, first] {
-    InsertExercise(ExercisesStringGrid->currentRow(), first->data().toInt());
-  });
+  connect(first, &QAction::triggered, this,
+          [this, first] { InsertExercise(ExercisesStringGrid->currentRow(), first->data().toInt()); });
   ExercisesPopupMenu->addSeparator();
   BuildProgramMenu(ExercisesPopupMenu);
   DeleteTrProgram_Item_1 = ExercisesPopupMenu->findChild<QAction*>(QStringLiteral("DeleteTrProgram_Item"));
   DeleteTrProgram_Item_1->setObjectName(QStringLiteral("DeleteTrProgram_Item_1"));
-  PasteTrainingProgram_Item_1 = ExercisesPopupMenu->findChild<QAction*>(QStringLiteral("PasteTrainingProgram_Item"));
+  PasteTrainingProgram_Item_1 =
+      ExercisesPopupMenu->findChild<QAction*>(QStringLiteral("PasteTrainingProgram_Item"));
   PasteTrainingProgram_Item_1->setObjectName(QStringLiteral("PasteTrainingProgram_Item_1"));
-  ShowAdditionalInfo_Item_1 = ExercisesPopupMenu->findChild<QAction*>(QStringLiteral("ShowAdditionalInfo_Item"));
+  ShowAdditionalInfo_Item_1 =
+      ExercisesPopupMenu->findChild<QAction*>(QStringLiteral("ShowAdditionalInfo_Item"));
   ShowAdditionalInfo_Item_1->setObjectName(QStringLiteral("ShowAdditionalInfo_Item_1"));
 
   TrProgramPopupMenu = new QMenu(this);
   TrProgramPopupMenu->setObjectName(QStringLiteral("TrProgramPopupMenu"));
   BuildProgramMenu(TrProgramPopupMenu);
   DeleteTrProgram_Item = TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("DeleteTrProgram_Item"));
-  PasteTrainingProgram_Item = TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("PasteTrainingProgram_Item"));
-  ShowAdditionalInfo_Item = TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("ShowAdditionalInfo_Item"));
-  for (QWidget* widget : {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel}) {
+  PasteTrainingProgram_Item =
+      TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("PasteTrainingProgram_Item"));
+  ShowAdditionalInfo_Item =
+      TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("ShowAdditionalInfo_Item"));
+  for (QWidget* widget :
+       {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel}) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { PopupProgramMenu(widget->mapToGlobal(pos)); });
   }
 
   // The grids.
-  ExercisesStringGrid->setHorizontalHeaderLabels({QString(QChar(0x2022)), LoadStr(10049), LoadStr(10050),
-                                                  LoadStr(10051) + QStringLiteral(" [sec]")});
+  ExercisesStringGrid->setHorizontalHeaderLabels(
+      {QString(QChar(0x2022)), LoadStr(10049), LoadStr(10050), LoadStr(10051) + QStringLiteral(" [sec]")});
   ExercisesStringGrid->Selectable = [this](int row, int column) {
     if (column < 2)
       return false;
@@ -272,14 +277,14 @@ QMenu* TTrainingForm::BuildProgramMenu(QMenu* menu) {
   add("AddNewTrProgram_Item", QStringLiteral("Add &New Training Program"), [this] { AddNewTrProgram(); });
   add("DeleteTrProgram_Item", QStringLiteral("De&lete Training Program"), [this] { DeleteTrProgram(); });
   add("RenameTrProgram_Item", QStringLiteral("&Rename Training Program"), [this] { RenameTrProgram(); });
-  add("SaveTrProgram_Item", QStringLiteral("&Save Training Program"), [this] { ExecuteMDIAction(MDISaveTrProgram); });
+  add("SaveTrProgram_Item", QStringLiteral("&Save Training Program"),
+      [this] { ExecuteMDIAction(MDISaveTrProgram); });
   menu->addSeparator();
   add("CopyTrainingProgram_Item", QStringLiteral("Copy Training Program"), [this] { CopyTrProgram(); });
   add("PasteTrainingProgram_Item", QStringLiteral("Paste Training Program"), [this] { PasteTrProgram(); });
   menu->addSeparator();
-  QAction* info = add("ShowAdditionalInfo_Item", QStringLiteral("Show Additional Info"), [this](bool checked) {
-    ShowAdditionalInfo(checked);
-  });
+  QAction* info = add("ShowAdditionalInfo_Item", QStringLiteral("Show Additional Info"),
+                      [this](bool checked) { ShowAdditionalInfo(checked); });
   info->setCheckable(true);
   info->setChecked(true);
   return menu;
@@ -323,6 +328,8 @@ void TTrainingForm::RefreshPages() {
   MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), LoadStr(hasCard_ ? 10055 : 10056));
   FillProgramPage();
   ApplyUserRights();
+  // The training page is the one shown first.
+  SwitchProgramActions(MainPageControl->currentWidget() == CurrentTrainingTabSheet);
 }
 
 void TTrainingForm::FillPersonInfo() { setWindowTitle(LoadStr(10048) + personText_); }
@@ -344,14 +351,17 @@ void TTrainingForm::ApplyUserRights() {
     if (!(rights_.allowedActions & bit))
       SetActionEnabled(bit, false);
   }
-  for (QWidget* widget : {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel})
     widget->setContextMenuPolicy(Qt::PreventContextMenu);
   ExercisesStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SetsStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   viewMode_ = true;
 }
 
-void TTrainingForm::SwitchAction(int bit, bool on) { SetActionEnabled(bit, on && (rights_.allowedActions & bit)); }
+void TTrainingForm::SwitchAction(int bit, bool on) {
+  SetActionEnabled(bit, on && (rights_.allowedActions & bit));
+}
 
 void TTrainingForm::SwitchProgramActions(bool on) {
   if (!viewMode_) {
@@ -424,8 +434,9 @@ void TTrainingForm::closeEvent(QCloseEvent* event) {
       ++unsaved;
   }
   if (unsaved > 0) {
-    const platform::MsgButton answer = platform::messageBoxes().show(
-        {windowTitle(), LoadStr(10191), platform::MsgIcon::Question, platform::MbYes | platform::MbNo, platform::MbYes});
+    const platform::MsgButton answer =
+        platform::messageBoxes().show({windowTitle(), LoadStr(10191), platform::MsgIcon::Question,
+                                       platform::MbYes | platform::MbNo, platform::MbYes});
     if (answer != platform::MbYes) {
       event->ignore();
       return;
@@ -469,12 +480,13 @@ bool TTrainingForm::SaveProgram(bool ask) {
   if (currentProgram_ == nullptr)
     return false;
   if (!ValidateProgram()) {
-    platform::messageBoxes().show({LoadStr(10057), LoadStr(10197), platform::MsgIcon::Information, platform::MbOk,
-                                   platform::MbOk});
+    platform::messageBoxes().show(
+        {LoadStr(10057), LoadStr(10197), platform::MsgIcon::Information, platform::MbOk, platform::MbOk});
     return false;
   }
-  if (ask && platform::messageBoxes().show({LoadStr(10060), LoadStr(10061), platform::MsgIcon::Question,
-                                            platform::MbYes | platform::MbNo, platform::MbYes}) != platform::MbYes)
+  if (ask &&
+      platform::messageBoxes().show({LoadStr(10060), LoadStr(10061), platform::MsgIcon::Question,
+                                     platform::MbYes | platform::MbNo, platform::MbYes}) != platform::MbYes)
     return false;
   ApplyExerciseOrder();
   if (!specification_->SaveProgram(currentProgram_->Data().Name))

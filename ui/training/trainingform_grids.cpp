@@ -18,8 +18,8 @@
 #include "platform/messagebox.h"
 #include "ui/main/mdiactions.h"
 #include "ui/training/machpict_frm.h"
-#include "ui/training/traininggrid.h"
 #include "ui/training/trainingform_frm.h"
+#include "ui/training/traininggrid.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ QTableWidgetItem* FixedItem(const QString& text) {
 
 QTableWidgetItem* ValueItem(const QString& text, bool editable) {
   auto* item = new QTableWidgetItem(text);
-  item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::ItemIsEnabled);
+  item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                          : Qt::ItemIsEnabled);
   item->setTextAlignment(Qt::AlignCenter);
   return item;
 }
@@ -117,14 +118,16 @@ void TTrainingForm::FillSetsGrid() {
   const bool bike = IsBike(*currentExercise_);
   SetsStringGrid->setColumnCount(rules->SetColumnCount());
   SetsStringGrid->setHorizontalHeaderLabels(QStringList{QString()} + rules->SetHeaders());
-  const std::vector<int> widths = bike ? std::vector<int>{15, 55, 27, 41, 47} : std::vector<int>{15, 64, 48, 58};
+  const std::vector<int> widths =
+      bike ? std::vector<int>{15, 55, 27, 41, 47} : std::vector<int>{15, 64, 48, 58};
   for (int column = 0; column < static_cast<int>(widths.size()); ++column)
     SetsStringGrid->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
   const int sets = currentExercise_->numberOfSets;
   if (sets > 0) {
     SetsStringGrid->setRowCount(sets);
     SetsStringGrid->setEditTriggers(viewMode_ ? QAbstractItemView::NoEditTriggers
-                                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                              : QAbstractItemView::DoubleClicked |
+                                                    QAbstractItemView::EditKeyPressed |
                                                     QAbstractItemView::AnyKeyPressed);
     for (int row = 0; row < sets; ++row) {
       SetsStringGrid->setItem(row, 0, FixedItem(QString::number(row + 1)));
@@ -247,7 +250,8 @@ void TTrainingForm::InsertExercise(int row, int index) {
   if (viewMode_ || currentProgram_ == nullptr)
     return;
   TrExerciseList& exercises = currentProgram_->Exercises();
-  if (index < 0 || index >= static_cast<int>(exercises.size()) || exercises[static_cast<std::size_t>(index)]->active)
+  if (index < 0 || index >= static_cast<int>(exercises.size()) ||
+      exercises[static_cast<std::size_t>(index)]->active)
     return;
   if (row < 0 || row > DataRows())
     row = DataRows();
@@ -278,7 +282,8 @@ void TTrainingForm::ExercisesGridEnter() {
   const int rows = DataRows();
   SwitchAction(MDIDelete, rows > 1);
   DeleteExerciseItem->setEnabled(rows > 1);
-  const bool inactive = currentProgram_ != nullptr && rows < static_cast<int>(currentProgram_->Exercises().size());
+  const bool inactive =
+      currentProgram_ != nullptr && rows < static_cast<int>(currentProgram_->Exercises().size());
   SwitchAction(MDIInsertExerciseMenu, inactive);
   InsertExerciseItem->setEnabled(inactive);
   SetInsertExerciseMenu(0, InsertExerciseItem);

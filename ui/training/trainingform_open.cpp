@@ -15,7 +15,8 @@ TTrainingForm* FindTrainingForm(const QMdiArea& area, const QString& personID) {
   return nullptr;
 }
 
-TTrainingForm* OpenPersonTraining(QMdiArea& area, const QString& personText, const DBNodesInfo::PersonNodeInfo& node) {
+TTrainingForm* OpenPersonTraining(QMdiArea& area, const QString& personText,
+                                  const DBNodesInfo::PersonNodeInfo& node) {
   if (TTrainingForm* open = FindTrainingForm(area, node.PersonID)) {
     area.setActiveSubWindow(open);
     open->raise();

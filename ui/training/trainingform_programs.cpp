@@ -14,8 +14,8 @@
 #include "platform/messagebox.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
-#include "ui/training/traininggrid.h"
 #include "ui/training/trainingform_frm.h"
+#include "ui/training/traininggrid.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ QString AskProgramName(QWidget* parent, int caption, int prompt, const QString& 
   return dialog.textValue();
 }
 
-void ShowNameTaken(const QString& name) { platform::ShowInformation(name + QLatin1Char(' ') + LoadStr(10148)); }
+void ShowNameTaken(const QString& name) {
+  platform::ShowInformation(name + QLatin1Char(' ') + LoadStr(10148));
+}
 
 } // namespace
 

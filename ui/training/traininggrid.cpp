@@ -1,5 +1,6 @@
 #include "ui/training/traininggrid.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -163,7 +164,8 @@ QWidget* TrainingCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
   const int row = index.row();
   const int column = index.column();
   TrainingGrid* grid = &grid_;
-  connect(editor, &QLineEdit::textEdited, grid, [grid, row, column] { Q_EMIT grid->cellTextEdited(row, column); });
+  connect(editor, &QLineEdit::textEdited, grid,
+          [grid, row, column] { Q_EMIT grid->cellTextEdited(row, column); });
   grid_.editor_ = editor;
   return editor;
 }
@@ -181,13 +183,15 @@ void TrainingCellDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
   line->setProperty(FilledProperty, true);
 }
 
-void TrainingCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TrainingCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const {
   auto* line = qobject_cast<QLineEdit*>(editor);
   if (line == nullptr)
     return;
   bool accepted = false;
   QString shown;
-  if (line->property(CheckedProperty).toBool() && line->property(CheckedTextProperty).toString() == line->text()) {
+  if (line->property(CheckedProperty).toBool() &&
+      line->property(CheckedTextProperty).toString() == line->text()) {
     accepted = line->property(AcceptedProperty).toBool();
     shown = line->property(ShownProperty).toString();
   } else {
@@ -234,7 +238,15 @@ bool TrainingCellDelegate::eventFilter(QObject* object, QEvent* event) {
   } else if (event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     // A message box or a menu taking the focus for a moment is no leaving of the cell.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !grid_.CheckEditor()) {
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+      return QStyledItemDelegate::eventFilter(object, event);
+    // A click elsewhere in the grid gives the grid the focus first; the click itself then checks
+    // the text, so the editor stays open until then.
+    QWidget* now = QApplication::focusWidget();
+    if (now == &grid_ ||
+        (now != nullptr && now != editor && grid_.isAncestorOf(now) && !editor->isAncestorOf(now)))
+      return true;
+    if (!grid_.CheckEditor()) {
       QPointer<QLineEdit> keep(editor);
       QMetaObject::invokeMethod(
           editor,

@@ -22,7 +22,8 @@ TrainingEditorRights TrainingEditorRightsFor(std::optional<AccessLevel> logged, 
   if (level == AccessLevel::Administrator) {
     rights.supervisorComboEnabled = true;
     rights.cardPageEnabled = true;
-  } else if (level == AccessLevel::Supervisor && (card == CardSupervisor::NoCard || card == CardSupervisor::None)) {
+  } else if (level == AccessLevel::Supervisor &&
+             (card == CardSupervisor::NoCard || card == CardSupervisor::None)) {
     rights.supervisorComboEnabled = true;
     rights.cardPageEnabled = true;
   } else if (level == AccessLevel::Supervisor && card == CardSupervisor::Self) {
