@@ -27,7 +27,10 @@
 #include "ui/main/qeldbtree.h"
 #include "ui/training/machpict_frm.h"
 #include "ui/training/personvisit_frm.h"
+#include "ui/training/trainingcardpage.h"
 #include "ui/training/traininggrid.h"
+#include "ui/training/trainingprogramheader.h"
+#include "ui/training/trainingroads.h"
 #include "ui/training/trprogramvalidationerror_frm.h"
 
 namespace {
@@ -85,6 +88,26 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   MachPictForm = new TMachPictForm(this);
   MachPictForm->setParent(TrProgramPanel, Qt::Widget);
   MachPictForm->hide();
+  TrProgramValidationErrorForm = new TTrProgramValidationErrorForm(this);
+  BuildRoads();
+}
+
+void TTrainingForm::BuildRoads() {
+  roads_ = std::make_unique<TrainingEditorRoads>(*member_, *specification_, *CardPage, *TrProgramInfoPanel,
+                                                 *TrProgramValidationErrorForm);
+  roads_->shownProgram = [this] { return currentProgram_; };
+  roads_->supervisors = supervisors_;
+  roads_->owner = this;
+  roads_->applyExerciseOrder = [this](QelTrProgram&) { ApplyExerciseOrder(); };
+  roads_->cardSaved = [this] { CardSaved(); };
+  roads_->programSaved = [this](QelTrProgram&) { ProgramSaved(); };
+  roads_->currentProgramChanged = [this] { PaintProgramTabs(); };
+}
+
+void TTrainingForm::CardSaved() {
+  hasCard_ = true;
+  SetTreeFlags();
+  MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), CardPage->Caption());
 }
 
 TTrainingForm::~TTrainingForm() = default;
@@ -140,10 +163,7 @@ void TTrainingForm::BuildWindow() {
   gridsLayout->addWidget(setsBox, 0);
   TrProgramSplitter->addWidget(TrProgramPanel);
 
-  TrProgramInfoPanel = new QGroupBox(QStringLiteral("Additional Information"));
-  TrProgramInfoPanel->setObjectName(QStringLiteral("TrProgramInfoPanel"));
-  auto* infoLayout = new QVBoxLayout(TrProgramInfoPanel);
-  infoLayout->addWidget(new QLabel(QString(), TrProgramInfoPanel));
+  TrProgramInfoPanel = new TrainingProgramHeader;
   TrProgramSplitter->addWidget(TrProgramInfoPanel);
   TrProgramSplitter->setStretchFactor(0, 1);
 
@@ -158,6 +178,13 @@ void TTrainingForm::BuildWindow() {
   CardTabSheet = new QWidget;
   CardTabSheet->setObjectName(QStringLiteral("CardTabSheet"));
   CardTabSheet->setProperty("helpContext", CardPageHelpContext);
+  auto* cardLayout = new QVBoxLayout(CardTabSheet);
+  cardLayout->setContentsMargins(0, 0, 0, 0);
+  CardPage = new TrainingCardPage(CardTabSheet);
+  cardLayout->addWidget(CardPage);
+  connect(CardPage, &TrainingCardPage::CaptionChanged, this, [this](const QString& caption) {
+    MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), caption);
+  });
 
   MainPageControl->addTab(CurrentTrainingTabSheet, LoadStr(10057));
   MainPageControl->addTab(CardTabSheet, LoadStr(10055));
@@ -195,7 +222,7 @@ void TTrainingForm::BuildWindow() {
   ShowAdditionalInfo_Item =
       TrProgramPopupMenu->findChild<QAction*>(QStringLiteral("ShowAdditionalInfo_Item"));
   for (QWidget* widget :
-       {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel}) {
+       std::initializer_list<QWidget*>{TrainingProgramTabControl, TrProgramPanel, TrProgramInfoPanel}) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { PopupProgramMenu(widget->mapToGlobal(pos)); });
@@ -325,7 +352,8 @@ void TTrainingForm::OpenLastVisit() {
 
 void TTrainingForm::RefreshPages() {
   FillPersonInfo();
-  MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), LoadStr(hasCard_ ? 10055 : 10056));
+  CardPage->FillCardPage(*member_, supervisors_, hasCard_);
+  MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), CardPage->Caption());
   FillProgramPage();
   ApplyUserRights();
   // The training page is the one shown first.
@@ -342,7 +370,8 @@ void TTrainingForm::ApplyUserRights() {
     level = logged.AccessLevel;
   const CardSupervisor card = CardSupervisorOf(hasCard_, member_->GetCard().Supervisor.ID, logged.ID);
   rights_ = TrainingEditorRightsFor(level, card);
-  CardTabSheet->setEnabled(rights_.cardPageEnabled);
+  CardPage->SetCardPageEnabled(rights_.cardPageEnabled);
+  CardPage->SetSupervisorEditable(rights_.supervisorComboEnabled);
   if (!rights_.viewMode)
     return;
   setWindowTitle(windowTitle() + rights_.CaptionSuffix());
@@ -352,7 +381,7 @@ void TTrainingForm::ApplyUserRights() {
       SetActionEnabled(bit, false);
   }
   for (QWidget* widget :
-       {static_cast<QWidget*>(TrainingProgramTabControl), TrProgramPanel, TrProgramInfoPanel})
+       std::initializer_list<QWidget*>{TrainingProgramTabControl, TrProgramPanel, TrProgramInfoPanel})
     widget->setContextMenuPolicy(Qt::PreventContextMenu);
   ExercisesStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SetsStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -391,13 +420,18 @@ void TTrainingForm::SwitchClipboardActions() {
 
 void TTrainingForm::ExecuteMDIAction(int bit) {
   switch (bit) {
+  case MDIPrint:
+  case MDIExport:
+  case MDIWriteToCard:
+  case MDISaveToDB:
+  case MDIPrintPreview:
+  case MDISaveTrProgram:
+    // In view mode the road saves nothing: print, preview and export take what is shown.
+    RunTrainingRoad(bit, *roads_, viewMode_);
+    break;
   case MDIDelete:
     if (!viewMode_)
       DeleteExercise();
-    break;
-  case MDISaveTrProgram:
-    if (!viewMode_)
-      SaveProgram(true);
     break;
   case MDIAddTrProgram:
     if (!viewMode_)
@@ -465,32 +499,11 @@ void TTrainingForm::SetTreeFlags() {
 
 void TTrainingForm::ShowRefusal(const QString& message) { platform::ShowInformation(message); }
 
-bool TTrainingForm::ValidateProgram() {
-  if (currentProgram_ == nullptr)
-    return false;
-  ValidationLines lines;
-  if (currentProgram_->Validate(lines))
-    return true;
-  TTrProgramValidationErrorForm dialog(this);
-  dialog.Fill(currentProgram_->Data().Name, lines);
-  return dialog.SaveAllowed(RunModal(dialog));
-}
+bool TTrainingForm::ValidateProgram() { return roads_->ValidateProgram(); }
 
-bool TTrainingForm::SaveProgram(bool ask) {
-  if (currentProgram_ == nullptr)
-    return false;
-  if (!ValidateProgram()) {
-    platform::messageBoxes().show(
-        {LoadStr(10057), LoadStr(10197), platform::MsgIcon::Information, platform::MbOk, platform::MbOk});
-    return false;
-  }
-  if (ask &&
-      platform::messageBoxes().show({LoadStr(10060), LoadStr(10061), platform::MsgIcon::Question,
-                                     platform::MbYes | platform::MbNo, platform::MbYes}) != platform::MbYes)
-    return false;
-  ApplyExerciseOrder();
-  if (!specification_->SaveProgram(currentProgram_->Data().Name))
-    return false;
+bool TTrainingForm::SaveProgram(bool ask) { return !viewMode_ && roads_->SaveProgram(ask); }
+
+void TTrainingForm::ProgramSaved() {
   if (!hasTrPrograms_) {
     hasTrPrograms_ = true;
     SetTreeFlags();
@@ -505,5 +518,4 @@ bool TTrainingForm::SaveProgram(bool ask) {
     MainPageControl->setTabText(MainPageControl->indexOf(CurrentTrainingTabSheet), LoadStr(10057));
   }
   RefreshProgramTab();
-  return true;
 }

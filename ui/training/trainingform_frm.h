@@ -21,6 +21,10 @@ class QTabBar;
 class QTabWidget;
 class QWidget;
 class TMachPictForm;
+class TTrProgramValidationErrorForm;
+class TrainingCardPage;
+class TrainingEditorRoads;
+class TrainingProgramHeader;
 class Training_Exercise;
 class TrainingGrid;
 class TrSpecification;
@@ -84,14 +88,17 @@ public:
   // Saves the current program (validated first; with `ask` after a question); true when saved.
   bool SaveProgram(bool ask);
   bool ValidateProgram();
+  // The steps of the actions that leave the window (save, validate, write to card, print, export).
+  TrainingEditorRoads& Roads() const { return *roads_; }
 
   // Controls named as the window has always named them.
   QTabWidget* MainPageControl;
   QWidget* CurrentTrainingTabSheet;
   QWidget* CardTabSheet;
+  TrainingCardPage* CardPage;
   QTabBar* TrainingProgramTabControl;
   QWidget* TrProgramPanel;
-  QWidget* TrProgramInfoPanel;
+  TrainingProgramHeader* TrProgramInfoPanel;
   QSplitter* TrProgramSplitter;
   TrainingGrid* ExercisesStringGrid;
   TrainingGrid* SetsStringGrid;
@@ -106,6 +113,7 @@ public:
   QAction* ShowAdditionalInfo_Item;
   QAction* ShowAdditionalInfo_Item_1;
   TMachPictForm* MachPictForm;
+  TTrProgramValidationErrorForm* TrProgramValidationErrorForm;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -138,6 +146,9 @@ private:
   QelTrProgram* TabProgram(int index) const;
   void PaintProgramTabs();
   void SetTreeFlags();
+  void BuildRoads();
+  void CardSaved();
+  void ProgramSaved();
   int DataRows() const;
 
   QString personText_;
@@ -150,6 +161,7 @@ private:
   Training_Exercise* currentExercise_ = nullptr;
   std::vector<User> supervisors_;
   std::unique_ptr<PersonVisit> lastVisit_;
+  std::unique_ptr<TrainingEditorRoads> roads_;
   TrainingEditorRights rights_;
   bool viewMode_ = false;
   bool shown_ = false;

@@ -16,6 +16,7 @@
 #include "ui/main/modalrunner.h"
 #include "ui/training/trainingform_frm.h"
 #include "ui/training/traininggrid.h"
+#include "ui/training/trainingprogramheader.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ void TTrainingForm::TrainingProgramTabControlChange() {
 void TTrainingForm::FillProgramPage() {
   MainPageControl->setTabText(MainPageControl->indexOf(CurrentTrainingTabSheet),
                               LoadStr(hasTrPrograms_ ? 10057 : 10058));
+  if (currentProgram_ != nullptr)
+    TrProgramInfoPanel->FillProgramHeader(*currentProgram_);
   ExercisesStringGrid->DropEditor();
   SetsStringGrid->DropEditor();
   FillExercisesGrid();

@@ -3,6 +3,8 @@
 // window, the grids and the card page).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -10,7 +12,9 @@
 #include "core/training/qeltrprogram.h"
 #include "trainingform_support.h"
 #include "ui/main/mdiactions.h"
+#include "ui/training/trainingcardpage.h"
 #include "ui/training/traininggrid.h"
+#include "ui/training/trainingprogramheader.h"
 #include "ui/training/trainingrights.h"
 
 namespace {
@@ -137,7 +141,8 @@ TEST_P(EditorRightsWindow, OpensInTheModeOfTheTable) {
     EXPECT_EQ(window->windowTitle().toStdString(),
               std::string("Training Information for Lahtinen Aino") + (c.viewMode ? " (view mode)" : ""));
     EXPECT_EQ(window->Rights().supervisorComboEnabled, c.comboEnabled);
-    EXPECT_EQ(window->CardTabSheet->isEnabled(), c.cardPageEnabled);
+    EXPECT_EQ(window->CardPage->SupervisorComboBox->isEnabled(), c.comboEnabled);
+    EXPECT_EQ(window->CardPage->WelcomeNameEdit->isEnabled(), c.cardPageEnabled);
     EXPECT_EQ(window->TrProgramInfoPanel->isEnabled(), !c.viewMode);
     const int mask = window->ActionMask();
     if (c.viewMode) {

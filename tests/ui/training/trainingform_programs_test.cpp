@@ -24,6 +24,7 @@
 #include "ui/training/machpict_frm.h"
 #include "ui/training/trainingform_open.h"
 #include "ui/training/traininggrid.h"
+#include "ui/training/trainingprogramheader.h"
 
 namespace {
 
