@@ -2,16 +2,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPalette>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
@@ -21,6 +25,7 @@
 #include "core/training/qeltrprogram.h"
 #include "core/training/trprogram.h"
 #include "core/training/trprogramstorage.h"
+#include "platform/bgrcolor.h"
 #include "platform/messagebox.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
@@ -49,8 +54,6 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   setObjectName(QStringLiteral("TrainingForm"));
   // Until the rights are applied with the pages, nothing is held back.
   rights_.allowedActions = ~0;
-  resize(588, 514);
-  move(0, 0);
   BuildWindow();
 
   member_ = std::make_unique<Member>(personID_, !hasCard_);
@@ -75,7 +78,13 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   TrainingProgramTabControl->setCurrentIndex(currentTab);
   currentProgram_ = TabProgram(currentTab);
   fillingTabs_ = false;
+  TrainingProgramTabControl->setMinimumWidth(TrainingProgramTabControl->sizeHint().width());
   MainPageControl->setCurrentWidget(CurrentTrainingTabSheet);
+  // The design's sizes are those of a small dialog font; larger fonts widen the window alike, and
+  // the pages and the program tabs always get the room they ask for.
+  const QSize designed(DesignWidth(588), DesignWidth(514));
+  resize(designed.expandedTo(sizeHint()));
+  move(0, 0);
 
   if (TrainingProgram_ShowLastVisit && member_->IsCardStored()) {
     auto visit = std::make_unique<PersonVisit>();
@@ -90,6 +99,12 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   MachPictForm->hide();
   TrProgramValidationErrorForm = new TTrProgramValidationErrorForm(this);
   BuildRoads();
+}
+
+int TTrainingForm::DesignWidth(int pixels) const {
+  // The design's font averages 5 pixels a character.
+  const double scale = std::max(1.0, fontMetrics().averageCharWidth() / 5.0);
+  return static_cast<int>(pixels * scale + 0.5);
 }
 
 void TTrainingForm::BuildRoads() {
@@ -145,7 +160,13 @@ void TTrainingForm::BuildWindow() {
   ExercisesStringGrid->setAccessibleName(QStringLiteral("Exercises"));
   ExercisesStringGrid->setColumnCount(4);
   for (const auto& [column, width] : {std::pair{0, 18}, {1, 140}, {2, 75}, {3, 83}})
-    ExercisesStringGrid->setColumnWidth(column, width);
+    ExercisesStringGrid->setColumnWidth(column, DesignWidth(width));
+  // Room for the bold mark of the current row.
+  QFont bold = ExercisesStringGrid->font();
+  bold.setBold(true);
+  ExercisesStringGrid->setColumnWidth(
+      0, std::max(DesignWidth(18), QFontMetrics(bold).horizontalAdvance(QStringLiteral(">>")) + 10));
+  ExercisesStringGrid->setMinimumWidth(DesignWidth(120));
   exercisesLayout->addWidget(ExercisesStringGrid);
   gridsLayout->addWidget(exercisesBox, 1);
 
@@ -155,8 +176,8 @@ void TTrainingForm::BuildWindow() {
   SetsStringGrid = new TrainingGrid(setsBox);
   SetsStringGrid->setObjectName(QStringLiteral("SetsStringGrid"));
   SetsStringGrid->setAccessibleName(QStringLiteral("Corresponding Sets"));
-  SetsStringGrid->setFixedWidth(196);
-  SetsStringGrid->setMinimumHeight(274);
+  SetsStringGrid->setFixedWidth(DesignWidth(191) + 2 * SetsStringGrid->frameWidth());
+  SetsStringGrid->setMinimumHeight(DesignWidth(274));
   SetsStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SetsStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setsLayout->addWidget(SetsStringGrid);
@@ -173,6 +194,7 @@ void TTrainingForm::BuildWindow() {
   TrainingProgramTabControl->setShape(QTabBar::RoundedEast);
   TrainingProgramTabControl->setExpanding(false);
   TrainingProgramTabControl->setDrawBase(false);
+  TrainingProgramTabControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   pageLayout->addWidget(TrainingProgramTabControl, 0, Qt::AlignTop);
 
   CardTabSheet = new QWidget;
@@ -259,6 +281,11 @@ void TTrainingForm::BuildWindow() {
     return EditSetCell(row, column, text);
   };
   for (TrainingGrid* grid : {ExercisesStringGrid, SetsStringGrid}) {
+    // The selected cell is light blue with black text.
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Highlight, platform::fromBgr(16030876));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    grid->setPalette(palette);
     grid->Refused = [this](const QString& message) { ShowRefusal(message); };
     connect(grid, &TrainingGrid::cellTextEdited, this, [this] { CellTextEdited(); });
     grid->installEventFilter(this);

@@ -150,6 +150,8 @@ private:
   void CardSaved();
   void ProgramSaved();
   int DataRows() const;
+  // A width (or height) of the design in pixels of the window's font.
+  int DesignWidth(int pixels) const;
 
   QString personText_;
   QString personID_;

@@ -121,7 +121,7 @@ void TTrainingForm::FillSetsGrid() {
   const std::vector<int> widths =
       bike ? std::vector<int>{15, 55, 27, 41, 47} : std::vector<int>{15, 64, 48, 58};
   for (int column = 0; column < static_cast<int>(widths.size()); ++column)
-    SetsStringGrid->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    SetsStringGrid->setColumnWidth(column, DesignWidth(widths[static_cast<std::size_t>(column)]));
   const int sets = currentExercise_->numberOfSets;
   if (sets > 0) {
     SetsStringGrid->setRowCount(sets);

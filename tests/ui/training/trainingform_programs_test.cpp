@@ -340,6 +340,7 @@ TEST_P(TrainingPrograms, RemovingAPersonClosesTheEditorFirstOrStaysWhenItStaysOp
 TEST_P(TrainingPrograms, Screenshots) {
   if (isPostgres())
     return; // one set of pictures is enough
+  StoreProgram(QStringLiteral("Evenings"), false);
   TTrainingForm* window = OpenBasics();
   ASSERT_NE(window, nullptr);
   window->ExercisesStringGrid->setCurrentCell(0, 2);
