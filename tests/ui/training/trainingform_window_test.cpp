@@ -1,0 +1,102 @@
+// The training editor among the other windows: activating it selects its person in the tree, the
+// member's last visit opens beside it when the setting asks for it, and the exercise grid's pop-up
+// menu comes with the right button only to those who may edit.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+#include "core/config/settings.h"
+#include "core/training/member.h"
+#include "support/history_visits.h"
+#include "trainingform_support.h"
+#include "ui/main/qeldbtree.h"
+#include "ui/training/personvisit_frm.h"
+#include "ui/training/traininggrid.h"
+
+namespace {
+
+using namespace trainingformtest;
+
+class TrainingFormWindow : public TrainingFormFixture {};
+
+TEST_P(TrainingFormWindow, ActivatingTheEditorSelectsItsPersonInTheTree) {
+  LogInAs(kAdmin, AccessLevel::Administrator);
+  TTrainingForm* window = Open();
+  ASSERT_NE(window, nullptr);
+  auto* other = new QMdiSubWindow;
+  other->setAttribute(Qt::WA_DeleteOnClose);
+  area->addSubWindow(other);
+  other->show();
+  area->setActiveSubWindow(other);
+  g_DBTreeView->setCurrentItem(g_DBTreeView->FindPersonItem(kCoach));
+
+  area->setActiveSubWindow(window);
+
+  EXPECT_EQ(g_DBTreeView->currentItem(), g_DBTreeView->FindPersonItem(kPerson));
+}
+
+TEST_P(TrainingFormWindow, TheLastVisitOpensBesideTheEditorWhenTheSettingAsks) {
+  LogInAs(kAdmin, AccessLevel::Administrator);
+  StoreCard(QString());
+  Member member(kPerson, false);
+  MemberCard card = member.GetCard();
+  const auto day = platform::EncodeDate(2026, 3, 2);
+  testsupport::StoreHistoryVisit(
+      dm(), card, day + platform::EncodeTime(9, 0, 0), day + platform::EncodeTime(10, 0, 0),
+      {testsupport::PlannedStrength(QStringLiteral("Leg Press"), 3, 0, {{40, 10, 120}})},
+      {testsupport::PerformedStrength(QStringLiteral("Leg Press"), 3, 0, {{40, 10, 125}})});
+  TrainingProgram_ShowLastVisit = true;
+
+  TTrainingForm* window = Open();
+  ASSERT_NE(window, nullptr);
+  TPersonVisitForm* visit = nullptr;
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    if (auto* found = qobject_cast<TPersonVisitForm*>(sub))
+      visit = found;
+  }
+  ASSERT_NE(visit, nullptr);
+  EXPECT_EQ(visit->pos(), QPoint(window->width() + 1, 0));
+
+  // Closing the editor leaves the visit window open.
+  window->close();
+  Settle();
+  EXPECT_TRUE(area->subWindowList().contains(visit));
+}
+
+TEST_P(TrainingFormWindow, WithoutTheSettingNoVisitWindowOpens) {
+  LogInAs(kAdmin, AccessLevel::Administrator);
+  StoreCard(QString());
+  Member member(kPerson, false);
+  MemberCard card = member.GetCard();
+  const auto day = platform::EncodeDate(2026, 3, 2);
+  testsupport::StoreHistoryVisit(dm(), card, day + platform::EncodeTime(9, 0, 0),
+                                 day + platform::EncodeTime(10, 0, 0));
+  TrainingProgram_ShowLastVisit = false;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
+TEST_P(TrainingFormWindow, TheRightButtonOnTheExerciseGridPopsUpItsMenuForEditorsOnly) {
+  StoreProgram(QStringLiteral("Basics"));
+  for (const bool editor : {true, false}) {
+    SCOPED_TRACE(editor ? "administrator" : "nobody logged in");
+    UsersManager::Instance().Logout();
+    if (editor)
+      LogInAs(kAdmin, AccessLevel::Administrator);
+    TTrainingForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    TrainingGrid& grid = *window->ExercisesStringGrid;
+    const QPoint cell = grid.visualRect(grid.model()->index(0, 1)).center();
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cell);
+    EXPECT_EQ(window->ExercisesPopupMenu->isVisible(), editor);
+    window->ExercisesPopupMenu->hide();
+    window->close();
+    Settle();
+  }
+}
+
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(TrainingFormWindow);
+
+} // namespace
