@@ -125,7 +125,21 @@ void TTrainingForm::CardSaved() {
   MainPageControl->setTabText(MainPageControl->indexOf(CardTabSheet), CardPage->Caption());
 }
 
-TTrainingForm::~TTrainingForm() = default;
+TTrainingForm::~TTrainingForm() {
+  // The controls outlive this part of the window by a moment: nothing they report may reach it.
+  for (QObject* control : std::initializer_list<QObject*>{
+           ExercisesStringGrid, SetsStringGrid, TrainingProgramTabControl, MainPageControl, CardPage}) {
+    control->disconnect(this);
+    control->removeEventFilter(this);
+  }
+  ExercisesStringGrid->viewport()->removeEventFilter(this);
+  for (TrainingGrid* grid : {ExercisesStringGrid, SetsStringGrid}) {
+    grid->Selectable = nullptr;
+    grid->EditCell = nullptr;
+    grid->Refused = nullptr;
+    grid->TabLeaves = nullptr;
+  }
+}
 
 void TTrainingForm::BuildWindow() {
   auto* body = new QWidget;
