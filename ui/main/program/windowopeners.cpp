@@ -85,5 +85,11 @@ void InstallWindowOpeners() {
   SetPersonWindowsCloser([](const QString& personID) {
     return MainForm == nullptr || CloseTrainingForm(*MainForm->MDIArea(), personID);
   });
-  SetStatisticsOpener([](TMainForm& window) { window.AddMDIChild(new TStatisticsForm(window.MDIArea())); });
+  SetStatisticsOpener([](TMainForm& window) {
+    auto* form = new TStatisticsForm(window.MDIArea());
+    window.AddMDIChild(form);
+    // Adding a child lets the area place it where it overlaps least; every statistics window opens at the top
+    // left.
+    form->move(0, 0);
+  });
 }

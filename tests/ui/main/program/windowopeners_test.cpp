@@ -255,6 +255,7 @@ TEST_F(WindowOpenersTest, StatisticsOpensANewWindowEachTime) {
     open = ChildrenOf<TStatisticsForm>(area());
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(area()->activeSubWindow(), open.back());
+    EXPECT_EQ(open.back()->pos(), QPoint(0, 0));
   });
   EXPECT_TRUE(testsupport::messages().shown.empty())
       << testsupport::messages().texts().join(" / ").toStdString();
