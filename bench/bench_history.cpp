@@ -5,9 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
-#include <QSqlRecord>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -15,53 +13,51 @@
 #include <memory>
 
 #include "core/data/dmform.h"
+#include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
-#include "support/gym_database.h"
 #include "ui/history/trhistory_frm.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchgym::Clock;
+using benchgym::ConnectTo;
+using benchgym::Drain;
+using benchgym::Engine;
 using benchgym::GymSize;
+using benchgym::SecondsSince;
 
-struct Engine {
-  const char* name;
-  platform::DbAlias alias;
-};
-
-std::unique_ptr<TDMForm> g_dataModule;
 GymSize g_size;
 
-TDMForm& reconnect(const Engine& engine) {
-  if (!g_dataModule) {
-    g_dataModule = std::make_unique<TDMForm>();
-    DMForm = g_dataModule.get();
+// Where the time of one opening goes, in seconds.
+struct Opening {
+  double read = 0;   // the member's history read from the database
+  double window = 0; // the window built and filled from it
+  double paint = 0;  // shown and painted once
+  double total() const { return read + window + paint; }
+  Opening& operator+=(const Opening& other) {
+    read += other.read;
+    window += other.window;
+    paint += other.paint;
+    return *this;
   }
-  // A new connection starts with an empty page cache of its own.
-  g_dataModule->ConnectToAlias(engine.alias.name);
-  return *g_dataModule;
-}
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long long drain(platform::DbQuery& query) {
-  long long values = 0;
-  const int columns = query.raw().record().count();
-  while (query.next())
-    for (int c = 0; c < columns; ++c)
-      values += query.value(c).isNull() ? 0 : 1;
-  return values;
-}
+};
 
 // The window of the member, built, shown and painted once; then freed.
-int openAndPaint(const QString& personID) {
-  auto window = std::make_unique<TTrainingHistoryForm>(nullptr, std::make_unique<PersonHistory>(personID));
+Opening openAndPaint(const QString& personID, int& visits) {
+  Opening opening;
+  auto started = Clock::now();
+  auto history = std::make_unique<PersonHistory>(personID);
+  opening.read = SecondsSince(started);
+  started = Clock::now();
+  auto window = std::make_unique<TTrainingHistoryForm>(nullptr, std::move(history));
+  opening.window = SecondsSince(started);
+  started = Clock::now();
   window->show();
   const QPixmap painted = window->grab();
   benchmark::DoNotOptimize(painted.cacheKey());
-  return window->VisitsTreeView->topLevelItemCount();
+  opening.paint = SecondsSince(started);
+  visits = window->VisitsTreeView->topLevelItemCount();
+  return opening;
 }
 
 // Every row the window shows, read by key: visits, strength exercises with their sets, bike exercises.
@@ -78,11 +74,11 @@ void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
   for (const char* statement : byCard) {
     platform::DbQuery query(db);
     query.prepare(statement).bind(":c", cardID).exec();
-    benchmark::DoNotOptimize(drain(query));
+    benchmark::DoNotOptimize(Drain(query));
   }
   platform::DbQuery bikes(db);
   bikes.prepare("SELECT * FROM ExercCM WHERE PersonID = :p").bind(":p", personID).exec();
-  benchmark::DoNotOptimize(drain(bikes));
+  benchmark::DoNotOptimize(Drain(bikes));
 }
 
 // The member of the gym with the most visits (the first of equals).
@@ -96,31 +92,33 @@ int busiestPerson(TDMForm& dm) {
   return 0;
 }
 
-void report(benchmark::State& state, double opTotal, double floorTotal, int visits) {
+void report(benchmark::State& state, const Opening& opTotal, double floorTotal, int visits) {
   const double n = double(state.iterations());
-  state.counters["op_ms"] = 1000 * opTotal / n;
+  state.counters["op_ms"] = 1000 * opTotal.total() / n;
+  state.counters["read_ms"] = 1000 * opTotal.read / n;
+  state.counters["window_ms"] = 1000 * opTotal.window / n;
+  state.counters["paint_ms"] = 1000 * opTotal.paint / n;
   state.counters["floor_ms"] = 1000 * floorTotal / n;
-  state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
+  state.counters["ratio"] = floorTotal > 0 ? opTotal.total() / floorTotal : 0;
   state.counters["visits"] = visits;
 }
 
 void OpenHistoryRepeated(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = reconnect(engine);
+  TDMForm& dm = ConnectTo(engine, true);
   const int person = busiestPerson(dm);
   const QString personID = benchgym::PersonID(person);
   const int cardID = benchgym::CardIDOf(person);
-  openAndPaint(personID); // the member's rows in the caches
-  double opTotal = 0, floorTotal = 0;
   int visits = 0;
+  openAndPaint(personID, visits); // the member's rows in the caches
+  Opening opTotal;
+  double floorTotal = 0;
   for (auto _ : state) {
-    const auto started = Clock::now();
-    visits = openAndPaint(personID);
-    const double seconds = secondsSince(started);
-    state.SetIterationTime(seconds);
-    opTotal += seconds;
+    const Opening opening = openAndPaint(personID, visits);
+    state.SetIterationTime(opening.total());
+    opTotal += opening;
     const auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), personID, cardID);
-    floorTotal += secondsSince(floorStarted);
+    floorTotal += SecondsSince(floorStarted);
   }
   report(state, opTotal, floorTotal, visits);
 }
@@ -129,21 +127,20 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
   // Each iteration: a new connection, and two members not read before in this run (one for the
   // window, one for the floor, so neither warms the other's rows).
   static int nextPerson = 1;
-  double opTotal = 0, floorTotal = 0;
+  Opening opTotal;
+  double floorTotal = 0;
   int visits = 0;
   for (auto _ : state) {
-    TDMForm& dm = reconnect(engine);
+    TDMForm& dm = ConnectTo(engine, true);
     const int windowPerson = nextPerson++ % g_size.persons;
-    const auto started = Clock::now();
-    visits = openAndPaint(benchgym::PersonID(windowPerson));
-    const double seconds = secondsSince(started);
-    state.SetIterationTime(seconds);
-    opTotal += seconds;
-    reconnect(engine);
+    const Opening opening = openAndPaint(benchgym::PersonID(windowPerson), visits);
+    state.SetIterationTime(opening.total());
+    opTotal += opening;
+    ConnectTo(engine, true);
     const int floorPerson = nextPerson++ % g_size.persons;
     const auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), benchgym::PersonID(floorPerson), benchgym::CardIDOf(floorPerson));
-    floorTotal += secondsSince(floorStarted);
+    floorTotal += SecondsSince(floorStarted);
   }
   report(state, opTotal, floorTotal, visits);
 }
@@ -151,54 +148,33 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
 } // namespace
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
 
-  const QString folder = benchgym::BenchFolder();
-  for (const char* name : {"QELDB_MACHINE_DIR", "QELDB_USER_DIR"}) {
-    const QString dir = folder + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-    QDir().mkpath(dir);
-    qputenv(name, QFile::encodeName(dir));
-  }
-  GymSize& size = g_size;
-  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
-    size.persons = persons;
-  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
-    size.years = years;
-
-  std::vector<Engine> engines;
+  benchgym::UseBenchFolder();
+  g_size = benchgym::GymSizeFromEnvironment();
+  std::unique_ptr<benchgym::BenchEngines> prepared;
   try {
-    engines.push_back({"SQLite", benchgym::PrepareSqliteGym(size)});
+    prepared = std::make_unique<benchgym::BenchEngines>(g_size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
     return 1;
   }
-  std::unique_ptr<benchgym::ThrowawayPostgres> ownServer;
-  std::optional<benchgym::PgServer> server = benchgym::PgServerFromEnvironment();
-  try {
-    if (!server) {
-      ownServer = std::make_unique<benchgym::ThrowawayPostgres>(folder + QStringLiteral("/postgres"), 55499);
-      server = ownServer->server();
-    }
-    engines.push_back({"PostgreSQL", benchgym::PreparePostgresGym(size, *server)});
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
-  }
 
-  for (const Engine& engine : engines) {
-    const std::string suffix = std::string("/") + engine.name;
+  for (const Engine& engine : prepared->engines()) {
+    const std::string suffix = "/" + engine.name;
     benchmark::RegisterBenchmark(("OpenHistoryFirstLoad" + suffix).c_str(), OpenHistoryFirstLoad, engine)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
     benchmark::RegisterBenchmark(("OpenHistoryRepeated" + suffix).c_str(), OpenHistoryRepeated, engine)
         ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_dataModule.reset();
-  platform::closeDatabase();
   return 0;
 }

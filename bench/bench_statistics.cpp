@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMdiArea>
 #include <QPainter>
@@ -16,39 +15,19 @@
 
 #include "core/data/dmform.h"
 #include "core/training/statistics_data.h"
+#include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
-#include "support/gym_database.h"
 #include "ui/history/statistics_frm.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchgym::Clock;
+using benchgym::ConnectTo;
+using benchgym::Engine;
 using benchgym::GymSize;
+using benchgym::SecondsSince;
 
-struct Engine {
-  const char* name;
-  platform::DbAlias alias;
-};
-
-std::unique_ptr<TDMForm> g_dataModule;
 GymSize g_size;
-QString g_connectedAlias;
-
-TDMForm& connectTo(const Engine& engine) {
-  if (!g_dataModule) {
-    g_dataModule = std::make_unique<TDMForm>();
-    DMForm = g_dataModule.get();
-  }
-  if (g_connectedAlias != engine.alias.name) {
-    g_dataModule->ConnectToAlias(engine.alias.name);
-    g_connectedAlias = engine.alias.name;
-  }
-  return *g_dataModule;
-}
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Reads the login of every row, as the statistics do.
 long long drainLogins(platform::DbQuery& query) {
@@ -94,12 +73,12 @@ void measure(benchmark::State& state, Operation operation, Floor floor) {
   for (auto _ : state) {
     const auto started = Clock::now();
     operation();
-    const double opSeconds = secondsSince(started);
+    const double opSeconds = SecondsSince(started);
     state.SetIterationTime(opSeconds);
     opTotal += opSeconds;
     const auto floorStarted = Clock::now();
     floor();
-    floorTotal += secondsSince(floorStarted);
+    floorTotal += SecondsSince(floorStarted);
   }
   const double n = double(state.iterations());
   state.counters["op_ms"] = 1000 * opTotal / n;
@@ -112,7 +91,7 @@ const platform::TDateTime kYearTo =
     platform::EncodeDate(2025, 12, 31) + platform::EncodeTime(23, 59, 59, 999);
 
 void OpenStatisticsWindow(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   const QSqlDatabase db = dm.QELDatabase();
   platform::ScopedFixedClock clock(platform::toQDateTime(benchgym::GymNow()));
   const platform::TDateTime from = platform::Date() - 60;
@@ -141,7 +120,7 @@ void OpenStatisticsWindow(benchmark::State& state, const Engine& engine) {
 }
 
 void CollectYear(benchmark::State& state, const Engine& engine, int group) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   const QSqlDatabase db = dm.QELDatabase();
   std::vector<int> cards;
   for (int p = 0; p < g_size.persons; ++p)
@@ -166,41 +145,21 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
 
-  const QString folder = benchgym::BenchFolder();
-  for (const char* name : {"QELDB_MACHINE_DIR", "QELDB_USER_DIR"}) {
-    const QString dir = folder + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-    QDir().mkpath(dir);
-    qputenv(name, QFile::encodeName(dir));
-  }
-
-  GymSize& size = g_size;
-  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
-    size.persons = persons;
-  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
-    size.years = years;
-
-  std::vector<Engine> engines;
+  // The aliases and the (empty) registry of this run live in the bench folder.
+  benchgym::UseBenchFolder();
+  g_size = benchgym::GymSizeFromEnvironment();
+  std::unique_ptr<benchgym::BenchEngines> prepared;
   try {
-    engines.push_back({"SQLite", benchgym::PrepareSqliteGym(size)});
+    prepared = std::make_unique<benchgym::BenchEngines>(g_size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
     return 1;
   }
-  std::unique_ptr<benchgym::ThrowawayPostgres> ownServer;
-  std::optional<benchgym::PgServer> server = benchgym::PgServerFromEnvironment();
-  try {
-    if (!server) {
-      ownServer = std::make_unique<benchgym::ThrowawayPostgres>(folder + QStringLiteral("/postgres"), 55499);
-      server = ownServer->server();
-    }
-    engines.push_back({"PostgreSQL", benchgym::PreparePostgresGym(size, *server)});
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
-  }
+  const std::vector<Engine>& engines = prepared->engines();
 
   // A gym generated before the statistics' covering index gets it here, as a database made now has it.
   for (const Engine& engine : engines) {
-    const QSqlDatabase db = connectTo(engine).QELDatabase();
+    const QSqlDatabase db = ConnectTo(engine).QELDatabase();
     platform::DbQuery(db).run(
         "CREATE INDEX IF NOT EXISTS IX_Visits_Login_CardID_Logout ON Visits (Login, CardID, Logout)");
     platform::DbQuery(db).run(engine.alias.engine == platform::DbEngine::PostgreSQL ? "VACUUM ANALYZE Visits"
@@ -208,7 +167,7 @@ int main(int argc, char** argv) {
   }
 
   for (const Engine& engine : engines) {
-    const std::string suffix = std::string("/") + engine.name;
+    const std::string suffix = "/" + engine.name;
     benchmark::RegisterBenchmark(("OpenStatisticsWindow" + suffix).c_str(), OpenStatisticsWindow, engine)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -221,7 +180,5 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_dataModule.reset();
-  platform::closeDatabase();
   return 0;
 }

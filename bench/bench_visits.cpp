@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QSqlRecord>
 
 #include <chrono>
 #include <cstdio>
@@ -13,49 +11,19 @@
 
 #include "core/data/dmform.h"
 #include "core/data/schema.h"
+#include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
-#include "support/gym_database.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchgym::Clock;
+using benchgym::ConnectTo;
+using benchgym::Drain;
+using benchgym::Engine;
 using benchgym::GymSize;
+using benchgym::SecondsSince;
 
-struct Engine {
-  const char* name;
-  platform::DbAlias alias;
-};
-
-std::unique_ptr<TDMForm> g_dataModule;
 GymSize g_size;
-QString g_connectedAlias;
-
-TDMForm& connectTo(const Engine& engine) {
-  if (!g_dataModule) {
-    g_dataModule = std::make_unique<TDMForm>();
-    DMForm = g_dataModule.get();
-  }
-  if (g_connectedAlias != engine.alias.name) {
-    g_dataModule->ConnectToAlias(engine.alias.name);
-    g_connectedAlias = engine.alias.name;
-  }
-  return *g_dataModule;
-}
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Reads every value of every row, as a caller that uses the rows would.
-long long drain(platform::DbQuery& query) {
-  long long values = 0;
-  const int columns = query.raw().record().count();
-  while (query.next()) {
-    for (int c = 0; c < columns; ++c)
-      values += query.value(c).isNull() ? 0 : 1;
-  }
-  return values;
-}
 
 // Runs the operation timed, then its floor, and reports both and their ratio.
 template <class Operation, class Floor>
@@ -64,12 +32,12 @@ void measure(benchmark::State& state, Operation operation, Floor floor) {
   for (auto _ : state) {
     const auto started = Clock::now();
     operation();
-    const double opSeconds = secondsSince(started);
+    const double opSeconds = SecondsSince(started);
     state.SetIterationTime(opSeconds);
     opTotal += opSeconds;
     const auto floorStarted = Clock::now();
     floor();
-    floorTotal += secondsSince(floorStarted);
+    floorTotal += SecondsSince(floorStarted);
   }
   const double n = double(state.iterations());
   state.counters["op_ms"] = 1000 * opTotal / n;
@@ -102,7 +70,7 @@ Qel_Performed_Exercise performedExercise(int e) {
 }
 
 void StoreVisit(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   MemberCard card;
   card.PersonID = benchgym::PersonID(5);
   card.CardID = benchgym::CardIDOf(5);
@@ -207,7 +175,7 @@ void readMemberTableRows(const QSqlDatabase& db, int cardID) {
   for (const char* statement : statements) {
     platform::DbQuery query(db);
     query.prepare(statement).bind(":c", cardID).exec();
-    benchmark::DoNotOptimize(drain(query));
+    benchmark::DoNotOptimize(Drain(query));
   }
 }
 
@@ -223,7 +191,7 @@ void readMemberSummaryRows(const QSqlDatabase& db, int cardID) {
         .bind(":l", first + Schema::kVisitHistoryCardSpan - 1)
         .exec();
   }
-  benchmark::DoNotOptimize(drain(query));
+  benchmark::DoNotOptimize(Drain(query));
 }
 
 MemberCard memberCard(int person) {
@@ -234,7 +202,7 @@ MemberCard memberCard(int person) {
 }
 
 void LoadCardVisits(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   MemberCard card = memberCard(std::min(123, g_size.persons - 1));
   const QSqlDatabase db = dm.QELDatabase();
   // The same member's rows of the visit tables, as the history read them before the summary.
@@ -243,7 +211,7 @@ void LoadCardVisits(benchmark::State& state, const Engine& engine) {
     const auto started = Clock::now();
     readMemberTableRows(db, card.CardID);
     if (run > 0)
-      tablesSeconds += secondsSince(started) / 2;
+      tablesSeconds += SecondsSince(started) / 2;
   }
   std::size_t loadedVisits = 0, loadedExercises = 0;
   measure(
@@ -265,27 +233,27 @@ void LoadCardVisits(benchmark::State& state, const Engine& engine) {
 // A member not read before in the run, on a new connection (the program's page cache empty; the
 // operating system's file cache is not dropped). The floor reads another such member's summary rows.
 void LoadCardVisitsFirstLoad(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   static int nextMember = 200;
   double opTotal = 0, floorTotal = 0;
   std::size_t loadedVisits = 0;
   for (auto _ : state) {
     MemberCard card = memberCard(nextMember++ % g_size.persons);
     const int floorCard = benchgym::CardIDOf(nextMember++ % g_size.persons);
-    dm.ConnectToAlias(engine.alias.name);
+    ConnectTo(engine, true);
     const auto started = Clock::now();
     std::list<VisitData> visits;
     std::list<ExercisePerformed> performed;
     std::vector<ExerciseOnCard> planned;
     dm.LoadCardVisits(card, visits, performed, planned);
-    const double opSeconds = secondsSince(started);
+    const double opSeconds = SecondsSince(started);
     state.SetIterationTime(opSeconds);
     opTotal += opSeconds;
     loadedVisits = visits.size();
-    dm.ConnectToAlias(engine.alias.name);
+    ConnectTo(engine, true);
     const auto floorStarted = Clock::now();
     readMemberSummaryRows(dm.QELDatabase(), floorCard);
-    floorTotal += secondsSince(floorStarted);
+    floorTotal += SecondsSince(floorStarted);
   }
   const double n = double(state.iterations());
   state.counters["op_ms"] = 1000 * opTotal / n;
@@ -295,7 +263,7 @@ void LoadCardVisitsFirstLoad(benchmark::State& state, const Engine& engine) {
 }
 
 void VisitLoginsOfAYearAndGroup(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   const QSqlDatabase db = dm.QELDatabase();
   const int group = 3;
   const platform::TDateTime from = platform::EncodeDate(2025, 1, 1);
@@ -309,7 +277,7 @@ void VisitLoginsOfAYearAndGroup(benchmark::State& state, const Engine& engine) {
       state,
       [&] {
         platform::DbQuery query = dm.QueryVisitLogins(benchgym::GroupID(group), from, to);
-        rows = drain(query);
+        rows = Drain(query);
       },
       [&] {
         platform::DbQuery query(db);
@@ -319,14 +287,14 @@ void VisitLoginsOfAYearAndGroup(benchmark::State& state, const Engine& engine) {
               .bind(":f", platform::toSqlDate(from))
               .bind(":t", platform::toSqlDate(to))
               .exec();
-          benchmark::DoNotOptimize(drain(query));
+          benchmark::DoNotOptimize(Drain(query));
         }
       });
   state.counters["logins"] = double(rows);
 }
 
 void MachineUsage(benchmark::State& state, const Engine& engine) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   const QSqlDatabase db = dm.QELDatabase();
   std::size_t machines = 0;
   measure(
@@ -340,7 +308,7 @@ void MachineUsage(benchmark::State& state, const Engine& engine) {
         // The rows the statistics are made of: the summary's, as they stand.
         platform::DbQuery query(db);
         query.run("SELECT * FROM MachUsage");
-        benchmark::DoNotOptimize(drain(query));
+        benchmark::DoNotOptimize(Drain(query));
       });
   state.counters["machines"] = double(machines);
 }
@@ -366,7 +334,7 @@ const SearchCase kSearches[] = {
 };
 
 void FindPersons(benchmark::State& state, const Engine& engine, const SearchCase& search) {
-  TDMForm& dm = connectTo(engine);
+  TDMForm& dm = ConnectTo(engine);
   const QSqlDatabase db = dm.QELDatabase();
   platform::ScopedFixedClock clock(platform::toQDateTime(benchgym::GymNow()));
   User user;
@@ -391,7 +359,7 @@ void FindPersons(benchmark::State& state, const Engine& engine, const SearchCase
             "FROM TrProgs Tr INNER JOIN Persons P ON (P.ID = Tr.PersonID) "
             "INNER JOIN Groups G ON (G.ID = P.GroupID) INNER JOIN Cards C ON (C.PersonID = Tr.PersonID) "
             "LEFT OUTER JOIN CurTrPrs CTr ON (CTr.TrProgramID = Tr.ID)");
-        benchmark::DoNotOptimize(drain(query));
+        benchmark::DoNotOptimize(Drain(query));
       });
   state.counters["rows"] = double(found);
 }
@@ -403,41 +371,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
 
-  const QString folder = benchgym::BenchFolder();
   // The aliases and the (empty) registry of this run live in the bench folder.
-  for (const char* name : {"QELDB_MACHINE_DIR", "QELDB_USER_DIR"}) {
-    const QString dir = folder + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-    QDir().mkpath(dir);
-    qputenv(name, QFile::encodeName(dir));
-  }
-
-  GymSize& size = g_size;
-  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
-    size.persons = persons;
-  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
-    size.years = years;
-
-  std::vector<Engine> engines;
+  benchgym::UseBenchFolder();
+  g_size = benchgym::GymSizeFromEnvironment();
+  std::unique_ptr<benchgym::BenchEngines> prepared;
   try {
-    engines.push_back({"SQLite", benchgym::PrepareSqliteGym(size)});
+    prepared = std::make_unique<benchgym::BenchEngines>(g_size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
     return 1;
   }
-  std::unique_ptr<benchgym::ThrowawayPostgres> ownServer;
-  std::optional<benchgym::PgServer> server = benchgym::PgServerFromEnvironment();
-  try {
-    if (!server) {
-      ownServer = std::make_unique<benchgym::ThrowawayPostgres>(folder + QStringLiteral("/postgres"), 55499);
-      server = ownServer->server();
-    }
-    engines.push_back({"PostgreSQL", benchgym::PreparePostgresGym(size, *server)});
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
-  }
+  const std::vector<Engine>& engines = prepared->engines();
 
   for (const Engine& engine : engines) {
-    const std::string suffix = std::string("/") + engine.name;
+    const std::string suffix = "/" + engine.name;
     benchmark::RegisterBenchmark(("StoreVisit" + suffix).c_str(), StoreVisit, engine)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -465,7 +412,5 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_dataModule.reset();
-  platform::closeDatabase();
   return 0;
 }

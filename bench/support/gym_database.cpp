@@ -24,7 +24,15 @@ namespace benchgym {
 namespace {
 
 constexpr const char* kSetupConnection = "bench_gym_setup";
-constexpr const char* kPgDatabase = "qeldb_bench_gym";
+
+// Each gym size has a database of its own on the server, so a five-year and a ten-year gym can be
+// measured in turn without regenerating either. The name is made of numbers only.
+QString pgDatabase(const GymSize& size) {
+  const GymSize standard;
+  if (size.persons == standard.persons && size.groups == standard.groups && size.years == standard.years)
+    return QStringLiteral("qeldb_bench_gym");
+  return QStringLiteral("qeldb_bench_gym_%1_%2_%3").arg(size.persons).arg(size.groups).arg(size.years);
+}
 
 void say(const QString& line) {
   std::fprintf(stderr, "[gym] %s\n", qPrintable(line));
@@ -156,7 +164,7 @@ void fillPostgres(const PgServer& server, const GymSize& size) {
   const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
                               .arg(server.host)
                               .arg(server.port)
-                              .arg(server.user, QLatin1String(kPgDatabase))
+                              .arg(server.user, pgDatabase(size))
                               .toUtf8();
   PGconn* connection = PQconnectdb(info.constData());
   if (PQstatus(connection) != CONNECTION_OK)
@@ -319,14 +327,15 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
   qputenv("PGUSER", server.user.toUtf8());
   if (!server.password.isEmpty())
     qputenv("PGPASSWORD", server.password.toUtf8());
-  const platform::DbAlias alias = pgAlias(server, QLatin1String(kPgDatabase));
+  const QString database = pgDatabase(size);
+  const platform::DbAlias alias = pgAlias(server, database);
   const platform::DbAlias admin = pgAlias(server, QStringLiteral("postgres"));
   const QString wanted = QString::fromStdString(GymVersionTag(size));
   bool ready = false;
   withSetupConnection(admin, server.user, server.password, [&](const QSqlDatabase& db) {
     platform::DbQuery exists(db);
     exists.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"))
-        .bind(QStringLiteral(":name"), QLatin1String(kPgDatabase))
+        .bind(QStringLiteral(":name"), database)
         .exec();
     ready = exists.next();
   });
@@ -336,10 +345,10 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
   if (!ready) {
     say(QStringLiteral("generating the PostgreSQL gym on %1:%2").arg(server.host).arg(server.port));
     const auto started = std::chrono::steady_clock::now();
-    withSetupConnection(admin, server.user, server.password, [](const QSqlDatabase& db) {
-      platform::DbQuery(db).run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kPgDatabase));
+    withSetupConnection(admin, server.user, server.password, [&](const QSqlDatabase& db) {
+      platform::DbQuery(db).run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
       platform::DbQuery(db).run(
-          QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(kPgDatabase));
+          QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
     });
     withSetupConnection(alias, server.user, server.password, createEmptySchema);
     fillPostgres(server, size);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/config/dateformat.h"
@@ -45,6 +46,8 @@
 namespace {
 
 constexpr int VisitIDRole = Qt::UserRole + 1;
+// Set on a visit node once its exercise nodes are made.
+constexpr int ExercisesMadeRole = Qt::UserRole + 2;
 constexpr int DeleteBit = 4;
 constexpr int PrintBit = 1;
 constexpr int PrintPreviewBit = 32;
@@ -123,7 +126,9 @@ public:
 
 bool MayDeleteVisits(AccessLevel level) { return level != AccessLevel::Client; }
 
-QIcon HistoryImage(int index) {
+namespace {
+
+QIcon drawHistoryImage(int index) {
   QPixmap picture(16, 16);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
@@ -175,6 +180,23 @@ QIcon HistoryImage(int index) {
     break;
   }
   return QIcon(picture);
+}
+
+} // namespace
+
+// The pictures are drawn once: a long history shows thousands of nodes with the same eight pictures.
+QIcon HistoryImage(int index) {
+  constexpr int kPictures = 9;
+  if (index < 0 || index >= kPictures)
+    return drawHistoryImage(index);
+  // Never destroyed: pixmaps must not outlive the application object at exit.
+  static auto* const pictures = [] {
+    auto* drawn = new std::array<QIcon, kPictures>;
+    for (int i = 0; i < kPictures; ++i)
+      (*drawn)[i] = drawHistoryImage(i);
+    return drawn;
+  }();
+  return (*pictures)[index];
 }
 
 int PlannedExerciseImage(const ExerciseOnCard& planned) {
@@ -241,6 +263,8 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
       QelPageControl->setProperty("helpContext", page->property("helpContext"));
   });
   QelPageControl->setProperty("helpContext", 262);
+  for (QTabWidget* tabs : {MainPageControl, QelPageControl})
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { Guarded([this] { fillPagesInView(); }); });
   MainPageControl->addTab(QelTabSheet, HistoryImage(7), QStringLiteral("Qel Exercises"));
   MonarkTabSheet = buildMonarkTab();
   MainPageControl->addTab(MonarkTabSheet, HistoryImage(8), QStringLiteral("Monark Aerobic"));
@@ -260,11 +284,15 @@ QWidget* TTrainingHistoryForm::buildVisitsPanel() {
   VisitsTreeView->setObjectName(QStringLiteral("VisitsTreeView"));
   VisitsTreeView->setAccessibleName(QStringLiteral("Visits in the Gym"));
   VisitsTreeView->setHeaderHidden(true);
+  // Every node is one line with a picture: the view need not measure each of a long history's nodes.
+  VisitsTreeView->setUniformRowHeights(true);
   VisitsTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   VisitsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   VisitsTreeView->setExpandsOnDoubleClick(false); // a double click opens the visit instead
   VisitsTreeView->setMinimumWidth(230);
   VisitsTreeView->installEventFilter(this);
+  connect(VisitsTreeView, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* item) { Guarded([&] { FillVisitExercises(item); }); });
   connect(VisitsTreeView, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem*, int) { Guarded([this] { OpenSelectedVisit(); }); });
   column->addWidget(VisitsTreeView, 1);
@@ -556,6 +584,10 @@ void TTrainingHistoryForm::setTabShown(QTabWidget* tabs, QWidget* page, bool sho
 // --- Showing the history ----------------------------------------------------------------------
 
 void TTrainingHistoryForm::FormShow() {
+  // The tab controls change their current page while tabs are hidden or shown here; no page is
+  // filled before every list it reads is.
+  refreshing_ = true;
+  visitTexts_.clear();
   FillVisitsTree();
   const QDate start = platform::Clock::today().addDays(-240);
   filling_ = true;
@@ -575,45 +607,114 @@ void TTrainingHistoryForm::FormShow() {
   filling_ = false;
 
   const bool planned = !history_->PlannedExercises.empty();
+  const bool performed = !history_->PerformedExercises.empty();
   setTabShown(MainPageControl, QelTabSheet, planned);
   if (planned) {
-    FillExercisesDoneCharts();
-    FillProgressReport();
-    FillTwoVisitsComparison();
+    setTabShown(QelPageControl, ExercisesDoneTabSheet, true);
+    setTabShown(QelPageControl, ProgressReportTabSheet, performed);
+    setTabShown(QelPageControl, TwoVisitsTabSheet, performed);
   }
-  FillMonarkTab();
+  setTabShown(MainPageControl, MonarkTabSheet, !history_->MonarkExercises.empty());
+  // Each chart page is built from the history as it is now when it is first in view (or printed): a
+  // long history makes every chart page costly, and most openings look at one of them.
+  stalePages_ = {planned, planned, planned, true};
+  refreshing_ = false;
+  fillPagesInView();
+}
+
+void TTrainingHistoryForm::fillPagesInView() {
+  if (refreshing_)
+    return;
+  QWidget* outer = MainPageControl->currentWidget();
+  if (outer == MonarkTabSheet) {
+    fillPage(MonarkPage);
+    return;
+  }
+  if (outer != QelTabSheet)
+    return;
+  QWidget* inner = QelPageControl->currentWidget();
+  if (inner == ExercisesDoneTabSheet)
+    fillPage(ExercisesDonePage);
+  else if (inner == ProgressReportTabSheet)
+    fillPage(ProgressPage);
+  else if (inner == TwoVisitsTabSheet)
+    fillPage(ComparisonPage);
+}
+
+void TTrainingHistoryForm::fillPage(ChartPage page) {
+  if (!stalePages_[page])
+    return;
+  switch (page) {
+  case ExercisesDonePage:
+    FillExercisesDoneCharts();
+    break;
+  case ProgressPage:
+    FillProgressReport();
+    break;
+  case ComparisonPage:
+    FillTwoVisitsComparison();
+    break;
+  case MonarkPage:
+    FillMonarkTab();
+    break;
+  }
+}
+
+const QString& TTrainingHistoryForm::visitText(const VisitData& visit) {
+  auto [entry, added] = visitTexts_.try_emplace(visit.VisitID);
+  if (added)
+    entry->second = VisitEntryText(visit);
+  return entry->second;
 }
 
 void TTrainingHistoryForm::FillVisitsTree() {
   VisitsTreeView->setUpdatesEnabled(false);
   VisitsTreeView->clear();
-  std::map<int, QTreeWidgetItem*> nodes;
+  // A visit's exercises become nodes when the visit is first expanded (FillVisitExercises): a long
+  // history holds thousands of them, and most visits are never opened.
+  std::set<int> withExercises;
+  for (const ExerciseOnCard& planned : history_->PlannedExercises)
+    if (planned.Visit)
+      withExercises.insert(planned.Visit->VisitID);
+  for (const auto& [visitID, bikes] : history_->MonarkExercises)
+    if (!bikes.empty())
+      withExercises.insert(visitID);
+  QList<QTreeWidgetItem*> nodes;
+  nodes.reserve(static_cast<qsizetype>(history_->Visits.size()));
   for (const VisitData& visit : history_->Visits) {
-    auto* node = new QTreeWidgetItem(VisitsTreeView, {VisitEntryText(visit)});
+    auto* node = new QTreeWidgetItem(QStringList{visitText(visit)});
     node->setIcon(0, HistoryImage(visit.Logout == 0 ? 2 : 1));
     node->setData(0, VisitIDRole, visit.VisitID);
-    nodes.emplace(visit.VisitID, node);
+    node->setChildIndicatorPolicy(withExercises.count(visit.VisitID) != 0
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    nodes.append(node);
   }
+  VisitsTreeView->addTopLevelItems(nodes);
+  VisitsTreeView->setUpdatesEnabled(true);
+}
+
+void TTrainingHistoryForm::FillVisitExercises(QTreeWidgetItem* visitNode) {
+  if (!visitNode || visitNode->parent() || visitNode->data(0, ExercisesMadeRole).toBool())
+    return;
+  visitNode->setData(0, ExercisesMadeRole, true);
+  const int visitID = visitNode->data(0, VisitIDRole).toInt();
   // Exercise nodes only show what a visit held: they are never selected.
-  const auto child = [](QTreeWidgetItem* parent, const QString& text, int image) {
-    auto* item = new QTreeWidgetItem(parent, {text});
+  QList<QTreeWidgetItem*> children;
+  const auto child = [&](const QString& text, int image) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
     item->setIcon(0, HistoryImage(image));
     item->setFlags(Qt::ItemIsEnabled);
-    item->setData(0, VisitIDRole, parent->data(0, VisitIDRole));
+    item->setData(0, VisitIDRole, visitID);
+    children.append(item);
   };
-  for (const ExerciseOnCard& planned : history_->PlannedExercises) {
-    const auto node = planned.Visit ? nodes.find(planned.Visit->VisitID) : nodes.end();
-    if (node != nodes.end())
-      child(node->second, planned.Name, PlannedExerciseImage(planned));
-  }
-  for (const auto& [visitID, bikes] : history_->MonarkExercises) {
-    const auto node = nodes.find(visitID);
-    if (node == nodes.end())
-      continue;
-    for (const Monark_History_Exercise& bike : bikes)
-      child(node->second, bike.ExerciseName, 8);
-  }
-  VisitsTreeView->setUpdatesEnabled(true);
+  for (const ExerciseOnCard& planned : history_->PlannedExercises)
+    if (planned.Visit && planned.Visit->VisitID == visitID)
+      child(planned.Name, PlannedExerciseImage(planned));
+  if (const auto bikes = history_->MonarkExercises.find(visitID); bikes != history_->MonarkExercises.end())
+    for (const Monark_History_Exercise& bike : bikes->second)
+      child(bike.ExerciseName, 8);
+  visitNode->addChildren(children);
 }
 
 void TTrainingHistoryForm::FillStatistics() {
@@ -637,6 +738,7 @@ void TTrainingHistoryForm::FillCalendar(const QDate& start) {
 }
 
 void TTrainingHistoryForm::FillExercisesDoneCharts() {
+  stalePages_[ExercisesDonePage] = false;
   if (history_->PlannedExercises.empty()) {
     setTabShown(QelPageControl, ExercisesDoneTabSheet, false);
     return;
@@ -667,6 +769,7 @@ void TTrainingHistoryForm::SeriesUpDownClick() {
 }
 
 void TTrainingHistoryForm::FillProgressReport() {
+  stalePages_[ProgressPage] = false;
   if (history_->PerformedExercises.empty()) {
     setTabShown(QelPageControl, ProgressReportTabSheet, false);
     return;
@@ -690,7 +793,7 @@ void TTrainingHistoryForm::FillProgressReport() {
   PR_VisitToComboBox->clear();
   for (const auto& [visitID, value] : values) {
     const VisitData* visit = FindVisit(*history_, visitID);
-    const QString text = visit ? VisitEntryText(*visit) : QStringLiteral("Id %1").arg(visitID);
+    const QString text = visit ? visitText(*visit) : QStringLiteral("Id %1").arg(visitID);
     if (visitID <= to)
       PR_VisitFromComboBox->addItem(text, visitID);
     if (visitID >= from)
@@ -716,6 +819,7 @@ ComparisonPaging TTrainingHistoryForm::checkedPaging() const {
 }
 
 void TTrainingHistoryForm::FillTwoVisitsComparison() {
+  stalePages_[ComparisonPage] = false;
   if (history_->PerformedExercises.empty()) {
     setTabShown(QelPageControl, TwoVisitsTabSheet, false);
     return;
@@ -728,8 +832,9 @@ void TTrainingHistoryForm::FillTwoVisitsComparison() {
     TV_FirstComboBox->clear();
     TV_SecondComboBox->clear();
     for (const VisitData* visit : VisitsWithPerformedExercises(*history_)) {
-      TV_FirstComboBox->addItem(VisitEntryText(*visit), visit->VisitID);
-      TV_SecondComboBox->addItem(VisitEntryText(*visit), visit->VisitID);
+      const QString& text = visitText(*visit);
+      TV_FirstComboBox->addItem(text, visit->VisitID);
+      TV_SecondComboBox->addItem(text, visit->VisitID);
     }
     TV_FirstComboBox->setCurrentIndex(TV_FirstComboBox->count() > 0 ? 0 : -1);
     TV_SecondComboBox->setCurrentIndex(TV_SecondComboBox->count() - 1);
@@ -761,6 +866,7 @@ void TTrainingHistoryForm::TV_UpDownClick() {
 }
 
 void TTrainingHistoryForm::FillMonarkTab() {
+  stalePages_[MonarkPage] = false;
   if (history_->MonarkExercises.empty()) {
     setTabShown(MainPageControl, MonarkTabSheet, false);
     return;

@@ -3,7 +3,9 @@
 #include <QIcon>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <unordered_map>
 
 #include "core/data/users.h"
 #include "core/training/historycalendar.h"
@@ -50,7 +52,9 @@ public:
 
   void FormShow();
   void FormActivate();
+  // The visits as top-level nodes; a visit's exercises are added when it is first expanded.
   void FillVisitsTree();
+  void FillVisitExercises(QTreeWidgetItem* visitNode);
   void FillStatistics();
   void FillCalendar(const QDate& start);
   void FillExercisesDoneCharts();
@@ -133,7 +137,14 @@ private:
   QWidget* buildProgressTab();
   QWidget* buildComparisonTab();
   QWidget* buildMonarkTab();
+  enum ChartPage { ExercisesDonePage, ProgressPage, ComparisonPage, MonarkPage };
   void setTabShown(QTabWidget* tabs, QWidget* page, bool shown);
+  // Fills the chart pages in front that still show an older history (or none yet).
+  void fillPagesInView();
+  void fillPage(ChartPage page);
+  // A visit's entry in the tree and the lists, made once per showing of the history: the date-time
+  // text is costly and each visit appears in up to five places.
+  const QString& visitText(const VisitData& visit);
   void showComparisonChart();
   std::vector<int> selectedVisitIDs() const;
   ComparisonPaging checkedPaging() const;
@@ -145,4 +156,8 @@ private:
   ProgressReportData progress_;
   TwoVisitsComparisonData comparison_;
   bool filling_ = false;
+  bool refreshing_ = false;
+  // The chart pages not yet filled from the history as it is now, by ChartPage.
+  std::array<bool, 4> stalePages_{};
+  std::unordered_map<int, QString> visitTexts_;
 };

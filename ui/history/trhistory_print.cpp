@@ -20,10 +20,13 @@ void TTrainingHistoryForm::PrintReport(bool preview) {
     return;
   std::unique_ptr<platform::Report> report;
   switch (choice.ReportTypeComboBox->currentIndex()) {
+  // A chart page not yet in view is filled now: the reports print what the page would show.
   case TTH_ReportsForm::TwoVisitsComparison:
+    fillPage(ComparisonPage);
     report = std::make_unique<TTH_TVC_QuickReport>(*this);
     break;
   case TTH_ReportsForm::ProgressReport:
+    fillPage(ProgressPage);
     report = std::make_unique<TTH_ProgressReportQuickReport>(*this);
     break;
   default: {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include "history_support.h"
 #include "platform/report_printer.h"
@@ -114,6 +116,28 @@ TEST_P(HistoryReports, ProgressPrintsTheChosenRangeOfVisits) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
   testsupport::pdfToPng(
       path, QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_progress_report")));
+}
+
+TEST_P(HistoryReports, PagesNeverShownPrintTheHistoryAsItIsNow) {
+  StoreThreeVisits();
+  Open();
+  window->QelPageControl->setCurrentWidget(window->StatisticsTabSheet);
+  window->VisitsTreeView->topLevelItem(0)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbYes);
+  window->ExecuteMDIAction(4);
+  ASSERT_EQ(window->History().Visits.size(), 2u);
+  ASSERT_EQ(window->PR_VisitFromComboBox->count(), 0) << "the progress page has not been in view";
+
+  const QString comparison = testsupport::pdfText(Print(TTH_ReportsForm::TwoVisitsComparison));
+  EXPECT_TRUE(comparison.contains(QStringLiteral("Id %1 : ").arg(visits[1])));
+  EXPECT_FALSE(comparison.contains(QStringLiteral("Id %1 : ").arg(visits[0]))) << "a deleted visit";
+  EXPECT_TRUE(comparison.contains(QStringLiteral("Leg Press")));
+
+  const QString progress = testsupport::pdfText(Print(TTH_ReportsForm::ProgressReport));
+  for (const char* expected : {"Exercise Progress Report", "Leg Press", "800"})
+    EXPECT_TRUE(progress.contains(QString::fromUtf8(expected))) << expected;
+  EXPECT_FALSE(progress.contains(QStringLiteral("900"))) << "the deleted visit's work indicator";
+  EXPECT_TRUE(progress.contains(QStringLiteral("Id %1 : ").arg(visits[1])));
 }
 
 TEST_P(HistoryReports, CancellingTheChoicePrintsNothing) {

@@ -33,16 +33,99 @@ TEST_P(HistoryWindow, TreeHoldsEveryVisitWithItsExercisesThatCannotBeSelected) {
   QTreeWidgetItem* first = tree->topLevelItem(0);
   EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("Id %1 : ").arg(visits[0])));
   EXPECT_EQ(first->data(0, Qt::UserRole + 1).toInt(), visits[0]);
+  tree->expandItem(first);
   // Leg Press (over), Chest Press (not performed), then the bike.
   ASSERT_EQ(first->childCount(), 3);
   EXPECT_EQ(first->child(0)->text(0), QStringLiteral("Leg Press"));
+  EXPECT_EQ(first->child(1)->text(0), QStringLiteral("Chest Press"));
   EXPECT_EQ(first->child(2)->text(0), QStringLiteral("Bike"));
-  for (int i = 0; i < first->childCount(); ++i)
+  for (int i = 0; i < first->childCount(); ++i) {
     EXPECT_FALSE(first->child(i)->flags().testFlag(Qt::ItemIsSelectable));
-  EXPECT_EQ(tree->topLevelItem(2)->childCount(), 0);
+    EXPECT_EQ(first->child(i)->data(0, Qt::UserRole + 1).toInt(), visits[0]) << "the visit of exercise " << i;
+  }
+  QTreeWidgetItem* unlogged = tree->topLevelItem(2);
+  tree->expandItem(unlogged);
+  EXPECT_EQ(unlogged->childCount(), 0);
 
   tree->setCurrentItem(first->child(0));
   EXPECT_TRUE(tree->selectedItems().isEmpty()) << "an exercise node never becomes selected";
+}
+
+TEST_P(HistoryWindow, AVisitShowsItsExercisesWhenFirstExpandedAndKeepsThem) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QTreeWidget* tree = form->VisitsTreeView;
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  QTreeWidgetItem* unlogged = tree->topLevelItem(2);
+  // Before any expansion the visits with exercises still offer to expand; the empty one does not.
+  EXPECT_EQ(first->childCount(), 0);
+  EXPECT_EQ(first->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_EQ(second->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_EQ(unlogged->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+  // Expanded from the keyboard, as a user does.
+  tree->setFocus();
+  tree->setCurrentItem(second);
+  QTest::keyClick(tree, Qt::Key_Right);
+  EXPECT_TRUE(second->isExpanded());
+  ASSERT_EQ(second->childCount(), 1);
+  EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Leg Press"));
+  EXPECT_FALSE(tree->visualItemRect(second->child(0)).isEmpty()) << "the new node is drawn under its visit";
+
+  // Collapsing and expanding again makes no second set of nodes.
+  tree->collapseItem(second);
+  tree->expandItem(second);
+  EXPECT_EQ(second->childCount(), 1);
+  EXPECT_EQ(first->childCount(), 0) << "another visit's exercises are not made with it";
+  testsupport::SaveScreenshot(*area, QStringLiteral("history_tree_expanded"));
+}
+
+TEST_P(HistoryWindow, ExpandedVisitsAreMadeAgainFromTheHistoryAfterADelete) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QTreeWidget* tree = form->VisitsTreeView;
+  tree->expandItem(tree->topLevelItem(0));
+  tree->topLevelItem(0)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbYes);
+
+  form->ExecuteMDIAction(4);
+
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  EXPECT_EQ(first->data(0, Qt::UserRole + 1).toInt(), visits[1]);
+  tree->expandItem(first);
+  ASSERT_EQ(first->childCount(), 1);
+  EXPECT_EQ(first->child(0)->data(0, Qt::UserRole + 1).toInt(), visits[1]);
+}
+
+TEST_P(HistoryWindow, ChartPagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  // The comparison is in front when the window opens; the progress and bike pages are not yet filled.
+  EXPECT_EQ(form->TV_FirstComboBox->count(), 2);
+  EXPECT_EQ(form->PR_VisitFromComboBox->count(), 0);
+  EXPECT_EQ(form->MonarkVisitsListView->count(), 0);
+
+  form->QelPageControl->setCurrentWidget(form->StatisticsTabSheet);
+  form->VisitsTreeView->topLevelItem(0)->setSelected(true);
+  testsupport::messages().queueAnswer(platform::MbYes);
+  form->ExecuteMDIAction(4);
+  ASSERT_EQ(form->History().Visits.size(), 2u);
+
+  // Shown for the first time after the delete: only the visit that is left.
+  form->QelPageControl->setCurrentWidget(form->ProgressReportTabSheet);
+  ASSERT_EQ(form->PR_VisitFromComboBox->count(), 1);
+  EXPECT_EQ(form->PR_VisitFromComboBox->itemData(0).toInt(), visits[1]);
+  EXPECT_EQ(form->Progress().Rows.size(), 1u);
+  // Shown before, and again after the delete.
+  form->QelPageControl->setCurrentWidget(form->TwoVisitsTabSheet);
+  ASSERT_EQ(form->TV_FirstComboBox->count(), 1);
+  EXPECT_EQ(form->TV_FirstComboBox->itemData(0).toInt(), visits[1]);
+  form->QelPageControl->setCurrentWidget(form->ExercisesDoneTabSheet);
+  EXPECT_EQ(form->ExercisesDone().Count, 1);
+  // The bike exercise belonged to the deleted visit: its page is gone.
+  EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->MonarkTabSheet)));
 }
 
 TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {

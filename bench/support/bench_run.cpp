@@ -1,0 +1,93 @@
+#include "bench_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+#include <cstdio>
+#include <exception>
+
+#include "core/data/dmform.h"
+
+namespace benchgym {
+
+namespace {
+
+std::unique_ptr<TDMForm> g_dataModule;
+QString g_connectedAlias;
+
+} // namespace
+
+BenchEngines::BenchEngines(const GymSize& size) {
+  engines_.push_back({"SQLite", PrepareSqliteGym(size)});
+  std::optional<PgServer> server = PgServerFromEnvironment();
+  try {
+    if (!server) {
+      const int ownPort = qEnvironmentVariableIntValue("QELDB_BENCH_PG_OWN_PORT");
+      ownServer_ = std::make_unique<ThrowawayPostgres>(BenchFolder() + QStringLiteral("/postgres"),
+                                                       ownPort > 0 ? ownPort : 55499);
+      server = ownServer_->server();
+    }
+    engines_.push_back({"PostgreSQL", PreparePostgresGym(size, *server)});
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
+  }
+}
+
+// The data module's connection goes before the cluster it may be connected to.
+BenchEngines::~BenchEngines() { ReleaseDataModule(); }
+
+QString UseBenchFolder() {
+  const QString folder = BenchFolder();
+  for (const char* name : {"QELDB_MACHINE_DIR", "QELDB_USER_DIR"}) {
+    const QString dir = folder + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+    QDir().mkpath(dir);
+    qputenv(name, QFile::encodeName(dir));
+  }
+  return folder;
+}
+
+GymSize GymSizeFromEnvironment() {
+  GymSize size;
+  if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)
+    size.persons = persons;
+  if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
+    size.years = years;
+  return size;
+}
+
+TDMForm& ConnectTo(const Engine& engine, bool fresh) {
+  if (!g_dataModule) {
+    g_dataModule = std::make_unique<TDMForm>();
+    DMForm = g_dataModule.get();
+  }
+  if (fresh || g_connectedAlias != engine.alias.name) {
+    g_dataModule->ConnectToAlias(engine.alias.name);
+    g_connectedAlias = engine.alias.name;
+  }
+  return *g_dataModule;
+}
+
+void ReleaseDataModule() {
+  if (!g_dataModule)
+    return;
+  g_dataModule.reset();
+  DMForm = nullptr;
+  g_connectedAlias.clear();
+  platform::closeDatabase();
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long long Drain(platform::DbQuery& query) {
+  long long values = 0;
+  const int columns = query.raw().record().count();
+  while (query.next())
+    for (int c = 0; c < columns; ++c)
+      values += query.value(c).isNull() ? 0 : 1;
+  return values;
+}
+
+} // namespace benchgym

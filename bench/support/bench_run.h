@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gym_database.h"
+#include "platform/db.h"
+
+class TDMForm;
+
+// What every benchmark on the generated gym does around its measurements: the bench folder as the
+// run's settings folders, the gym size asked for, the gym on SQLite and (when a server can be had) on
+// PostgreSQL, one data module connected to the engine being measured, and the floor's plain reads.
+namespace benchgym {
+
+using Clock = std::chrono::steady_clock;
+
+struct Engine {
+  std::string name; // "SQLite" or "PostgreSQL", the suffix of the benchmark names
+  platform::DbAlias alias;
+};
+
+// The engines of this run, and the throwaway PostgreSQL cluster when the run started one.
+class BenchEngines {
+public:
+  // SQLite always (throws when its gym cannot be had); PostgreSQL on the server that
+  // QELDB_BENCH_PG_* or QELDB_TEST_PG_* name, else on a throwaway cluster in <bench folder>/postgres
+  // on the port QELDB_BENCH_PG_OWN_PORT (default 55499). When no PostgreSQL can be had, SQLite alone.
+  explicit BenchEngines(const GymSize& size);
+  ~BenchEngines();
+  const std::vector<Engine>& engines() const { return engines_; }
+
+private:
+  std::vector<Engine> engines_;
+  std::unique_ptr<ThrowawayPostgres> ownServer_;
+};
+
+// Points QELDB_MACHINE_DIR and QELDB_USER_DIR into the bench folder, so the run's aliases and settings
+// never touch a real installation; returns the bench folder.
+QString UseBenchFolder();
+
+// The standard gym, or the size QELDB_BENCH_PERSONS / QELDB_BENCH_YEARS ask for.
+GymSize GymSizeFromEnvironment();
+
+// The one data module of the run (the global DMForm), connected to the engine. `fresh` opens a new
+// connection even when the engine is the one connected, so it starts with an empty page cache.
+TDMForm& ConnectTo(const Engine& engine, bool fresh = false);
+// Frees the data module and closes its connection; at the end of main.
+void ReleaseDataModule();
+
+double SecondsSince(Clock::time_point start);
+
+// Reads every value of every row, as a caller that uses the rows would; returns the non-NULL values.
+long long Drain(platform::DbQuery& query);
+
+} // namespace benchgym
