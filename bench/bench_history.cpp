@@ -26,8 +26,6 @@ using benchgym::Engine;
 using benchgym::GymSize;
 using benchgym::SecondsSince;
 
-GymSize g_size;
-
 // Where the time of one opening goes, in seconds.
 struct Opening {
   double read = 0;   // the member's history read from the database
@@ -82,11 +80,11 @@ void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
 }
 
 // The member of the gym with the most visits (the first of equals).
-int busiestPerson(TDMForm& dm) {
+int busiestPerson(TDMForm& dm, const GymSize& size) {
   platform::DbQuery query(dm.QELDatabase());
   query.run("SELECT CardID, COUNT(*) AS N FROM Visits GROUP BY CardID ORDER BY N DESC, CardID");
   const int card = query.next() ? query.integer(0) : benchgym::CardIDOf(0);
-  for (int person = 0; person < g_size.persons; ++person)
+  for (int person = 0; person < size.persons; ++person)
     if (benchgym::CardIDOf(person) == card)
       return person;
   return 0;
@@ -105,7 +103,7 @@ void report(benchmark::State& state, const Opening& opTotal, double floorTotal, 
 
 void OpenHistoryRepeated(benchmark::State& state, const Engine& engine) {
   TDMForm& dm = ConnectTo(engine, true);
-  const int person = busiestPerson(dm);
+  const int person = busiestPerson(dm, engine.size);
   const QString personID = benchgym::PersonID(person);
   const int cardID = benchgym::CardIDOf(person);
   int visits = 0;
@@ -132,12 +130,12 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
   int visits = 0;
   for (auto _ : state) {
     TDMForm& dm = ConnectTo(engine, true);
-    const int windowPerson = nextPerson++ % g_size.persons;
+    const int windowPerson = nextPerson++ % engine.size.persons;
     const Opening opening = openAndPaint(benchgym::PersonID(windowPerson), visits);
     state.SetIterationTime(opening.total());
     opTotal += opening;
     ConnectTo(engine, true);
-    const int floorPerson = nextPerson++ % g_size.persons;
+    const int floorPerson = nextPerson++ % engine.size.persons;
     const auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), benchgym::PersonID(floorPerson), benchgym::CardIDOf(floorPerson));
     floorTotal += SecondsSince(floorStarted);
@@ -154,17 +152,20 @@ int main(int argc, char** argv) {
   platform::ScopedMessageRecorder noMessageBoxes;
 
   benchgym::UseBenchFolder();
-  g_size = benchgym::GymSizeFromEnvironment();
+  // The five-year gym of 1,000 members and a ten-year gym of 500, unless a size is asked for.
+  std::vector<GymSize> sizes{GymSize{}, GymSize{500, 20, 10}};
+  if (benchgym::GymSizeAskedFor())
+    sizes = {benchgym::GymSizeFromEnvironment()};
   std::unique_ptr<benchgym::BenchEngines> prepared;
   try {
-    prepared = std::make_unique<benchgym::BenchEngines>(g_size);
+    prepared = std::make_unique<benchgym::BenchEngines>(sizes);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
     return 1;
   }
 
   for (const Engine& engine : prepared->engines()) {
-    const std::string suffix = "/" + engine.name;
+    const std::string suffix = "/" + benchgym::SizeLabel(engine.size) + "/" + engine.name;
     benchmark::RegisterBenchmark(("OpenHistoryFirstLoad" + suffix).c_str(), OpenHistoryFirstLoad, engine)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

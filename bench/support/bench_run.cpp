@@ -18,19 +18,25 @@ QString g_connectedAlias;
 
 } // namespace
 
-BenchEngines::BenchEngines(const GymSize& size) {
-  engines_.push_back({"SQLite", PrepareSqliteGym(size)});
+BenchEngines::BenchEngines(const std::vector<GymSize>& sizes) {
   std::optional<PgServer> server = PgServerFromEnvironment();
-  try {
-    if (!server) {
-      const int ownPort = qEnvironmentVariableIntValue("QELDB_BENCH_PG_OWN_PORT");
-      ownServer_ = std::make_unique<ThrowawayPostgres>(BenchFolder() + QStringLiteral("/postgres"),
-                                                       ownPort > 0 ? ownPort : 55499);
-      server = ownServer_->server();
+  bool postgres = true;
+  for (const GymSize& size : sizes) {
+    engines_.push_back({"SQLite", PrepareSqliteGym(size), size});
+    if (!postgres)
+      continue;
+    try {
+      if (!server) {
+        const int ownPort = qEnvironmentVariableIntValue("QELDB_BENCH_PG_OWN_PORT");
+        ownServer_ = std::make_unique<ThrowawayPostgres>(BenchFolder() + QStringLiteral("/postgres"),
+                                                         ownPort > 0 ? ownPort : 55499);
+        server = ownServer_->server();
+      }
+      engines_.push_back({"PostgreSQL", PreparePostgresGym(size, *server), size});
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
+      postgres = false;
     }
-    engines_.push_back({"PostgreSQL", PreparePostgresGym(size, *server)});
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "PostgreSQL gym not available, measuring SQLite only: %s\n", error.what());
   }
 }
 
@@ -54,6 +60,15 @@ GymSize GymSizeFromEnvironment() {
   if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
     size.years = years;
   return size;
+}
+
+bool GymSizeAskedFor() {
+  return qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS") > 0 ||
+         qEnvironmentVariableIntValue("QELDB_BENCH_YEARS") > 0;
+}
+
+std::string SizeLabel(const GymSize& size) {
+  return std::to_string(size.persons) + "x" + std::to_string(size.years) + "y";
 }
 
 TDMForm& ConnectTo(const Engine& engine, bool fresh) {

@@ -22,15 +22,18 @@ using Clock = std::chrono::steady_clock;
 struct Engine {
   std::string name; // "SQLite" or "PostgreSQL", the suffix of the benchmark names
   platform::DbAlias alias;
+  GymSize size; // of the gym the alias holds
 };
 
 // The engines of this run, and the throwaway PostgreSQL cluster when the run started one.
 class BenchEngines {
 public:
-  // SQLite always (throws when its gym cannot be had); PostgreSQL on the server that
-  // QELDB_BENCH_PG_* or QELDB_TEST_PG_* name, else on a throwaway cluster in <bench folder>/postgres
-  // on the port QELDB_BENCH_PG_OWN_PORT (default 55499). When no PostgreSQL can be had, SQLite alone.
-  explicit BenchEngines(const GymSize& size);
+  // For each size, SQLite always (throws when its gym cannot be had) and PostgreSQL on the server
+  // that QELDB_BENCH_PG_* or QELDB_TEST_PG_* name, else on a throwaway cluster in
+  // <bench folder>/postgres on the port QELDB_BENCH_PG_OWN_PORT (default 55499). When no PostgreSQL
+  // can be had, SQLite alone. Engines come size by size, SQLite first.
+  explicit BenchEngines(const GymSize& size) : BenchEngines(std::vector<GymSize>{size}) {}
+  explicit BenchEngines(const std::vector<GymSize>& sizes);
   ~BenchEngines();
   const std::vector<Engine>& engines() const { return engines_; }
 
@@ -45,6 +48,10 @@ QString UseBenchFolder();
 
 // The standard gym, or the size QELDB_BENCH_PERSONS / QELDB_BENCH_YEARS ask for.
 GymSize GymSizeFromEnvironment();
+// Whether QELDB_BENCH_PERSONS or QELDB_BENCH_YEARS asks for a size.
+bool GymSizeAskedFor();
+// "<persons>x<years>y", to tell benchmarks on gyms of several sizes apart.
+std::string SizeLabel(const GymSize& size);
 
 // The one data module of the run (the global DMForm), connected to the engine. `fresh` opens a new
 // connection even when the engine is the one connected, so it starts with an empty page cache.

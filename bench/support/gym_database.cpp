@@ -27,12 +27,15 @@ constexpr const char* kSetupConnection = "bench_gym_setup";
 
 // Each gym size has a database of its own on the server, so a five-year and a ten-year gym can be
 // measured in turn without regenerating either. The name is made of numbers only.
-QString pgDatabase(const GymSize& size) {
+// The same for the aliases, so one run can measure gyms of several sizes.
+QString sizeSuffix(const GymSize& size) {
   const GymSize standard;
   if (size.persons == standard.persons && size.groups == standard.groups && size.years == standard.years)
-    return QStringLiteral("qeldb_bench_gym");
-  return QStringLiteral("qeldb_bench_gym_%1_%2_%3").arg(size.persons).arg(size.groups).arg(size.years);
+    return QString();
+  return QStringLiteral("_%1_%2_%3").arg(size.persons).arg(size.groups).arg(size.years);
 }
+
+QString pgDatabase(const GymSize& size) { return QStringLiteral("qeldb_bench_gym") + sizeSuffix(size); }
 
 void say(const QString& line) {
   std::fprintf(stderr, "[gym] %s\n", qPrintable(line));
@@ -207,9 +210,9 @@ double secondsSince(std::chrono::steady_clock::time_point started) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-platform::DbAlias pgAlias(const PgServer& server, const QString& database) {
+platform::DbAlias pgAlias(const PgServer& server, const QString& database, const QString& name) {
   platform::DbAlias alias;
-  alias.name = QStringLiteral("QelBenchPostgres");
+  alias.name = name;
   alias.engine = platform::DbEngine::PostgreSQL;
   alias.host = server.host;
   alias.port = server.port;
@@ -300,7 +303,7 @@ static void ensureMachineUsage(const platform::DbAlias& alias, const QString& us
 
 platform::DbAlias PrepareSqliteGym(const GymSize& size) {
   platform::DbAlias alias;
-  alias.name = QStringLiteral("QelBenchSqlite");
+  alias.name = QStringLiteral("QelBenchSqlite") + sizeSuffix(size);
   alias.engine = platform::DbEngine::SQLite;
   alias.path =
       BenchFolder() + QStringLiteral("/gym-%1.sqlite").arg(QString::fromStdString(GymVersionTag(size)));
@@ -328,8 +331,10 @@ platform::DbAlias PreparePostgresGym(const GymSize& size, const PgServer& server
   if (!server.password.isEmpty())
     qputenv("PGPASSWORD", server.password.toUtf8());
   const QString database = pgDatabase(size);
-  const platform::DbAlias alias = pgAlias(server, database);
-  const platform::DbAlias admin = pgAlias(server, QStringLiteral("postgres"));
+  const platform::DbAlias alias =
+      pgAlias(server, database, QStringLiteral("QelBenchPostgres") + sizeSuffix(size));
+  const platform::DbAlias admin =
+      pgAlias(server, QStringLiteral("postgres"), QStringLiteral("QelBenchPostgres"));
   const QString wanted = QString::fromStdString(GymVersionTag(size));
   bool ready = false;
   withSetupConnection(admin, server.user, server.password, [&](const QSqlDatabase& db) {

@@ -792,8 +792,12 @@ void TTrainingHistoryForm::FillProgressReport() {
   PR_VisitFromComboBox->clear();
   PR_VisitToComboBox->clear();
   for (const auto& [visitID, value] : values) {
-    const VisitData* visit = FindVisit(*history_, visitID);
-    const QString text = visit ? visitText(*visit) : QStringLiteral("Id %1").arg(visitID);
+    // The tree has made every visit's entry: no search through the history for each one.
+    const auto made = visitTexts_.find(visitID);
+    const VisitData* visit = made != visitTexts_.end() ? nullptr : FindVisit(*history_, visitID);
+    const QString text = made != visitTexts_.end() ? made->second
+                         : visit                   ? visitText(*visit)
+                                                   : QStringLiteral("Id %1").arg(visitID);
     if (visitID <= to)
       PR_VisitFromComboBox->addItem(text, visitID);
     if (visitID >= from)
