@@ -467,6 +467,9 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
       labelledCombo(visitGrid, 0, QStringLiteral("First:"), QStringLiteral("TV_FirstComboBox"));
   TV_SecondComboBox =
       labelledCombo(visitGrid, 1, QStringLiteral("Second:"), QStringLiteral("TV_SecondComboBox"));
+  // Both lists hold the same visits and share the grid's column: measuring the first one's entries
+  // sizes both, which spares measuring every visit's entry twice.
+  TV_SecondComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   top->addWidget(visits);
   auto* subject = new QGroupBox(QStringLiteral(" Subject to Compare  "));
   subject->setObjectName(QStringLiteral("FL_GraphOptionsGroupBox"));
