@@ -2,6 +2,7 @@
 
 #include "core/config/registryprefs.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <optional>
@@ -183,10 +184,39 @@ void SetDateSeparator(QChar separator) {
   }
 }
 
+namespace {
+
+// The converted pattern depends on the pattern, the date separator, the short date format (nested
+// by some letters) and the locale; lists of dates convert the same one or two patterns again and
+// again, so the last conversions are kept while those stay the same.
+const QString& ConvertedPattern(const QString& pattern) {
+  struct Conversions {
+    QChar separator;
+    QString shortDateFormat;
+    QLocale locale;
+    QHash<QString, QString> byPattern;
+  };
+  thread_local Conversions kept;
+  const QChar separator = DateSeparator();
+  const QString shortDateFormat = ShortDateFormat();
+  const QLocale locale;
+  if (kept.separator != separator || kept.shortDateFormat != shortDateFormat || !(kept.locale == locale) ||
+      kept.byPattern.size() > 16) {
+    kept.byPattern.clear();
+    kept.separator = separator;
+    kept.shortDateFormat = shortDateFormat;
+    kept.locale = locale;
+  }
+  auto converted = kept.byPattern.find(pattern);
+  if (converted == kept.byPattern.end())
+    converted = kept.byPattern.insert(pattern, PatternConverter().convert(pattern, 0));
+  return *converted;
+}
+
+} // namespace
+
 QString FormatDateTime(const QString& pattern, const QDateTime& value) {
-  return QLocale()
-      .toString(value, PatternConverter().convert(pattern, 0))
-      .replace(kQuoteStandIn, QLatin1Char('\''));
+  return QLocale().toString(value, ConvertedPattern(pattern)).replace(kQuoteStandIn, QLatin1Char('\''));
 }
 
 QString DateToStr(const QDate& date) {

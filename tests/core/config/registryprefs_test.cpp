@@ -401,4 +401,20 @@ TEST_F(DBToolsTest, DatesFollowTheRegistryDateFormat) {
   EXPECT_EQ(TimeToStr(evening), QStringLiteral("18:30:05"));
 }
 
+TEST_F(DBToolsTest, ASeparatorOrFormatChangedBetweenTwoDatesIsSeenByTheNextOne) {
+  const platform::TDateTime evening = platform::EncodeDate(2026, 12, 17) + platform::EncodeTime(18, 30, 5);
+  SetDateSeparator(QLatin1Char('/'));
+  EXPECT_EQ(DateTimeToStr(evening), QStringLiteral("2026/12/17 18:30:05"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), platform::toQDateTime(evening)),
+            QStringLiteral("2026/12/17"));
+  SetDateSeparator(QLatin1Char('.'));
+  EXPECT_EQ(DateTimeToStr(evening), QStringLiteral("2026.12.17 18:30:05"));
+  g_DateFormat = QStringLiteral("d/M/yy");
+  EXPECT_EQ(DateTimeToStr(evening), QStringLiteral("17.12.26 18:30:05"));
+  // The short date format nested in another pattern follows it too.
+  EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), platform::toQDateTime(evening)),
+            QStringLiteral("17.12.26"));
+  SetDateSeparator(QChar());
+}
+
 } // namespace
