@@ -1,5 +1,7 @@
 #include "core/training/historycharts.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -94,9 +96,13 @@ QString VisitEntryText(const VisitData& visit) {
 namespace {
 
 template <class Container> QStringList sortedNames(const Container& exercises) {
-  std::set<QByteArray> names; // byte comparison, as the lists have always been sorted
+  // A long history repeats a handful of names thousands of times: each distinct one is converted once.
+  QSet<QString> distinct;
   for (const auto& exercise : exercises)
-    names.insert(exercise.Name.toUtf8());
+    distinct.insert(exercise.Name);
+  std::set<QByteArray> names; // byte comparison, as the lists have always been sorted
+  for (const QString& name : distinct)
+    names.insert(name.toUtf8());
   QStringList result;
   for (const QByteArray& name : names)
     result.append(QString::fromUtf8(name));

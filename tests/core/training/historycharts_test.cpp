@@ -316,6 +316,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Range,
                                            RangeCase{"NotANumber", NAN, 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ExerciseNames, EachNameOnceInByteOrder) {
+  MadeHistory history;
+  const QString names[] = {QStringLiteral("Zercher Squat"), QStringLiteral("Äijä Row"),
+                           QStringLiteral("Bench"), QStringLiteral("Zercher Squat")};
+  for (int v = 0; v < 30; ++v) {
+    VisitData& visit = history.AddVisit(v + 1, EncodeDate(2026, 1, 1) + v);
+    for (int n = 0; n < 4; ++n)
+      history.AddExercise(visit, names[n], {{20, 10, 120}},
+                          n == 1 ? std::vector<std::pair<int, int>>{}
+                                 : std::vector<std::pair<int, int>>{{20, 10}});
+  }
+  // "Ä" is two bytes above every ASCII letter in UTF-8, so it sorts after "Z".
+  EXPECT_EQ(PlannedExerciseNames(*history), QStringList({"Bench", "Zercher Squat", "Äijä Row"}));
+  EXPECT_EQ(PerformedExerciseNames(*history), QStringList({"Bench", "Zercher Squat"}));
+}
+
 TEST(Labels, RepeatedKeysBecomeUnique) {
   EXPECT_EQ(UniqueLabels({"A", "B", "A", "A (2)", "A"}),
             QStringList({"A", "B", "A (2)", "A (2) (2)", "A (3)"}));
