@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -99,6 +100,25 @@ QTreeWidget* listView(const QString& name, const QStringList& columns, const QLi
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return list;
+}
+
+// Appends the visits' entries (text, visit ID as item data) to the box in one insertion: a long
+// history's list would otherwise be announced to the box row by row.
+void addVisitEntries(QComboBox* combo, const QList<std::pair<QString, int>>& entries) {
+  auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+  if (!model) {
+    for (const auto& [text, visitID] : entries)
+      combo->addItem(text, visitID);
+    return;
+  }
+  QList<QStandardItem*> items;
+  items.reserve(entries.size());
+  for (const auto& [text, visitID] : entries) {
+    auto* item = new QStandardItem(text);
+    item->setData(visitID, Qt::UserRole);
+    items.append(item);
+  }
+  model->invisibleRootItem()->appendRows(items);
 }
 
 // Draws each calendar cell by the pure rule of its place, text and focus.
@@ -794,6 +814,7 @@ void TTrainingHistoryForm::FillProgressReport() {
   // From never offers a visit after To, nor To one before From.
   PR_VisitFromComboBox->clear();
   PR_VisitToComboBox->clear();
+  QList<std::pair<QString, int>> fromEntries, toEntries;
   for (const auto& [visitID, value] : values) {
     // The tree has made every visit's entry: no search through the history for each one.
     const auto made = visitTexts_.find(visitID);
@@ -802,10 +823,12 @@ void TTrainingHistoryForm::FillProgressReport() {
                          : visit                   ? visitText(*visit)
                                                    : QStringLiteral("Id %1").arg(visitID);
     if (visitID <= to)
-      PR_VisitFromComboBox->addItem(text, visitID);
+      fromEntries.append({text, visitID});
     if (visitID >= from)
-      PR_VisitToComboBox->addItem(text, visitID);
+      toEntries.append({text, visitID});
   }
+  addVisitEntries(PR_VisitFromComboBox, fromEntries);
+  addVisitEntries(PR_VisitToComboBox, toEntries);
   PR_VisitFromComboBox->setCurrentIndex(PR_VisitFromComboBox->findData(from));
   PR_VisitToComboBox->setCurrentIndex(PR_VisitToComboBox->findData(to));
   filling_ = false;
@@ -838,11 +861,11 @@ void TTrainingHistoryForm::FillTwoVisitsComparison() {
     filling_ = true;
     TV_FirstComboBox->clear();
     TV_SecondComboBox->clear();
-    for (const VisitData* visit : VisitsWithPerformedExercises(*history_)) {
-      const QString& text = visitText(*visit);
-      TV_FirstComboBox->addItem(text, visit->VisitID);
-      TV_SecondComboBox->addItem(text, visit->VisitID);
-    }
+    QList<std::pair<QString, int>> entries;
+    for (const VisitData* visit : VisitsWithPerformedExercises(*history_))
+      entries.append({visitText(*visit), visit->VisitID});
+    addVisitEntries(TV_FirstComboBox, entries);
+    addVisitEntries(TV_SecondComboBox, entries);
     TV_FirstComboBox->setCurrentIndex(TV_FirstComboBox->count() > 0 ? 0 : -1);
     TV_SecondComboBox->setCurrentIndex(TV_SecondComboBox->count() - 1);
     filling_ = false;
