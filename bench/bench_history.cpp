@@ -58,25 +58,24 @@ Opening openAndPaint(const QString& personID, int& visits) {
   return opening;
 }
 
-// Every row the window shows, read by key: visits, strength exercises with their sets, bike exercises.
-void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
-  static const char* const byCard[] = {
-      "SELECT * FROM Visits WHERE CardID = :c",
-      "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-      "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
-      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-      "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-      "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
-      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-  };
-  for (const char* statement : byCard) {
-    platform::DbQuery query(db);
-    query.prepare(statement).bind(":c", cardID).exec();
-    benchmark::DoNotOptimize(Drain(query));
-  }
+// The member's bike exercises, read by key: the window shows them beside the visits.
+void bikeReads(const QSqlDatabase& db, const QString& personID) {
   platform::DbQuery bikes(db);
   bikes.prepare("SELECT * FROM ExercCM WHERE PersonID = :p").bind(":p", personID).exec();
   benchmark::DoNotOptimize(Drain(bikes));
+}
+
+// The floor: every row the window shows, read by key from the visit tables (visits, strength
+// exercises with their sets, bike exercises).
+void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
+  benchgym::ReadMemberTableRows(db, cardID);
+  bikeReads(db, personID);
+}
+
+// The same rows as the history reads them now: the member's rows of the visit summary, and the bikes.
+void summaryReads(const QSqlDatabase& db, const QString& personID, int cardID) {
+  benchgym::ReadMemberSummaryRows(db, cardID);
+  bikeReads(db, personID);
 }
 
 // The member of the gym with the most visits (the first of equals).
@@ -90,7 +89,8 @@ int busiestPerson(TDMForm& dm, const GymSize& size) {
   return 0;
 }
 
-void report(benchmark::State& state, const Opening& opTotal, double floorTotal, int visits) {
+void report(benchmark::State& state, const Opening& opTotal, double floorTotal, double summaryTotal,
+            int visits) {
   const double n = double(state.iterations());
   state.counters["op_ms"] = 1000 * opTotal.total() / n;
   state.counters["read_ms"] = 1000 * opTotal.read / n;
@@ -98,6 +98,7 @@ void report(benchmark::State& state, const Opening& opTotal, double floorTotal, 
   state.counters["paint_ms"] = 1000 * opTotal.paint / n;
   state.counters["floor_ms"] = 1000 * floorTotal / n;
   state.counters["ratio"] = floorTotal > 0 ? opTotal.total() / floorTotal : 0;
+  state.counters["summary_ms"] = 1000 * summaryTotal / n;
   state.counters["visits"] = visits;
 }
 
@@ -109,24 +110,27 @@ void OpenHistoryRepeated(benchmark::State& state, const Engine& engine) {
   int visits = 0;
   openAndPaint(personID, visits); // the member's rows in the caches
   Opening opTotal;
-  double floorTotal = 0;
+  double floorTotal = 0, summaryTotal = 0;
   for (auto _ : state) {
     const Opening opening = openAndPaint(personID, visits);
     state.SetIterationTime(opening.total());
     opTotal += opening;
-    const auto floorStarted = Clock::now();
+    auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), personID, cardID);
     floorTotal += SecondsSince(floorStarted);
+    floorStarted = Clock::now();
+    summaryReads(dm.QELDatabase(), personID, cardID);
+    summaryTotal += SecondsSince(floorStarted);
   }
-  report(state, opTotal, floorTotal, visits);
+  report(state, opTotal, floorTotal, summaryTotal, visits);
 }
 
 void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
-  // Each iteration: a new connection, and two members not read before in this run (one for the
-  // window, one for the floor, so neither warms the other's rows).
+  // Each iteration: a new connection, and three members not read before in this run (one for the
+  // window, one for each floor, so none warms another's rows).
   static int nextPerson = 1;
   Opening opTotal;
-  double floorTotal = 0;
+  double floorTotal = 0, summaryTotal = 0;
   int visits = 0;
   for (auto _ : state) {
     TDMForm& dm = ConnectTo(engine, true);
@@ -139,8 +143,13 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
     const auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), benchgym::PersonID(floorPerson), benchgym::CardIDOf(floorPerson));
     floorTotal += SecondsSince(floorStarted);
+    ConnectTo(engine, true);
+    const int summaryPerson = nextPerson++ % engine.size.persons;
+    const auto summaryStarted = Clock::now();
+    summaryReads(dm.QELDatabase(), benchgym::PersonID(summaryPerson), benchgym::CardIDOf(summaryPerson));
+    summaryTotal += SecondsSince(summaryStarted);
   }
-  report(state, opTotal, floorTotal, visits);
+  report(state, opTotal, floorTotal, summaryTotal, visits);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "core/data/dmform.h"
-#include "core/data/schema.h"
 #include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
 
@@ -160,40 +159,6 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
     dm.DeleteVisit(visitID);
 }
 
-// The member's rows of the visit tables that a history read from the tables would return: Visits,
-// ExercC, ExercCSets, ExercP, ExercPSets by key.
-void readMemberTableRows(const QSqlDatabase& db, int cardID) {
-  static const char* const statements[] = {
-      "SELECT * FROM Visits WHERE CardID = :c",
-      "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-      "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
-      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-      "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
-      "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
-      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
-  };
-  for (const char* statement : statements) {
-    platform::DbQuery query(db);
-    query.prepare(statement).bind(":c", cardID).exec();
-    benchmark::DoNotOptimize(Drain(query));
-  }
-}
-
-// The member's rows of the visit history summary, every column, by its key.
-void readMemberSummaryRows(const QSqlDatabase& db, int cardID) {
-  platform::DbQuery query(db);
-  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
-    query.prepare("SELECT * FROM VisitHist WHERE CardID = :c ORDER BY VisitID").bind(":c", cardID).exec();
-  } else {
-    const qint64 first = qint64(cardID) * Schema::kVisitHistoryCardSpan;
-    query.prepare("SELECT * FROM VisitHist WHERE HistKey BETWEEN :f AND :l ORDER BY HistKey")
-        .bind(":f", first)
-        .bind(":l", first + Schema::kVisitHistoryCardSpan - 1)
-        .exec();
-  }
-  benchmark::DoNotOptimize(Drain(query));
-}
-
 MemberCard memberCard(int person) {
   MemberCard card;
   card.PersonID = benchgym::PersonID(person);
@@ -209,7 +174,7 @@ void LoadCardVisits(benchmark::State& state, const Engine& engine) {
   double tablesSeconds = 0;
   for (int run = 0; run < 3; ++run) {
     const auto started = Clock::now();
-    readMemberTableRows(db, card.CardID);
+    benchgym::ReadMemberTableRows(db, card.CardID);
     if (run > 0)
       tablesSeconds += SecondsSince(started) / 2;
   }
@@ -224,7 +189,7 @@ void LoadCardVisits(benchmark::State& state, const Engine& engine) {
         loadedVisits = visits.size();
         loadedExercises = planned.size();
       },
-      [&] { readMemberSummaryRows(db, card.CardID); });
+      [&] { benchgym::ReadMemberSummaryRows(db, card.CardID); });
   state.counters["visits"] = double(loadedVisits);
   state.counters["exercises"] = double(loadedExercises);
   state.counters["tables_ms"] = 1000 * tablesSeconds;
@@ -252,7 +217,7 @@ void LoadCardVisitsFirstLoad(benchmark::State& state, const Engine& engine) {
     loadedVisits = visits.size();
     ConnectTo(engine, true);
     const auto floorStarted = Clock::now();
-    readMemberSummaryRows(dm.QELDatabase(), floorCard);
+    benchgym::ReadMemberSummaryRows(dm.QELDatabase(), floorCard);
     floorTotal += SecondsSince(floorStarted);
   }
   const double n = double(state.iterations());

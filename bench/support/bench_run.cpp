@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <exception>
 
 #include "core/data/dmform.h"
+#include "core/data/schema.h"
 
 namespace benchgym {
 
@@ -103,6 +106,37 @@ long long Drain(platform::DbQuery& query) {
     for (int c = 0; c < columns; ++c)
       values += query.value(c).isNull() ? 0 : 1;
   return values;
+}
+
+void ReadMemberTableRows(const QSqlDatabase& db, int cardID) {
+  static const char* const statements[] = {
+      "SELECT * FROM Visits WHERE CardID = :c",
+      "SELECT * FROM ExercC WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+      "SELECT * FROM ExercCSets WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID IN "
+      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+      "SELECT * FROM ExercP WHERE VisitID IN (SELECT VisitID FROM Visits WHERE CardID = :c)",
+      "SELECT * FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID IN "
+      "(SELECT VisitID FROM Visits WHERE CardID = :c))",
+  };
+  for (const char* statement : statements) {
+    platform::DbQuery query(db);
+    query.prepare(statement).bind(":c", cardID).exec();
+    benchmark::DoNotOptimize(Drain(query));
+  }
+}
+
+void ReadMemberSummaryRows(const QSqlDatabase& db, int cardID) {
+  platform::DbQuery query(db);
+  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
+    query.prepare("SELECT * FROM VisitHist WHERE CardID = :c ORDER BY VisitID").bind(":c", cardID).exec();
+  } else {
+    const qint64 first = qint64(cardID) * Schema::kVisitHistoryCardSpan;
+    query.prepare("SELECT * FROM VisitHist WHERE HistKey BETWEEN :f AND :l ORDER BY HistKey")
+        .bind(":f", first)
+        .bind(":l", first + Schema::kVisitHistoryCardSpan - 1)
+        .exec();
+  }
+  benchmark::DoNotOptimize(Drain(query));
 }
 
 } // namespace benchgym

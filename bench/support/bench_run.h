@@ -64,4 +64,10 @@ double SecondsSince(Clock::time_point start);
 // Reads every value of every row, as a caller that uses the rows would; returns the non-NULL values.
 long long Drain(platform::DbQuery& query);
 
+// The floors of a member's history, read plainly by key: the member's rows of the visit tables
+// (Visits, ExercC, ExercCSets, ExercP, ExercPSets), as a history read from the tables would return
+// them, and the member's rows of the visit history summary, every column.
+void ReadMemberTableRows(const QSqlDatabase& db, int cardID);
+void ReadMemberSummaryRows(const QSqlDatabase& db, int cardID);
+
 } // namespace benchgym
