@@ -6,7 +6,12 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "core/card/cardcontrol.h"
+#include "support/card_samples.h"
 #include "support/test_env.h"
 
 namespace e2e {
@@ -29,5 +34,19 @@ void UseTestPcscd();
     }                                                                                                        \
     ::e2e::UseTestPcscd();                                                                                   \
   } while (false)
+
+// Keeps every (state, error) pair the card control reports, in order.
+class CardReportLogger : public CardOperationObserver {
+public:
+  explicit CardReportLogger(std::shared_ptr<std::vector<testsupport::CardReport>> log)
+      : log_(std::move(log)) {}
+  void Update(CardOperationControl* control) override {
+    auto* card = static_cast<CardControl*>(control);
+    log_->emplace_back(card->GetState(), card->GetError());
+  }
+
+private:
+  std::shared_ptr<std::vector<testsupport::CardReport>> log_;
+};
 
 } // namespace e2e

@@ -41,18 +41,6 @@ using trgym::kPerson;
 
 bool WaitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10s); }
 
-class LogObserver : public CardOperationObserver {
-public:
-  explicit LogObserver(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void Update(CardOperationControl* control) override {
-    auto* card = static_cast<CardControl*>(control);
-    log_->emplace_back(card->GetState(), card->GetError());
-  }
-
-private:
-  std::shared_ptr<Log> log_;
-};
-
 class TrainingCardWriteEndToEndTest : public trgym::GymFixture {
 protected:
   void SetUp() override {
@@ -64,7 +52,7 @@ protected:
     CardControlOptions options;
     options.statusWait = 200ms;
     options.isCtrlHeld = [this] { return ctrlHeld_; };
-    CardControl::Create(std::move(options))->AddObserver(new LogObserver(log_));
+    CardControl::Create(std::move(options))->AddObserver(new e2e::CardReportLogger(log_));
     ASSERT_TRUE(WaitUntil([&] {
       return Reported({S::NoCardInReader, E::None});
     })) << DescribeCardReports(*log_);

@@ -46,18 +46,6 @@ using trgym::kPerson;
 
 bool WaitUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done, 10s); }
 
-class LogObserver : public CardOperationObserver {
-public:
-  explicit LogObserver(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void Update(CardOperationControl* control) override {
-    auto* card = static_cast<CardControl*>(control);
-    log_->emplace_back(card->GetState(), card->GetError());
-  }
-
-private:
-  std::shared_ptr<Log> log_;
-};
-
 Bytes PerformedRecord(const Training_Exercise& exercise) {
   Bytes record(CardPerformedRecordSize);
   EXPECT_TRUE(exercise.WriteCardRecord(record));
@@ -94,7 +82,7 @@ protected:
     window_->resize(1100, 760);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    CardControl::Instance()->AddObserver(new LogObserver(log_));
+    CardControl::Instance()->AddObserver(new e2e::CardReportLogger(log_));
     ASSERT_TRUE(WaitUntil([&] {
       return Reported({S::NoCardInReader, E::None});
     })) << DescribeCardReports(*log_);
