@@ -103,13 +103,7 @@ void prepareUsedDatabase() {
   TDMForm dm;
   DMForm = &dm;
   dm.ConnectToAlias(QStringLiteral("QelDB"));
-  User admin;
-  admin.UserName = QStringLiteral("admin");
-  admin.ID = QStringLiteral("ADMINAAA");
-  admin.AccessLevel = AccessLevel::Administrator;
-  UsersManager::SetPassword(admin, QStringLiteral("pw"));
-  EXPECT_TRUE(UsersManager::Instance().AddUser(admin));
-  EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
+  uitest::AddAdministratorAndExercise(dm);
   DMForm = nullptr;
 }
 

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "core/config/registryprefs.h"
+#include "core/data/dmform.h"
 #include "core/data/schema.h"
+#include "core/data/users.h"
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -59,6 +61,16 @@ void CreateDefaultDatabase() {
   platform::Registry registry(platform::RegistryScope::Machine);
   ASSERT_TRUE(registry.openKey(DatabaseRegistryKey, true));
   registry.writeString(QStringLiteral("OptionalAlias"), alias.name);
+}
+
+void AddAdministratorAndExercise(TDMForm& dm) {
+  User admin;
+  admin.UserName = QStringLiteral("admin");
+  admin.ID = QStringLiteral("ADMINAAA");
+  admin.AccessLevel = AccessLevel::Administrator;
+  UsersManager::SetPassword(admin, QStringLiteral("pw"));
+  EXPECT_TRUE(UsersManager::Instance().AddUser(admin));
+  EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
 }
 
 } // namespace uitest

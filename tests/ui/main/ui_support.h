@@ -6,12 +6,17 @@
 #include "support/screenshots.h"
 
 class QWidget;
+class TDMForm;
 
 namespace uitest {
 
 // A database of the current schema with the shipped machine catalogue in the test's data
 // folder, registered as the alias "QelDB" and made the preferred one.
 void CreateDefaultDatabase();
+
+// What a database in use has: the administrator "admin" (password "pw", person ADMINAAA) and the
+// defined exercise "Leg Press", so a main window's start-up checks go straight to the login.
+void AddAdministratorAndExercise(TDMForm& dm);
 
 // A card control on the scripted PC/SC service with one reader that reports itself empty, and a
 // short status wait.

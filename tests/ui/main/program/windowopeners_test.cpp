@@ -87,13 +87,7 @@ protected:
     TDMForm dm;
     DMForm = &dm;
     dm.ConnectToAlias(QStringLiteral("QelDB"));
-    User admin;
-    admin.UserName = QStringLiteral("admin");
-    admin.ID = QStringLiteral("ADMINAAA");
-    admin.AccessLevel = AccessLevel::Administrator;
-    UsersManager::SetPassword(admin, QStringLiteral("pw"));
-    EXPECT_TRUE(UsersManager::Instance().AddUser(admin));
-    EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
+    uitest::AddAdministratorAndExercise(dm);
     MemberCard ville =
         testsupport::StoreHistoryMember(dm, kVille, QStringLiteral("Ville"), QStringLiteral("Virtanen"));
     MemberCard liisa =
