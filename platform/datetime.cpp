@@ -1,7 +1,12 @@
 #include "platform/datetime.h"
 
+#include <QByteArray>
+#include <QTimeZone>
+
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -37,15 +42,100 @@ TDateTime toTDateTime(const QDateTime& value) {
 
 QDate toQDate(TDateTime value) { return dateTimeEpoch().addDays(static_cast<qint64>(std::trunc(value))); }
 
-QDateTime toQDateTime(TDateTime value) {
-  const QDate date = toQDate(value);
+namespace {
+
+QTime timeOfDay(TDateTime value) {
   const double fraction = std::fabs(value - std::trunc(value));
   qint64 msec = std::llround(fraction * kMsecPerDay);
   if (msec >= kMsecPerDay) {
     msec = kMsecPerDay - 1;
   }
-  return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msec)));
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msec));
 }
+
+// The days of one year on which the local clock changes, as the system's zone data says; `known` is
+// false where the zone data cannot be trusted to agree with the local time the C library gives.
+struct YearChanges {
+  bool known = false;
+  std::set<QDate> days;
+};
+
+YearChanges clockChangesOf(int year) {
+  YearChanges changes;
+  const QTimeZone zone = QTimeZone::systemTimeZone();
+  if (!zone.isValid()) {
+    return changes;
+  }
+  // Qt's zone data and the C library's local time must agree on this year, winter and summer, or the
+  // year is resolved value by value.
+  std::set<int> offsets;
+  for (const QDate probe : {QDate(year, 1, 15), QDate(year, 7, 15)}) {
+    const QDateTime local(probe, QTime(12, 0));
+    if (!local.isValid() || local.offsetFromUtc() != zone.offsetFromUtc(local)) {
+      return changes;
+    }
+    offsets.insert(local.offsetFromUtc());
+  }
+  // A zone that cannot list its changes is trusted only when it keeps one offset (UTC, for one).
+  if (!zone.hasTransitions()) {
+    changes.known = offsets.size() == 1;
+    return changes;
+  }
+  const QDateTime from(QDate(year, 1, 1).addDays(-2), QTime(0, 0), Qt::UTC);
+  const QDateTime to(QDate(year, 12, 31).addDays(2), QTime(0, 0), Qt::UTC);
+  for (const QTimeZone::OffsetData& transition : zone.transitions(from, to)) {
+    const int before = zone.offsetFromUtc(transition.atUtc.addMSecs(-1));
+    const int after = transition.offsetFromUtc;
+    for (const int offset : {before, after}) {
+      const QDate day = transition.atUtc.addSecs(offset).date();
+      // A day either side as well: a change near midnight must never be missed.
+      for (int near = -1; near <= 1; ++near) {
+        changes.days.insert(day.addDays(near));
+      }
+    }
+  }
+  changes.known = true;
+  return changes;
+}
+
+} // namespace
+
+bool ClockMayChangeOn(const QDate& date) {
+  if (!date.isValid()) {
+    return true;
+  }
+  // Kept per thread and per zone setting: a process (or a test) that sets TZ sees its own zone.
+  struct Kept {
+    bool zoneSet = false;
+    QByteArray zone;
+    std::map<int, YearChanges> byYear;
+  };
+  thread_local Kept kept;
+  const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+  const QByteArray zone = zoneSet ? qgetenv("TZ") : QByteArray();
+  if (kept.zoneSet != zoneSet || kept.zone != zone) {
+    kept.byYear.clear();
+    kept.zoneSet = zoneSet;
+    kept.zone = zone;
+  }
+  auto year = kept.byYear.find(date.year());
+  if (year == kept.byYear.end()) {
+    year = kept.byYear.emplace(date.year(), clockChangesOf(date.year())).first;
+  }
+  return !year->second.known || year->second.days.count(date) != 0;
+}
+
+WallClock toWallClock(const QDate& date, const QTime& time) {
+  if (!ClockMayChangeOn(date)) {
+    return {date, time};
+  }
+  const QDateTime local(date, time);
+  return {local.date(), local.time()};
+}
+
+WallClock toWallClock(TDateTime value) { return toWallClock(toQDate(value), timeOfDay(value)); }
+
+QDateTime toQDateTime(TDateTime value) { return QDateTime(toQDate(value), timeOfDay(value)); }
 
 TDateTime EncodeDate(int year, int month, int day) { return toTDateTime(QDate(year, month, day)); }
 

@@ -19,6 +19,20 @@ TDateTime toTDateTime(const QDate& value);     // midnight; invalid gives 0
 QDateTime toQDateTime(TDateTime value);        // local time
 QDate toQDate(TDateTime value);                // the date part
 
+// The date and time of day that a local QDateTime(date, time) shows: the same fields, except on a day
+// on which the clock is set forward or back, where the zone moves a time that does not exist.
+struct WallClock {
+  QDate date;
+  QTime time;
+};
+// Lists convert thousands of values: the zone is asked once per year for the days on which the clock
+// changes and only those days are resolved value by value, so the result equals toQDateTime(value)'s
+// date() and time() without a zone lookup per value.
+WallClock toWallClock(TDateTime value);
+WallClock toWallClock(const QDate& date, const QTime& time);
+// Whether the local clock may be set forward or back on `date` (true where the zone cannot tell).
+bool ClockMayChangeOn(const QDate& date);
+
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 TDateTime DateOf(TDateTime value); // the integral (date) part

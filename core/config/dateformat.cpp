@@ -219,22 +219,32 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value) {
   return QLocale().toString(value, ConvertedPattern(pattern)).replace(kQuoteStandIn, QLatin1Char('\''));
 }
 
+namespace {
+
+// The converted patterns hold no time-zone field, so a date and time shown on the local clock format
+// the same as a UTC value with the same fields, which costs no zone lookup.
+QString FormatWallClock(const QString& pattern, const platform::WallClock& clock) {
+  return FormatDateTime(pattern, QDateTime(clock.date, clock.time, Qt::UTC));
+}
+
+} // namespace
+
 QString DateToStr(const QDate& date) {
-  return FormatDateTime(ShortDateFormat(), QDateTime(date, QTime(0, 0)));
+  return FormatWallClock(ShortDateFormat(), platform::toWallClock(date, QTime(0, 0)));
 }
 
 QString DateToStr(platform::TDateTime value) { return DateToStr(platform::toQDate(value)); }
 
 QString TimeToStr(platform::TDateTime value) {
-  return FormatDateTime(LongTimeFormat(), platform::toQDateTime(value));
+  return FormatWallClock(LongTimeFormat(), platform::toWallClock(value));
 }
 
 QString DateTimeToStr(platform::TDateTime value) {
-  const QDateTime dateTime = platform::toQDateTime(value);
-  const QTime time = dateTime.time();
+  const platform::WallClock clock = platform::toWallClock(value);
+  const QTime time = clock.time;
   if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) {
-    return DateToStr(dateTime.date());
+    return DateToStr(clock.date);
   }
-  return FormatDateTime(ShortDateFormat(), dateTime) + QLatin1Char(' ') +
-         FormatDateTime(LongTimeFormat(), dateTime);
+  return FormatWallClock(ShortDateFormat(), clock) + QLatin1Char(' ') +
+         FormatWallClock(LongTimeFormat(), clock);
 }
