@@ -53,8 +53,11 @@ constexpr int DeleteBit = 4;
 constexpr int PrintBit = 1;
 constexpr int PrintPreviewBit = 32;
 
-// Replaces the view's chart with one built from the model; the view owns the new chart.
+// Replaces the view's chart with one built from the model; the view owns the new chart. A view not
+// made yet (its page never shown) shows the model when it is made.
 void showModel(QChartView* view, const platform::ChartModel& model) {
+  if (!view)
+    return;
   QChart* old = view->chart();
   std::unique_ptr<QChart> chart = platform::buildChart(model);
   // On screen the charts share a tab: little margin, the legend beside the plot.
@@ -421,12 +424,15 @@ QWidget* TTrainingHistoryForm::buildExercisesDoneTab() {
   for (int i = 1; i <= 15; ++i)
     SetComboBox->addItem(QString::number(i));
   layout->addLayout(controls);
-  LoadChart = newChartView(QStringLiteral("LoadChart"), QStringLiteral("Load"));
-  RepsChart = newChartView(QStringLiteral("RepsChart"), QStringLiteral("Repetitions"));
-  HRChart = newChartView(QStringLiteral("HRChart"), QStringLiteral("Heart Rate"));
-  layout->addWidget(LoadChart, 1);
-  layout->addWidget(RepsChart, 1);
-  layout->addWidget(HRChart, 1);
+  layout->addWidget(chartSlot(ExercisesDonePage, &LoadChart, QStringLiteral("LoadChart"),
+                              QStringLiteral("Load"), [this] { return &exercisesDone_.Load; }),
+                    1);
+  layout->addWidget(chartSlot(ExercisesDonePage, &RepsChart, QStringLiteral("RepsChart"),
+                              QStringLiteral("Repetitions"), [this] { return &exercisesDone_.Reps; }),
+                    1);
+  layout->addWidget(chartSlot(ExercisesDonePage, &HRChart, QStringLiteral("HRChart"),
+                              QStringLiteral("Heart Rate"), [this] { return &exercisesDone_.HR; }),
+                    1);
   connect(ExerciseToAnalyzeComboBox, &QComboBox::currentIndexChanged, this, [this] {
     if (filling_)
       return;
@@ -463,12 +469,14 @@ QWidget* TTrainingHistoryForm::buildProgressTab() {
   top->addWidget(visits);
   top->addStretch(1);
   layout->addLayout(top);
-  PRMax_Chart =
-      newChartView(QStringLiteral("PRMax_Chart"), QStringLiteral("Progress Report Graph (max values)"));
-  PRWI_Chart =
-      newChartView(QStringLiteral("PRWI_Chart"), QStringLiteral("Progress Report Graph (Work indicator)"));
-  layout->addWidget(PRMax_Chart, 1);
-  layout->addWidget(PRWI_Chart, 1);
+  layout->addWidget(chartSlot(ProgressPage, &PRMax_Chart, QStringLiteral("PRMax_Chart"),
+                              QStringLiteral("Progress Report Graph (max values)"),
+                              [this] { return &progress_.MaxChart; }),
+                    1);
+  layout->addWidget(chartSlot(ProgressPage, &PRWI_Chart, QStringLiteral("PRWI_Chart"),
+                              QStringLiteral("Progress Report Graph (Work indicator)"),
+                              [this] { return &progress_.WorkChart; }),
+                    1);
   for (QComboBox* combo : {PR_ExercisesComboBox, PR_VisitFromComboBox, PR_VisitToComboBox})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_)
@@ -509,8 +517,9 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
   layout->addLayout(top);
 
   auto* chartRow = new QHBoxLayout;
-  FL_Chart = newChartView(QStringLiteral("FL_Chart"), QStringLiteral("Two Visits Comparison"));
-  FL_Chart->setContextMenuPolicy(Qt::CustomContextMenu);
+  QWidget* comparisonChart =
+      chartSlot(ComparisonPage, &FL_Chart, QStringLiteral("FL_Chart"),
+                QStringLiteral("Two Visits Comparison"), [this] { return &comparison_.Chart; });
   TVC_GraphPopup = new QMenu(this);
   TVC_GraphPopup->setObjectName(QStringLiteral("TVC_GraphPopup"));
   auto* pagingGroup = new QActionGroup(TVC_GraphPopup);
@@ -527,9 +536,7 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
     connect(item, &QAction::triggered, this,
             [this, tag] { TVC_GraphPopupClick(static_cast<ComparisonPaging>(tag)); });
   }
-  connect(FL_Chart, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { TVC_GraphPopup->popup(FL_Chart->mapToGlobal(at)); });
-  chartRow->addWidget(FL_Chart, 1);
+  chartRow->addWidget(comparisonChart, 1);
   TV_UpDown = new QSpinBox;
   TV_UpDown->setObjectName(QStringLiteral("TV_UpDown"));
   TV_UpDown->setAccessibleName(QStringLiteral("First row in view"));
@@ -570,7 +577,9 @@ QWidget* TTrainingHistoryForm::buildMonarkTab() {
       {QStringLiteral("Exercise Name"), QStringLiteral("Number of Sets"), QStringLiteral("Performed Sets")},
       {140, 87, 87});
   exercisesLabel->setBuddy(MonarkExercisesListView);
-  MonarkExerciseChart = newChartView(QStringLiteral("MonarkExerciseChart"), QStringLiteral("Bike exercise"));
+  QWidget* monarkChart =
+      chartSlot(MonarkPage, &MonarkExerciseChart, QStringLiteral("MonarkExerciseChart"),
+                QStringLiteral("Bike exercise"), [this] { return monarkChart_ ? &*monarkChart_ : nullptr; });
   MonarkSetsListView =
       listView(QStringLiteral("MonarkSetsListView"),
                {QStringLiteral("No"), QStringLiteral("Res. Set [watt]"), QStringLiteral("Res. Perf. [watt]"),
@@ -582,7 +591,7 @@ QWidget* TTrainingHistoryForm::buildMonarkTab() {
   layout->addWidget(exercisesLabel, 0, 1);
   layout->addWidget(MonarkVisitsListView, 1, 0);
   layout->addWidget(MonarkExercisesListView, 1, 1);
-  layout->addWidget(MonarkExerciseChart, 2, 0, 1, 2);
+  layout->addWidget(monarkChart, 2, 0, 1, 2);
   layout->addWidget(MonarkSetsListView, 3, 0, 1, 2);
   layout->setRowStretch(2, 3);
   layout->setRowStretch(3, 2);
@@ -650,18 +659,55 @@ void TTrainingHistoryForm::fillPagesInView() {
     return;
   QWidget* outer = MainPageControl->currentWidget();
   if (outer == MonarkTabSheet) {
-    fillPage(MonarkPage);
+    showPage(MonarkPage);
     return;
   }
   if (outer != QelTabSheet)
     return;
   QWidget* inner = QelPageControl->currentWidget();
   if (inner == ExercisesDoneTabSheet)
-    fillPage(ExercisesDonePage);
+    showPage(ExercisesDonePage);
   else if (inner == ProgressReportTabSheet)
-    fillPage(ProgressPage);
+    showPage(ProgressPage);
   else if (inner == TwoVisitsTabSheet)
-    fillPage(ComparisonPage);
+    showPage(ComparisonPage);
+}
+
+void TTrainingHistoryForm::showPage(ChartPage page) {
+  makeChartViews(page);
+  fillPage(page);
+}
+
+QWidget* TTrainingHistoryForm::chartSlot(ChartPage page, QChartView** view, const QString& name,
+                                         const QString& accessibleName,
+                                         std::function<const platform::ChartModel*()> model) {
+  auto* slot = new QWidget;
+  slot->setObjectName(name + QStringLiteral("Slot"));
+  slot->setMinimumSize(200, 150);
+  auto* layout = new QVBoxLayout(slot);
+  layout->setContentsMargins(0, 0, 0, 0);
+  chartSlots_.push_back({page, view, slot, name, accessibleName, std::move(model)});
+  return slot;
+}
+
+void TTrainingHistoryForm::makeChartViews(ChartPage page) {
+  for (const ChartSlot& chart : chartSlots_) {
+    if (chart.page != page || *chart.view)
+      continue;
+    QChartView* view = newChartView(chart.name, chart.accessibleName);
+    *chart.view = view;
+    if (view == FL_Chart) {
+      view->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(view, &QWidget::customContextMenuRequested, this,
+              [this](const QPoint& at) { TVC_GraphPopup->popup(FL_Chart->mapToGlobal(at)); });
+    }
+    chart.slot->layout()->addWidget(view);
+    view->show(); // the slot may be on screen already
+    // A page filled before its views were made (for a report) shows what it was filled with.
+    if (!stalePages_[page])
+      if (const platform::ChartModel* shown = chart.model())
+        showModel(view, *shown);
+  }
 }
 
 void TTrainingHistoryForm::fillPage(ChartPage page) {
@@ -953,7 +999,8 @@ void TTrainingHistoryForm::MonarkExercisesListViewSelectItem() {
   for (const MonarkSetRow& row : data.Rows)
     new QTreeWidgetItem(MonarkSetsListView, {row.No, row.ResistanceSet, row.ResistancePerformed, row.RPM,
                                              row.Time, row.TargetHR, row.AverageMaxHR});
-  showModel(MonarkExerciseChart, data.Chart);
+  monarkChart_ = data.Chart;
+  showModel(MonarkExerciseChart, *monarkChart_);
 }
 
 // --- Texts the reports print -----------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "core/data/users.h"
@@ -142,6 +144,13 @@ private:
   // Fills the chart pages in front that still show an older history (or none yet).
   void fillPagesInView();
   void fillPage(ChartPage page);
+  // The chart views of a page are made when the page is first in view: seven views with their scenes
+  // are a large part of opening the window, and most openings look at one page. Until then a slot
+  // holds each view's place; `model` is what the view shows once made.
+  QWidget* chartSlot(ChartPage page, QChartView** view, const QString& name, const QString& accessibleName,
+                     std::function<const platform::ChartModel*()> model);
+  void makeChartViews(ChartPage page);
+  void showPage(ChartPage page); // the page in view: its views made, then filled if stale
   // A visit's entry in the tree and the lists, made once per showing of the history: the date-time
   // text is costly and each visit appears in up to five places.
   const QString& visitText(const VisitData& visit);
@@ -160,4 +169,14 @@ private:
   // The chart pages not yet filled from the history as it is now, by ChartPage.
   std::array<bool, 4> stalePages_{};
   std::unordered_map<int, QString> visitTexts_;
+  struct ChartSlot {
+    ChartPage page;
+    QChartView** view;
+    QWidget* slot;
+    QString name;
+    QString accessibleName;
+    std::function<const platform::ChartModel*()> model;
+  };
+  std::vector<ChartSlot> chartSlots_;
+  std::optional<platform::ChartModel> monarkChart_; // the bike exercise chart last shown
 };

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,14 @@ TEST_P(HistoryReports, PagesNeverShownPrintTheHistoryAsItIsNow) {
     EXPECT_TRUE(progress.contains(QString::fromUtf8(expected))) << expected;
   EXPECT_FALSE(progress.contains(QStringLiteral("900"))) << "the deleted visit's work indicator";
   EXPECT_TRUE(progress.contains(QStringLiteral("Id %1 : ").arg(visits[1])));
+  EXPECT_EQ(window->PRMax_Chart, nullptr) << "a report reads the page's models, never its views";
+
+  // Shown afterwards, the views show what the report printed.
+  window->QelPageControl->setCurrentWidget(window->ProgressReportTabSheet);
+  ASSERT_NE(window->PRWI_Chart, nullptr);
+  EXPECT_EQ(window->PRWI_Chart->chart()->title(), window->Progress().WorkChart.title);
+  EXPECT_TRUE(window->PRWI_Chart->isVisibleTo(window));
+  EXPECT_FALSE(window->PRWI_Chart->chart()->series().isEmpty());
 }
 
 TEST_P(HistoryReports, CancellingTheChoicePrintsNothing) {

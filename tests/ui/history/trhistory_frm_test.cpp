@@ -2,6 +2,8 @@
 // deletion of visits, opening a visit, and screenshots of every tab with a year of visits.
 #include <gtest/gtest.h>
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -126,6 +128,36 @@ TEST_P(HistoryWindow, ChartPagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen)
   EXPECT_EQ(form->ExercisesDone().Count, 1);
   // The bike exercise belonged to the deleted visit: its page is gone.
   EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->MonarkTabSheet)));
+}
+
+TEST_P(HistoryWindow, ChartViewsAreMadeWhenTheirPageIsFirstShownAndShowWhatItWasFilledWith) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  // Only the comparison, in front on opening, has its view.
+  ASSERT_NE(form->FL_Chart, nullptr);
+  EXPECT_FALSE(form->FL_Chart->chart()->series().isEmpty());
+  EXPECT_EQ(form->LoadChart, nullptr);
+  EXPECT_EQ(form->PRMax_Chart, nullptr);
+  EXPECT_EQ(form->MonarkExerciseChart, nullptr);
+
+  form->QelPageControl->setCurrentWidget(form->ExercisesDoneTabSheet);
+  for (QChartView* view : {form->LoadChart, form->RepsChart, form->HRChart}) {
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(form));
+    EXPECT_FALSE(view->chart()->series().isEmpty());
+  }
+  EXPECT_EQ(form->LoadChart->chart()->title(), form->ExercisesDone().Load.title);
+  EXPECT_EQ(form->HRChart->chart()->title(), form->ExercisesDone().HR.title);
+  EXPECT_EQ(form->PRMax_Chart, nullptr);
+
+  form->QelPageControl->setCurrentWidget(form->ProgressReportTabSheet);
+  ASSERT_NE(form->PRMax_Chart, nullptr);
+  ASSERT_NE(form->PRWI_Chart, nullptr);
+  EXPECT_EQ(form->PRMax_Chart->chart()->title(), form->Progress().MaxChart.title);
+
+  form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
+  ASSERT_NE(form->MonarkExerciseChart, nullptr);
+  EXPECT_FALSE(form->MonarkExerciseChart->chart()->series().isEmpty());
 }
 
 TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {
