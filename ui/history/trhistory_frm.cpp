@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -122,6 +123,19 @@ void addVisitEntries(QComboBox* combo, const QList<std::pair<QString, int>>& ent
     items.append(item);
   }
   model->invisibleRootItem()->appendRows(items);
+}
+
+// Sizes the box to hold `text` whole. The visits' entries share one format ("Id <visit> : <login>"), so
+// the longest of them stands for all: the box need not measure each of a long history's entries.
+void sizeToEntry(QComboBox* combo, const QString& text) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  option.frame = combo->hasFrame();
+  const QFontMetrics metrics = combo->fontMetrics();
+  const QSize contents(metrics.horizontalAdvance(text), std::max(metrics.height(), 14) + 2);
+  combo->setMinimumWidth(
+      combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width());
 }
 
 // Draws each calendar cell by the pure rule of its place, text and focus.
@@ -495,8 +509,9 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
       labelledCombo(visitGrid, 0, QStringLiteral("First:"), QStringLiteral("TV_FirstComboBox"));
   TV_SecondComboBox =
       labelledCombo(visitGrid, 1, QStringLiteral("Second:"), QStringLiteral("TV_SecondComboBox"));
-  // Both lists hold the same visits and share the grid's column: measuring the first one's entries
-  // sizes both, which spares measuring every visit's entry twice.
+  // Both lists hold the same visits and share the grid's column: the first is sized from one entry
+  // when filled (sizeToEntry), and the second takes the column's width.
+  TV_FirstComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   TV_SecondComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   top->addWidget(visits);
   auto* subject = new QGroupBox(QStringLiteral(" Subject to Compare  "));
@@ -908,8 +923,14 @@ void TTrainingHistoryForm::FillTwoVisitsComparison() {
     TV_FirstComboBox->clear();
     TV_SecondComboBox->clear();
     QList<std::pair<QString, int>> entries;
-    for (const VisitData* visit : VisitsWithPerformedExercises(*history_))
-      entries.append({visitText(*visit), visit->VisitID});
+    QString longest;
+    for (const VisitData* visit : VisitsWithPerformedExercises(*history_)) {
+      const QString& text = visitText(*visit);
+      if (text.size() >= longest.size())
+        longest = text;
+      entries.append({text, visit->VisitID});
+    }
+    sizeToEntry(TV_FirstComboBox, longest);
     addVisitEntries(TV_FirstComboBox, entries);
     addVisitEntries(TV_SecondComboBox, entries);
     TV_FirstComboBox->setCurrentIndex(TV_FirstComboBox->count() > 0 ? 0 : -1);

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QListWidget>
@@ -158,6 +159,20 @@ TEST_P(HistoryWindow, ChartViewsAreMadeWhenTheirPageIsFirstShownAndShowWhatItWas
   form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
   ASSERT_NE(form->MonarkExerciseChart, nullptr);
   EXPECT_FALSE(form->MonarkExerciseChart->chart()->series().isEmpty());
+}
+
+TEST_P(HistoryWindow, TheComparedVisitsListsShowEveryEntryWhole) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  Settle();
+  ASSERT_EQ(form->TV_FirstComboBox->count(), 2);
+  const QFontMetrics metrics = form->TV_FirstComboBox->fontMetrics();
+  for (QComboBox* box : {form->TV_FirstComboBox, form->TV_SecondComboBox}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    for (int i = 0; i < box->count(); ++i)
+      EXPECT_GT(box->width(), metrics.horizontalAdvance(box->itemText(i))) << box->itemText(i).toStdString();
+  }
+  EXPECT_EQ(form->TV_SecondComboBox->width(), form->TV_FirstComboBox->width());
 }
 
 TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {
