@@ -33,7 +33,7 @@ namespace DBNodesInfo {
 struct PersonNodeInfo;
 }
 
-// The training specification editor of one person: the member's named training programs, composed
+// The training editor of one person: the member's named training programs, composed
 // exercise by exercise in the exercise grid and set by set in the sets grid, and the member card.
 // One editor exists per person; it keeps the person's ID and finds the person's tree node by it
 // whenever it needs it. Who may change what is decided once, when the pages are filled.

@@ -104,7 +104,7 @@ public:
   bool PrintProgram(bool preview) override;
   bool ExportProgram() override;
 
-  // The program the editor shows (the specification's current one when unset).
+  // The program the editor shows (the member's current program when unset).
   std::function<QelTrProgram*()> shownProgram;
   // The card control that takes the write request (CardControl::Instance when unset).
   std::function<CardOperationControl&()> cardControl;

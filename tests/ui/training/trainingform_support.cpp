@@ -97,16 +97,16 @@ void TrainingFormFixture::StoreCard(const QString& supervisorID) {
 
 void TrainingFormFixture::StoreProgram(const QString& name, bool current) {
   Member member(kPerson, true);
-  TrSpecification specification(member);
-  QelTrProgram* program = specification.GetProgram(name);
-  if (program == nullptr && specification.GetProgramCount() == 1 &&
-      specification.FirstProgram()->State() == ProgramNew) {
-    const QString defaultName = specification.FirstProgram()->Data().Name;
-    ASSERT_TRUE(specification.RenameProgram(defaultName, name));
-    program = specification.GetProgram(name);
+  TrSpecification training(member);
+  QelTrProgram* program = training.GetProgram(name);
+  if (program == nullptr && training.GetProgramCount() == 1 &&
+      training.FirstProgram()->State() == ProgramNew) {
+    const QString defaultName = training.FirstProgram()->Data().Name;
+    ASSERT_TRUE(training.RenameProgram(defaultName, name));
+    program = training.GetProgram(name);
   }
   if (program == nullptr)
-    program = specification.AddProgram(name);
+    program = training.AddProgram(name);
   ASSERT_NE(program, nullptr);
   for (const auto& exercise : program->Exercises()) {
     exercise->active = exercise->name != QStringLiteral("Lat Pull") ? 1 : 0;
@@ -120,9 +120,9 @@ void TrainingFormFixture::StoreProgram(const QString& name, bool current) {
       bike->sets[0] = {20, 60, 4, 110};
     }
   }
-  ASSERT_TRUE(specification.SaveProgram(name));
+  ASSERT_TRUE(training.SaveProgram(name));
   if (current) {
-    ASSERT_TRUE(specification.SetCurrentProgram(name));
+    ASSERT_TRUE(training.SetCurrentProgram(name));
   }
   ReloadTree();
 }
@@ -154,9 +154,9 @@ QStringList TrainingFormFixture::GridNames(const QTableWidget& grid) {
 
 QStringList TrainingFormFixture::StoredOrder(const QString& programName) {
   Member member(kPerson, true);
-  TrSpecification specification(member);
+  TrSpecification training(member);
   QStringList names;
-  QelTrProgram* program = specification.GetProgram(programName);
+  QelTrProgram* program = training.GetProgram(programName);
   if (program == nullptr)
     return names;
   int expected = 0;
