@@ -160,18 +160,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
 
-  benchgym::UseBenchFolder();
   // The five-year gym of 1,000 members and a ten-year gym of 500, unless a size is asked for.
   std::vector<GymSize> sizes{GymSize{}, GymSize{500, 20, 10}};
   if (benchgym::GymSizeAskedFor())
     sizes = {benchgym::GymSizeFromEnvironment()};
-  std::unique_ptr<benchgym::BenchEngines> prepared;
-  try {
-    prepared = std::make_unique<benchgym::BenchEngines>(sizes);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
+  const std::unique_ptr<benchgym::BenchEngines> prepared = benchgym::PrepareBenchEngines(sizes);
+  if (!prepared)
     return 1;
-  }
 
   for (const Engine& engine : prepared->engines()) {
     const std::string suffix = "/" + benchgym::SizeLabel(engine.size) + "/" + engine.name;

@@ -145,16 +145,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
 
-  // The aliases and the (empty) registry of this run live in the bench folder.
-  benchgym::UseBenchFolder();
   g_size = benchgym::GymSizeFromEnvironment();
-  std::unique_ptr<benchgym::BenchEngines> prepared;
-  try {
-    prepared = std::make_unique<benchgym::BenchEngines>(g_size);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
+  const std::unique_ptr<benchgym::BenchEngines> prepared = benchgym::PrepareBenchEngines({g_size});
+  if (!prepared)
     return 1;
-  }
   const std::vector<Engine>& engines = prepared->engines();
 
   // A gym generated before the statistics' covering index gets it here, as a database made now has it.

@@ -56,6 +56,17 @@ QString UseBenchFolder() {
   return folder;
 }
 
+std::unique_ptr<BenchEngines> PrepareBenchEngines(const std::vector<GymSize>& sizes) {
+  // The aliases and the (empty) registry of this run live in the bench folder.
+  UseBenchFolder();
+  try {
+    return std::make_unique<BenchEngines>(sizes);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
+    return nullptr;
+  }
+}
+
 GymSize GymSizeFromEnvironment() {
   GymSize size;
   if (const int persons = qEnvironmentVariableIntValue("QELDB_BENCH_PERSONS"); persons > 0)

@@ -46,6 +46,10 @@ private:
 // never touch a real installation; returns the bench folder.
 QString UseBenchFolder();
 
+// The bench folder taken into use and the engines of `sizes` opened; on failure says why on stderr
+// and gives null, and the benchmark program ends with 1.
+std::unique_ptr<BenchEngines> PrepareBenchEngines(const std::vector<GymSize>& sizes);
+
 // The standard gym, or the size QELDB_BENCH_PERSONS / QELDB_BENCH_YEARS ask for.
 GymSize GymSizeFromEnvironment();
 // Whether QELDB_BENCH_PERSONS or QELDB_BENCH_YEARS asks for a size.
