@@ -82,7 +82,10 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   MainPageControl->setCurrentWidget(CurrentTrainingTabSheet);
   // The design's sizes are those of a small dialog font; larger fonts widen the window alike, and
   // the pages and the program tabs always get the room they ask for.
-  const QSize designed(DesignWidth(588), DesignWidth(514));
+  // The sets grid may be wider than designed to show its headers whole; the window widens with it.
+  const int setsGridWidening =
+      SetsStringGrid->width() - (DesignWidth(191) + 2 * SetsStringGrid->frameWidth());
+  const QSize designed(DesignWidth(588) + setsGridWidening, DesignWidth(514));
   resize(designed.expandedTo(sizeHint()));
   move(0, 0);
 
@@ -190,7 +193,7 @@ void TTrainingForm::BuildWindow() {
   SetsStringGrid = new TrainingGrid(setsBox);
   SetsStringGrid->setObjectName(QStringLiteral("SetsStringGrid"));
   SetsStringGrid->setAccessibleName(QStringLiteral("Corresponding Sets"));
-  SetsStringGrid->setFixedWidth(DesignWidth(191) + 2 * SetsStringGrid->frameWidth());
+  MeasureSetColumns();
   SetsStringGrid->setMinimumHeight(DesignWidth(274));
   SetsStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SetsStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -152,6 +152,8 @@ private:
   int DataRows() const;
   // A width (or height) of the design in pixels of the window's font.
   int DesignWidth(int pixels) const;
+  std::vector<int> SetColumnWidths(const std::vector<int>& designWidths, const QStringList& headers);
+  void MeasureSetColumns();
 
   QString personText_;
   QString personID_;
@@ -161,6 +163,7 @@ private:
   std::unique_ptr<TrSpecification> specification_;
   QelTrProgram* currentProgram_ = nullptr;
   Training_Exercise* currentExercise_ = nullptr;
+  std::vector<int> strengthSetWidths_, bikeSetWidths_;
   std::vector<User> supervisors_;
   std::unique_ptr<PersonVisit> lastVisit_;
   std::unique_ptr<TrainingEditorRoads> roads_;

@@ -1,6 +1,8 @@
 // The exercise grid and the sets grid of the training editor: filling them from the current
 // program, typing into their cells, inserting, deleting and reordering exercises, the Insert
 // Exercise menu, and the mouse on the exercise grid (machine picture, row moving, pop-up menu).
+#include <numeric>
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -106,6 +108,33 @@ void TTrainingForm::SelectExerciseRow(int row) {
   FillSetsGrid();
 }
 
+std::vector<int> TTrainingForm::SetColumnWidths(const std::vector<int>& designWidths,
+                                                const QStringList& headers) {
+  // The design widths were made for a narrower font: a column is never narrower than its header.
+  SetsStringGrid->setColumnCount(static_cast<int>(headers.size()));
+  SetsStringGrid->setHorizontalHeaderLabels(headers);
+  std::vector<int> widths;
+  for (int column = 0; column < static_cast<int>(designWidths.size()); ++column)
+    widths.push_back(std::max(DesignWidth(designWidths[static_cast<std::size_t>(column)]),
+                              SetsStringGrid->horizontalHeader()->sectionSizeHint(column)));
+  SetsStringGrid->setColumnCount(0);
+  return widths;
+}
+
+void TTrainingForm::MeasureSetColumns() {
+  Qel_Training_Exercise strength;
+  Monark_Training_Exercise bike;
+  strengthSetWidths_ =
+      SetColumnWidths({15, 64, 48, 58}, QStringList{QString()} + StrengthGridCells(strength).SetHeaders());
+  bikeSetWidths_ =
+      SetColumnWidths({15, 55, 27, 41, 47}, QStringList{QString()} + BikeGridCells(bike).SetHeaders());
+  // Wide enough for every column of either kind, so the window opens showing them whole.
+  int widest = DesignWidth(191);
+  for (const std::vector<int>* widths : {&strengthSetWidths_, &bikeSetWidths_})
+    widest = std::max(widest, std::accumulate(widths->begin(), widths->end(), 0));
+  SetsStringGrid->setFixedWidth(widest + 2 * SetsStringGrid->frameWidth());
+}
+
 void TTrainingForm::FillSetsGrid() {
   const QSignalBlocker blocker(SetsStringGrid);
   SetsStringGrid->DropEditor();
@@ -118,10 +147,9 @@ void TTrainingForm::FillSetsGrid() {
   const bool bike = IsBike(*currentExercise_);
   SetsStringGrid->setColumnCount(rules->SetColumnCount());
   SetsStringGrid->setHorizontalHeaderLabels(QStringList{QString()} + rules->SetHeaders());
-  const std::vector<int> widths =
-      bike ? std::vector<int>{15, 55, 27, 41, 47} : std::vector<int>{15, 64, 48, 58};
+  const std::vector<int>& widths = bike ? bikeSetWidths_ : strengthSetWidths_;
   for (int column = 0; column < static_cast<int>(widths.size()); ++column)
-    SetsStringGrid->setColumnWidth(column, DesignWidth(widths[static_cast<std::size_t>(column)]));
+    SetsStringGrid->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
   const int sets = currentExercise_->numberOfSets;
   if (sets > 0) {
     SetsStringGrid->setRowCount(sets);

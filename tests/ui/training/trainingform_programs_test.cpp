@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -335,6 +336,29 @@ TEST_P(TrainingPrograms, RemovingAPersonClosesTheEditorFirstOrStaysWhenItStaysOp
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Persons WHERE ID = :ID"), {{"ID", kPerson}}).toInt(),
             0);
   EXPECT_EQ(g_DBTreeView->FindPersonItem(kPerson), nullptr);
+}
+
+TEST_P(TrainingPrograms, SetsGridShowsEveryHeaderWhole) {
+  if (isPostgres())
+    return; // the grid's geometry does not depend on the engine
+  StoreProgram(QStringLiteral("Evenings"), false);
+  TTrainingForm* window = OpenBasics();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  for (const int row : {0, 2}) { // a strength exercise, the bike
+    SCOPED_TRACE(row);
+    window->ExercisesStringGrid->setCurrentCell(row, 2);
+    QCoreApplication::processEvents();
+    TrainingGrid* grid = window->SetsStringGrid;
+    ASSERT_GT(grid->columnCount(), 1);
+    int columnsWidth = 0;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+      EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column))
+          << grid->horizontalHeaderItem(column)->text().toStdString();
+      columnsWidth += grid->columnWidth(column);
+    }
+    EXPECT_LE(columnsWidth, grid->viewport()->width());
+  }
 }
 
 TEST_P(TrainingPrograms, Screenshots) {
