@@ -3,7 +3,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
@@ -155,10 +157,89 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
   return chart;
 }
 
+int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx) {
+  if (labels.isEmpty() || widthPx <= 0)
+    return 1;
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (const QString& label : labels)
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  // Two average characters keep neighbours apart. Side by side, each label has its category's width;
+  // thinned, the axis elides a label placed on its value unless the step leaves about twice the label's
+  // width (measured on the printed statistics).
+  const double gap = 2 * metrics.averageCharWidth();
+  const double perCategory = widthPx / double(labels.size());
+  if (widest + gap <= perCategory)
+    return 1;
+  const double needed = 2 * widest + gap;
+  return std::max(1, static_cast<int>(std::ceil(needed / perCategory)));
+}
+
+namespace {
+
+// A printed bar chart cannot be scrolled: where the labels of its categories would not fit side by side
+// (the category axis would then elide every one of them), every k-th label is shown instead.
+void thinCategoryLabels(QChart& chart, double plotWidthPx) {
+  const QList<QAbstractAxis*> axes = chart.axes(Qt::Horizontal);
+  for (QAbstractAxis* axis : axes) {
+    auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis);
+    if (categoryAxis == nullptr || categoryAxis->count() < 2)
+      continue;
+    const QStringList all = categoryAxis->categories();
+    const qsizetype first = std::max<qsizetype>(0, all.indexOf(categoryAxis->min()));
+    const qsizetype last = std::max(first, all.indexOf(categoryAxis->max()));
+    const QStringList inView = all.mid(first, last - first + 1);
+    const int step = categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
+    if (step == 1)
+      continue;
+    auto* thinned = new QCategoryAxis;
+    thinned->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    thinned->setRange(double(first) - 0.5, double(last) + 0.5);
+    for (qsizetype at = first; at <= last; at += step)
+      thinned->append(all[at], double(at));
+    if (thinned->count() != (inView.size() + step - 1) / step) {
+      delete thinned; // labels repeat: the axis keeps them all rather than show the wrong ones
+      continue;
+    }
+    thinned->setTitleText(categoryAxis->titleText());
+    thinned->setTitleFont(categoryAxis->titleFont());
+    thinned->setLabelsFont(categoryAxis->labelsFont());
+    thinned->setGridLineVisible(false);
+    const QList<QAbstractSeries*> series = chart.series();
+    chart.addAxis(thinned, Qt::AlignBottom);
+    for (QAbstractSeries* attached : series) {
+      if (attached->attachedAxes().contains(categoryAxis)) {
+        attached->detachAxis(categoryAxis);
+        attached->attachAxis(thinned);
+      }
+    }
+    chart.removeAxis(categoryAxis);
+    delete categoryAxis;
+  }
+}
+
+} // namespace
+
+std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm) {
+  // The labels are measured against the plot's own width, taken from a chart laid out at the printed
+  // size; the chart printed gets its axes before it is first laid out (a chart laid out once keeps
+  // drawing the axis it was laid out with).
+  const QRectF printed(0, 0, sizeMm.width() * ChartPixelsPerMm, sizeMm.height() * ChartPixelsPerMm);
+  double plotWidth = 0;
+  {
+    const std::unique_ptr<QChart> probe = buildChart(model);
+    probe->setGeometry(printed);
+    plotWidth = probe->plotArea().width();
+  }
+  std::unique_ptr<QChart> chart = buildChart(model);
+  thinCategoryLabels(*chart, plotWidth);
+  return chart;
+}
+
 void renderChart(const ChartModel& model, QPainter& painter, const QRectF& target, const QSizeF& sizeMm) {
   const QRectF source(0, 0, sizeMm.width() * ChartPixelsPerMm, sizeMm.height() * ChartPixelsPerMm);
   QGraphicsScene scene;
-  std::unique_ptr<QChart> chart = buildChart(model);
+  std::unique_ptr<QChart> chart = buildPrintedChart(model, sizeMm);
   chart->setGeometry(source);
   scene.addItem(chart.get());
   scene.setSceneRect(source);

@@ -5,11 +5,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 class QChart;
+class QFont;
 class QPainter;
 
 namespace platform {
@@ -65,6 +67,14 @@ QList<QPointF> expandSteps(const QList<ChartPoint>& points);
 // Bar series share one category axis made of their point labels; line series
 // use value axes.
 std::unique_ptr<QChart> buildChart(const ChartModel& model);
+
+// How many categories apart the labels of a category axis must be shown so that
+// each stands whole beside the next, when the categories share widthPx.
+int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx);
+
+// The chart as it is printed at sizeMm: like buildChart, but a bar chart whose
+// category labels would not fit side by side shows every k-th label.
+std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm);
 
 // Chart pixels per millimetre when a chart is laid out for painting: about a
 // screen's 96 dpi, the size its default fonts are made for. Whoever places

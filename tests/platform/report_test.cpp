@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDate>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -413,6 +417,50 @@ TEST(Chart, StepsAreExpandedSoEachValueHoldsUntilTheNextPoint) {
   const QList<QPointF> expanded = platform::expandSteps({{1, 10, {}}, {3, 20, {}}, {4, 5, {}}});
   EXPECT_EQ(expanded, (QList<QPointF>{{1, 10}, {3, 10}, {3, 20}, {4, 20}, {4, 5}}));
   EXPECT_TRUE(platform::expandSteps({}).isEmpty());
+}
+
+// A printed bar chart of many days shows every k-th day whole instead of eliding every label.
+TEST(Chart, PrintedCategoryLabelsAreThinnedUntilEachStandsWhole) {
+  struct Case {
+    const char* name;
+    int days;
+    bool thinned;
+  };
+  for (const Case& c :
+       {Case{"a week fits side by side", 7, false}, Case{"120 days", 120, true}, Case{"a year", 365, true}}) {
+    SCOPED_TRACE(c.name);
+    platform::ChartModel model;
+    platform::ChartSeries bars{"Visits", platform::ChartSeriesKind::Bar, Qt::darkCyan, {}};
+    for (int day = 0; day < c.days; ++day)
+      bars.points.append({double(day), double(day % 4), QDate(2026, 1, 1).addDays(day).toString("dd-MMM")});
+    model.series.append(bars);
+    const QSizeF sizeMm(180, 60);
+    const std::unique_ptr<QChart> chart = platform::buildPrintedChart(model, sizeMm);
+    const QList<QAbstractAxis*> axes = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* thinned = qobject_cast<QCategoryAxis*>(axes.front());
+    EXPECT_EQ(thinned != nullptr, c.thinned);
+    if (thinned == nullptr)
+      continue;
+    const QStringList labels = thinned->categoriesLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.front(), model.series[0].points.front().label) << "the first day is labelled";
+    // Labels are evenly spaced, each at its own bar, and as far apart as their width needs.
+    const double spacing = thinned->endValue(labels[1]) - thinned->endValue(labels[0]);
+    chart->setGeometry(QRectF(QPointF(), sizeMm * platform::ChartPixelsPerMm));
+    const double pixelsPerDay = chart->plotArea().width() / c.days;
+    ASSERT_GT(pixelsPerDay, 0);
+    const QFontMetricsF metrics(thinned->labelsFont());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      const double at = thinned->endValue(labels[i]);
+      EXPECT_EQ(model.series[0].points[qsizetype(at)].label, labels[i]);
+      EXPECT_DOUBLE_EQ(at, i * spacing);
+      EXPECT_GE(spacing * pixelsPerDay, 2 * metrics.horizontalAdvance(labels[i]));
+    }
+    EXPECT_LT(thinned->min(), 0);
+    EXPECT_GT(thinned->max(), c.days - 1);
+    EXPECT_EQ(chart->series().front()->attachedAxes().count(thinned), 1);
+  }
 }
 
 } // namespace
