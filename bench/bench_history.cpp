@@ -5,12 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "core/data/dmform.h"
 #include "support/bench_run.h"
@@ -125,6 +128,16 @@ void OpenHistoryRepeated(benchmark::State& state, const Engine& engine) {
   report(state, opTotal, floorTotal, summaryTotal, visits);
 }
 
+// With QELDB_BENCH_COLD=1 every first load starts from an empty file cache of the operating system, as
+// a desk's first opening in the morning (needs the right to write /proc/sys/vm/drop_caches).
+bool coldFirstLoads() { return qEnvironmentVariableIntValue("QELDB_BENCH_COLD") == 1; }
+
+bool dropFileCache() {
+  ::sync();
+  QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+  return drop.open(QIODevice::WriteOnly) && drop.write("1\n") == 2;
+}
+
 void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
   // Each iteration: a new connection, and three members not read before in this run (one for the
   // window, one for each floor, so none warms another's rows).
@@ -132,17 +145,26 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
   Opening opTotal;
   double floorTotal = 0, summaryTotal = 0;
   int visits = 0;
+  const bool cold = coldFirstLoads();
   for (auto _ : state) {
+    if (cold && !dropFileCache()) {
+      state.SkipWithError("QELDB_BENCH_COLD=1 but the file cache could not be dropped");
+      break;
+    }
     TDMForm& dm = ConnectTo(engine, true);
     const int windowPerson = nextPerson++ % engine.size.persons;
     const Opening opening = openAndPaint(benchgym::PersonID(windowPerson), visits);
     state.SetIterationTime(opening.total());
     opTotal += opening;
+    if (cold)
+      dropFileCache();
     ConnectTo(engine, true);
     const int floorPerson = nextPerson++ % engine.size.persons;
     const auto floorStarted = Clock::now();
     keyedReads(dm.QELDatabase(), benchgym::PersonID(floorPerson), benchgym::CardIDOf(floorPerson));
     floorTotal += SecondsSince(floorStarted);
+    if (cold)
+      dropFileCache();
     ConnectTo(engine, true);
     const int summaryPerson = nextPerson++ % engine.size.persons;
     const auto summaryStarted = Clock::now();
