@@ -739,14 +739,22 @@ void pairVisitExercises(VisitData* visit, PlannedIt plannedBegin, PlannedIt plan
 
 // Visits, exercises and sets of a member from the visit history summary: one range read of the key.
 // False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
-bool loadFromSummary(const QSqlDatabase& db, MemberCard& card, std::list<VisitData>& visits,
-                     std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, MemberCard& card,
+                     std::list<VisitData>& visits, std::list<ExercisePerformed>& performed,
+                     std::vector<ExerciseOnCard>& planned) {
   DbQuery query(db);
   const QString columns = QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
                                          "Comments, Planned, Performed FROM %1 ")
                               .arg(QLatin1String(Schema::kVisitHistoryTable));
   if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
-    query.prepare(columns + QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID"))
+    // The packs hold most of a member's rows together; a summary made before them is read by its rows.
+    query
+        .prepare(
+            layout == Schema::VisitHistoryLayout::Packed
+                ? QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments, "
+                                 "Planned, Performed FROM %1ORDER BY VisitID")
+                      .arg(Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID")))
+                : columns + QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID"))
         .bind(QStringLiteral(":CARDID"), card.CardID)
         .exec();
   } else {
@@ -898,7 +906,9 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   // A member's rows in the visit tables lie spread over the whole database, one visit among those of
   // every other member of that day; the summary holds them in one range of its key.
   const std::size_t visitsBefore = visits.size();
-  if (Schema::HasVisitHistory(db) && loadFromSummary(db, card, visits, performed, planned))
+  const Schema::VisitHistoryLayout layout = Schema::VisitHistoryLayoutOf(db);
+  if (layout != Schema::VisitHistoryLayout::None &&
+      loadFromSummary(db, layout, card, visits, performed, planned))
     return visits.size() > visitsBefore;
 
   std::vector<VisitData> loadedVisits;

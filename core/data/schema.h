@@ -62,17 +62,26 @@ inline constexpr const char* kVisitHistoryTable = "VisitHist";
 // visit tables instead.
 inline constexpr qint64 kVisitHistoryCardSpan = qint64(1) << 32;
 
+// On PostgreSQL the summary rows of each card are also kept in packs of this many consecutive visits.
+inline constexpr int kVisitHistoryPackSize = 64;
+
 // Creates the summary with its triggers and fills it from the stored visits, in one transaction; a
 // summary that is already there is made again. Brings an older database up to date. Throws
-// platform::DbError.
-void InstallVisitHistory(const QSqlDatabase& db);
+// platform::DbError. `packSize` is lowered by tests only.
+void InstallVisitHistory(const QSqlDatabase& db, int packSize = kVisitHistoryPackSize);
 // Removes the summary and its triggers (the history then reads the visit tables); no effect when there
 // is none. Throws platform::DbError.
 void DropVisitHistory(const QSqlDatabase& db);
 // The statements that create and fill the summary in a database without one.
-QStringList VisitHistoryStatements(const QSqlDatabase& db);
-// Whether the database holds the summary. Throws platform::DbError.
+QStringList VisitHistoryStatements(const QSqlDatabase& db, int packSize = kVisitHistoryPackSize);
+// What the database holds of the summary: nothing, its rows, or (PostgreSQL) its rows and their packs.
+enum class VisitHistoryLayout { None, Rows, Packed };
+VisitHistoryLayout VisitHistoryLayoutOf(const QSqlDatabase& db);
+// Whether the database holds the whole summary (on PostgreSQL with its packs). Throws platform::DbError.
 bool HasVisitHistory(const QSqlDatabase& db);
+// PostgreSQL: the summary rows of the card `cardParameter` (a parameter name) from its packs and the rows
+// above them, as a FROM item with the summary's columns.
+QString VisitHistoryPackedRows(const QString& cardParameter);
 
 // The machine catalogue that ships with the program (data/machines) is
 // "machines.ini", one section per machine, and its JPEG pictures in one folder.

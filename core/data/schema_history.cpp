@@ -4,6 +4,7 @@
 
 #include "platform/db.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -112,6 +113,14 @@ QString columnOf(DbEngine engine, const Kind& kind, const QString& visitID) {
 }
 
 const QString kTable = QLatin1String(kVisitHistoryTable);
+// PostgreSQL keeps a table's rows in the order they were stored, so a member's summary rows lie one to a
+// page among everyone else's. Runs of consecutive visits of a card are kept together as packs, arrays of
+// summary rows stored compressed: a first read of a member reads a few packs instead of a page per visit.
+// Every summary row of a card at or below its PackedTo is in exactly one pack, with its current values;
+// the packs of a card divide the keys up to PackedTo among them by their FirstVisit, the first one taking
+// everything below its own. Rows above PackedTo are read from the summary, and Above counts them.
+const QString kPackTable = QStringLiteral("VisitHistPack");
+const QString kPackedTable = QStringLiteral("VisitHistPacked");
 constexpr const char* kVisitColumns = "Login, Logout, Card_StartHour, Card_EndHour, Comments";
 
 QString allColumns(DbEngine engine) {
@@ -332,6 +341,15 @@ QString visitsOfSets(const Kind& kind, const QString& sets) {
 
 std::vector<Trigger> pgTriggers() {
   std::vector<Trigger> triggers = rowTriggers(DbEngine::PostgreSQL);
+  // Deleting visits removes their summary rows in one statement, so that the packs of a member whose
+  // visits go all at once are each made again once, not once per visit.
+  for (Trigger& trigger : triggers)
+    if (trigger.name == QLatin1String("VisitsDelete")) {
+      trigger.body = {QStringLiteral("DELETE FROM %1 H USING OldRows O WHERE H.CardID = O.CardID AND "
+                                     "H.VisitID = O.VisitID")
+                          .arg(kTable)};
+      trigger.referencing = QStringLiteral("OLD TABLE AS OldRows");
+    }
   for (const Kind* kind : {&Planned(), &Performed()}) {
     const QString tag = L(kind->tag);
     triggers.push_back({tag + QStringLiteral("ExercisesDelete"),
@@ -378,8 +396,10 @@ constexpr Truncation kPgTruncations[] = {{"Visits", "Visits"},
                                          {"ExercPSets", "Performed"}};
 
 QString pgTruncateBody(const char* tag) {
+  // The packs go first, so that deleting the rows has no pack left to make again.
   if (QLatin1String(tag) == QLatin1String("Visits"))
-    return QStringLiteral("DELETE FROM %1").arg(kTable);
+    return QStringLiteral("DELETE FROM %1; DELETE FROM %2; DELETE FROM %3")
+        .arg(kPackTable, kPackedTable, kTable);
   const Kind& kind = QLatin1String(tag) == QLatin1String("Planned") ? Planned() : Performed();
   return QStringLiteral("UPDATE %1 H SET %2 = %3")
       .arg(kTable, L(kind.column), columnOf(DbEngine::PostgreSQL, kind, QStringLiteral("H.VisitID")));
@@ -393,6 +413,159 @@ QString pgFunction(const QString& name, const QStringList& body) {
       .arg(name, body.join(QStringLiteral("; ")));
 }
 
+// --- PostgreSQL: the packs, kept exact by statement triggers on the summary -----------------------
+
+constexpr const char* kLowestKey = "CAST(-2147483648 AS INTEGER)";
+
+// The changed keys of a statement on the summary, as (CardID, VisitID, D): D = 1 for a row that is there
+// now and -1 for one that was, so that an update of a row's values counts as nothing.
+QString changedKeys(bool oldRows, bool newRows) {
+  QStringList parts;
+  if (newRows)
+    parts << QStringLiteral("SELECT CardID, VisitID, 1 AS D FROM NewRows");
+  if (oldRows)
+    parts << QStringLiteral("SELECT CardID, VisitID, -1 AS D FROM OldRows");
+  return QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Makes packs of the summary rows `H` of `from` (joins and conditions after the summary): each card's
+// rows in groups of `packSize` in key order, the first `packs` (an expression) groups of the card.
+QString packFill(const QString& from, const QString& packs, int packSize) {
+  return QStringLiteral(
+             "INSERT INTO %1 (CardID, FirstVisit, LastVisit, Rows) SELECT R.CardID, MIN(R.VisitID), "
+             "MAX(R.VisitID), array_agg(R.Hist ORDER BY R.VisitID) FROM (SELECT H.CardID, H.VisitID, "
+             "H AS Hist, (row_number() OVER (PARTITION BY H.CardID ORDER BY H.VisitID) - 1) / %2 AS G, "
+             "%3 AS Packs FROM %4 H %5) R WHERE R.G < R.Packs GROUP BY R.CardID, R.G")
+      .arg(kPackTable)
+      .arg(packSize)
+      .arg(packs, kTable, from);
+}
+
+// The statements that bring the packs and counts of the changed cards up to date; `oldRows` and
+// `newRows` say which transition tables the trigger has.
+QStringList packUpkeep(bool oldRows, bool newRows, int packSize) {
+  const QString changed = changedKeys(oldRows, newRows);
+  QStringList statements;
+  if (newRows)
+    statements << QStringLiteral("INSERT INTO %1 (CardID, PackedTo, Above) SELECT DISTINCT CardID, "
+                                 "CAST(NULL AS INTEGER), 0 FROM NewRows ON CONFLICT (CardID) DO NOTHING")
+                      .arg(kPackedTable);
+  statements << QStringLiteral("UPDATE %1 C SET Above = C.Above + K.N FROM (SELECT X.CardID, SUM(X.D) AS N "
+                               "FROM %2 X INNER JOIN %1 P ON (P.CardID = X.CardID) WHERE P.PackedTo IS NULL "
+                               "OR X.VisitID > P.PackedTo GROUP BY X.CardID HAVING SUM(X.D) <> 0) K WHERE "
+                               "C.CardID = K.CardID")
+                    .arg(kPackedTable, changed);
+  // Each changed key at or below PackedTo makes again the pack that holds it, or should: the one of the
+  // greatest FirstVisit not above the key, else the card's first; with no pack left, one for all keys up
+  // to PackedTo. A pack's keys reach up to the next pack's FirstVisit, the last one's up to PackedTo.
+  statements << QStringLiteral(
+                    "SELECT array_agg(S.CardID), array_agg(CASE WHEN S.Slot IS NULL OR S.Slot = S.First THEN "
+                    "%3 ELSE S.Slot END), array_agg(COALESCE((SELECT MIN(N.FirstVisit) - 1 FROM %2 N WHERE "
+                    "N.CardID = S.CardID AND N.FirstVisit > S.Slot), S.PackedTo)) INTO cards, lows, highs "
+                    "FROM (SELECT DISTINCT X.CardID, P.PackedTo, F.First, COALESCE((SELECT MAX(K.FirstVisit) "
+                    "FROM %2 K WHERE K.CardID = X.CardID AND K.FirstVisit <= X.VisitID), F.First) AS Slot "
+                    "FROM %4 X INNER JOIN %1 P ON (P.CardID = X.CardID AND X.VisitID <= P.PackedTo) CROSS "
+                    "JOIN LATERAL (SELECT MIN(K.FirstVisit) AS First FROM %2 K WHERE K.CardID = X.CardID) F) "
+                    "S")
+                    .arg(kPackedTable, kPackTable, QLatin1String(kLowestKey), changed);
+  statements
+      << QStringLiteral(
+             "IF cards IS NOT NULL THEN DELETE FROM %1 D USING unnest(cards, lows, highs) AS R(CardID, "
+             "Low, High) WHERE D.CardID = R.CardID AND D.FirstVisit BETWEEN R.Low AND R.High; INSERT "
+             "INTO %1 (CardID, FirstVisit, LastVisit, Rows) SELECT R.CardID, MIN(H.VisitID), "
+             "MAX(H.VisitID), array_agg(H ORDER BY H.VisitID) FROM unnest(cards, lows, highs) AS "
+             "R(CardID, Low, High) INNER JOIN %2 H ON (H.CardID = R.CardID AND H.VisitID BETWEEN R.Low "
+             "AND R.High) GROUP BY R.CardID, R.Low; END IF")
+             .arg(kPackTable, kTable);
+  if (newRows) {
+    const QString full =
+        QStringLiteral("P.Above >= %1 AND P.CardID IN (SELECT CardID FROM NewRows)").arg(packSize);
+    statements << QStringLiteral("IF EXISTS (SELECT 1 FROM %1 P WHERE %2) THEN %3; %4; END IF")
+                      .arg(kPackedTable, full,
+                           packFill(QStringLiteral("INNER JOIN %1 P ON (P.CardID = H.CardID) WHERE %2 AND "
+                                                   "(P.PackedTo IS NULL OR H.VisitID > P.PackedTo)")
+                                        .arg(kPackedTable, full),
+                                    QStringLiteral("P.Above / %1").arg(packSize), packSize),
+                           QStringLiteral("UPDATE %1 P SET PackedTo = (SELECT MAX(K.LastVisit) FROM %2 K "
+                                          "WHERE K.CardID = P.CardID), Above = mod(P.Above, %3) WHERE %4")
+                               .arg(kPackedTable, kPackTable)
+                               .arg(packSize)
+                               .arg(full));
+  }
+  if (oldRows)
+    statements << QStringLiteral(
+                      "DELETE FROM %1 P WHERE P.CardID IN (SELECT CardID FROM OldRows) AND P.Above "
+                      "= 0 AND NOT EXISTS (SELECT 1 FROM %2 K WHERE K.CardID = P.CardID)")
+                      .arg(kPackedTable, kPackTable);
+  return statements;
+}
+
+struct PackTrigger {
+  const char* event;
+  const char* name;
+  bool oldRows, newRows;
+};
+constexpr PackTrigger kPackTriggers[] = {{"INSERT", "PackInsert", false, true},
+                                         {"UPDATE", "PackUpdate", true, true},
+                                         {"DELETE", "PackDelete", true, false}};
+
+QString packFunctionName(const PackTrigger& trigger) { return functionName(L(trigger.name)); }
+
+QStringList packStatements(int packSize) {
+  QStringList statements;
+  statements << QStringLiteral("CREATE TABLE %1 (CardID INTEGER NOT NULL, FirstVisit INTEGER NOT NULL, "
+                               "LastVisit INTEGER NOT NULL, Rows %2[] NOT NULL, PRIMARY KEY (CardID, "
+                               "FirstVisit))")
+                    .arg(kPackTable, kTable)
+             << QStringLiteral("CREATE TABLE %1 (CardID INTEGER PRIMARY KEY, PackedTo INTEGER, Above INTEGER "
+                               "NOT NULL)")
+                    .arg(kPackedTable)
+             << packFill(QString(),
+                         QStringLiteral("COUNT(*) OVER (PARTITION BY H.CardID) / %1").arg(packSize), packSize)
+             << QStringLiteral(
+                    "INSERT INTO %1 (CardID, PackedTo, Above) SELECT H.CardID, (SELECT "
+                    "MAX(K.LastVisit) FROM %2 K WHERE K.CardID = H.CardID), mod(COUNT(*), %3) FROM "
+                    "%4 H GROUP BY H.CardID")
+                    .arg(kPackedTable, kPackTable)
+                    .arg(packSize)
+                    .arg(kTable);
+  for (const PackTrigger& trigger : kPackTriggers) {
+    QStringList body = packUpkeep(trigger.oldRows, trigger.newRows, packSize);
+    QString referencing;
+    if (trigger.oldRows)
+      referencing += QStringLiteral("OLD TABLE AS OldRows ");
+    if (trigger.newRows)
+      referencing += QStringLiteral("NEW TABLE AS NewRows ");
+    // An update that neither touches a packed row nor changes a key (a desk adding the exercises of
+    // today's visit) leaves packs and counts as they are.
+    if (trigger.oldRows && trigger.newRows)
+      body = QStringList{
+          QStringLiteral(
+              "IF EXISTS (SELECT 1 FROM (SELECT CardID, VisitID FROM OldRows UNION ALL SELECT CardID, "
+              "VisitID FROM NewRows) X INNER JOIN %1 P ON (P.CardID = X.CardID) WHERE X.VisitID <= "
+              "P.PackedTo) OR EXISTS (SELECT CardID, VisitID FROM OldRows EXCEPT SELECT CardID, "
+              "VisitID FROM NewRows) THEN %2; END IF")
+              .arg(kPackedTable, body.join(QStringLiteral("; ")))};
+    const QString name = packFunctionName(trigger);
+    statements << QStringLiteral(
+                      "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ DECLARE "
+                      "cards INTEGER[]; lows INTEGER[]; highs INTEGER[]; BEGIN %2; RETURN NULL; END "
+                      "$body$")
+                      .arg(name, body.join(QStringLiteral("; ")))
+               << QStringLiteral(
+                      "CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4FOR EACH STATEMENT EXECUTE "
+                      "FUNCTION %1()")
+                      .arg(name, QLatin1String(trigger.event), kTable, referencing);
+  }
+  const QString truncate = functionName(QStringLiteral("PackTruncate"));
+  statements << pgFunction(truncate,
+                           {QStringLiteral("DELETE FROM %1; DELETE FROM %2").arg(kPackTable, kPackedTable)})
+             << QStringLiteral(
+                    "CREATE TRIGGER TR_%1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
+                    .arg(truncate, kTable);
+  return statements;
+}
+
 QStringList dropStatements(DbEngine engine) {
   QStringList statements;
   if (engine == DbEngine::PostgreSQL) {
@@ -403,6 +576,12 @@ QStringList dropStatements(DbEngine engine) {
     for (const Truncation& truncation : kPgTruncations)
       statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
                         .arg(functionName(QStringLiteral("Truncate%1").arg(L(truncation.table))));
+    for (const PackTrigger& trigger : kPackTriggers)
+      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(packFunctionName(trigger));
+    statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
+                      .arg(functionName(QStringLiteral("PackTruncate")))
+               << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kPackTable)
+               << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kPackedTable);
   } else {
     for (const Trigger& trigger : rowTriggers(DbEngine::SQLite))
       statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(functionName(trigger.name));
@@ -413,7 +592,7 @@ QStringList dropStatements(DbEngine engine) {
 
 } // namespace
 
-QStringList VisitHistoryStatements(const QSqlDatabase& db) {
+QStringList VisitHistoryStatements(const QSqlDatabase& db, int packSize) {
   const DbEngine engine = platform::engineOf(db);
   const bool pg = engine == DbEngine::PostgreSQL;
   QStringList statements;
@@ -469,12 +648,16 @@ QStringList VisitHistoryStatements(const QSqlDatabase& db) {
                          pg ? QStringLiteral("V.CardID IS NOT NULL")
                             : sqliteHasRow(QStringLiteral("V")) +
                                   QStringLiteral(" ORDER BY V.CardID, V.VisitID"));
+  // The packs are made from the filled summary, and keep up with it from then on.
+  if (pg)
+    statements << packStatements(std::max(packSize, 1));
   return statements;
 }
 
-void InstallVisitHistory(const QSqlDatabase& db) {
+void InstallVisitHistory(const QSqlDatabase& db, int packSize) {
   platform::Transaction transaction(db);
-  for (const QString& statement : dropStatements(platform::engineOf(db)) + VisitHistoryStatements(db))
+  for (const QString& statement :
+       dropStatements(platform::engineOf(db)) + VisitHistoryStatements(db, packSize))
     platform::DbQuery(db).run(statement);
   transaction.commit();
 }
@@ -486,15 +669,37 @@ void DropVisitHistory(const QSqlDatabase& db) {
   transaction.commit();
 }
 
-bool HasVisitHistory(const QSqlDatabase& db) {
+VisitHistoryLayout VisitHistoryLayoutOf(const QSqlDatabase& db) {
   platform::DbQuery query(db);
-  if (platform::engineOf(db) == DbEngine::PostgreSQL)
-    query.run(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(kTable.toLower()));
+  const bool pg = platform::engineOf(db) == DbEngine::PostgreSQL;
+  if (pg)
+    query.run(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL, to_regclass('%2') IS NOT NULL AND "
+                             "to_regclass('%3') IS NOT NULL")
+                  .arg(kTable.toLower(), kPackTable.toLower(), kPackedTable.toLower()));
   else
     query.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1' "
                              "COLLATE NOCASE")
                   .arg(kTable));
-  return query.next() && query.value(0).toBool();
+  if (!query.next() || !query.value(0).toBool())
+    return VisitHistoryLayout::None;
+  return pg && query.value(1).toBool() ? VisitHistoryLayout::Packed : VisitHistoryLayout::Rows;
+}
+
+bool HasVisitHistory(const QSqlDatabase& db) {
+  // On PostgreSQL a summary made before the packs is made again.
+  const VisitHistoryLayout layout = VisitHistoryLayoutOf(db);
+  return platform::engineOf(db) == DbEngine::PostgreSQL ? layout == VisitHistoryLayout::Packed
+                                                        : layout == VisitHistoryLayout::Rows;
+}
+
+QString VisitHistoryPackedRows(const QString& cardParameter) {
+  // One statement, so the packs and the rows above them are read in one snapshot. The rows are unnested
+  // in FROM: unnest in the select list would unnest the array once per column.
+  return QStringLiteral("(SELECT R.* FROM %1 P CROSS JOIN LATERAL (SELECT U.* FROM %2 K CROSS JOIN LATERAL "
+                        "unnest(K.Rows) U WHERE K.CardID = P.CardID UNION ALL SELECT H.* FROM %3 H WHERE "
+                        "H.CardID = P.CardID AND (P.PackedTo IS NULL OR H.VisitID > P.PackedTo)) R WHERE "
+                        "P.CardID = %4) PackedRows ")
+      .arg(kPackedTable, kPackTable, kTable, cardParameter);
 }
 
 } // namespace Schema

@@ -178,10 +178,25 @@ struct Change {
   std::function<std::vector<QString>(bool postgres)> statements;
 };
 
-class VisitHistoryChangeTest : public VisitHistorySummaryTest {};
+class VisitHistoryChangeTest : public VisitHistorySummaryTest {
+protected:
+  // Each change on the same stored visits, undone afterwards.
+  void expectExactAfterEach(const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      platform::Transaction undo(db());
+      if (std::string(change.name) == "a visit deleted as the history deletes it")
+        dm().DeleteVisit(first_);
+      run(change.statements(isPostgres()));
+      expectSummaryExact();
+      if (HasFatalFailure())
+        return;
+    }
+  }
+};
 
-TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
-  const Change changes[] = {
+std::vector<Change> everyKindOfChange() {
+  return {
       {"logout and comment of a visit",
        [](bool) {
          return std::vector<QString>{"UPDATE Visits SET Logout = Login, Comments = 'felt; good: 5,5' "
@@ -304,17 +319,10 @@ TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
          return std::vector<QString>{postgres ? "TRUNCATE Visits" : "DELETE FROM Visits"};
        }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
-    // Each change on the same stored visits, undone afterwards.
-    platform::Transaction undo(db());
-    if (std::string(change.name) == "a visit deleted as the history deletes it")
-      dm().DeleteVisit(first_);
-    run(change.statements(isPostgres()));
-    expectSummaryExact();
-    if (HasFatalFailure())
-      return;
-  }
+}
+
+TEST_P(VisitHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
+  expectExactAfterEach(everyKindOfChange());
 }
 
 TEST_P(VisitHistorySummaryTest, TheSummaryOfADeletedVisitIsGone) {
@@ -401,7 +409,250 @@ TEST_P(VisitHistorySummaryTest, DamagedRecordsEndTheirColumnWithoutTakingOtherVi
             1);
 }
 
+// PostgreSQL also keeps each card's summary rows in packs of consecutive visits; here packs of two, so
+// that a few visits make them. Anna's visits are keyed 10, 20, 30, 40 and 60 (two packs and one row
+// above them), Ben's 50, so that keys fit between and below them.
+class VisitHistoryPackTest : public VisitHistoryChangeTest {
+protected:
+  static constexpr int kPackSize = 2;
+
+  void SetUp() override {
+    VisitHistoryChangeTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+      return;
+    fifth_ =
+        StoreHistoryVisit(dm(), anna_, at(9, 9), at(9, 10), {PlannedStrength("Dip", 8, 0, {{0, 10, 100}})},
+                          {PerformedStrength("Dip", 8, 0, {{0, 9, 120}})});
+    for (const char* table : {"Visits", "ExercC", "ExercP"})
+      exec(QStringLiteral("UPDATE %1 SET VisitID = VisitID * 10").arg(QLatin1String(table)));
+    for (int* key : {&first_, &second_, &third_, &bens_, &fifth_})
+      *key *= 10;
+    ASSERT_EQ(scalar("SELECT string_agg(CAST(VisitID AS TEXT), ',' ORDER BY VisitID) FROM Visits "
+                     "WHERE CardID = :c",
+                     {{":c", anna_.CardID}})
+                  .toString(),
+              "10,20,30,40,60");
+    ASSERT_EQ(bens_, 50);
+    // Visits stored from now on get keys above them all.
+    exec("UPDATE SKeys SET NextKey = 100 WHERE TableName = 'Visits'");
+    // Made over a database with visits.
+    Schema::InstallVisitHistory(db(), kPackSize);
+  }
+
+  // Every summary row at or below its card's PackedTo in exactly one pack of its card, with its current
+  // values, and none above; each count exact; no pack empty or its bounds other than its rows'.
+  void expectPacksExact() {
+    EXPECT_EQ(Schema::VisitHistoryLayoutOf(db()), Schema::VisitHistoryLayout::Packed);
+    const char* const checks[][2] = {
+        {"pack rows that are no packed summary row",
+         "SELECT COUNT(*) FROM ((SELECT U.* FROM VisitHistPack K CROSS JOIN LATERAL unnest(K.Rows) U "
+         "WHERE U.CardID = K.CardID) EXCEPT ALL (SELECT H.* FROM VisitHist H INNER JOIN VisitHistPacked P "
+         "ON (P.CardID = H.CardID AND H.VisitID <= P.PackedTo))) X"},
+        {"packed summary rows in no pack",
+         "SELECT COUNT(*) FROM ((SELECT H.* FROM VisitHist H INNER JOIN VisitHistPacked P ON (P.CardID = "
+         "H.CardID AND H.VisitID <= P.PackedTo)) EXCEPT ALL (SELECT U.* FROM VisitHistPack K CROSS JOIN "
+         "LATERAL unnest(K.Rows) U)) X"},
+        {"packs of another card's rows, empty or with wrong bounds",
+         "SELECT COUNT(*) FROM VisitHistPack K WHERE cardinality(K.Rows) = 0 OR EXISTS (SELECT 1 FROM "
+         "unnest(K.Rows) U WHERE U.CardID <> K.CardID) OR K.FirstVisit <> (SELECT MIN(U.VisitID) FROM "
+         "unnest(K.Rows) U) OR K.LastVisit <> (SELECT MAX(U.VisitID) FROM unnest(K.Rows) U)"},
+        {"packs of a card without PackedTo or above it",
+         "SELECT COUNT(*) FROM VisitHistPack K LEFT JOIN VisitHistPacked P ON (P.CardID = K.CardID) WHERE "
+         "P.PackedTo IS NULL OR K.LastVisit > P.PackedTo"},
+        {"counts above PackedTo that are wrong",
+         "SELECT COUNT(*) FROM VisitHistPacked P WHERE P.Above <> (SELECT COUNT(*) FROM VisitHist H WHERE "
+         "H.CardID = P.CardID AND (P.PackedTo IS NULL OR H.VisitID > P.PackedTo))"},
+        {"cards with a full pack's rows above PackedTo",
+         "SELECT COUNT(*) FROM VisitHistPacked WHERE Above >= 2"},
+        {"cards of summary rows without a count",
+         "SELECT COUNT(DISTINCT H.CardID) FROM VisitHist H WHERE NOT EXISTS (SELECT 1 FROM VisitHistPacked "
+         "P WHERE P.CardID = H.CardID)"},
+        {"counts of cards without rows",
+         "SELECT COUNT(*) FROM VisitHistPacked P WHERE NOT EXISTS (SELECT 1 FROM VisitHist H WHERE H.CardID "
+         "= P.CardID)"},
+    };
+    for (const auto& check : checks)
+      EXPECT_EQ(scalar(QLatin1String(check[1])).toInt(), 0) << check[0];
+  }
+
+  // Each pack of the card as "first-last", in key order, then "above n".
+  std::string packsOf(const MemberCard& card) {
+    return scalar("SELECT COALESCE((SELECT string_agg(FirstVisit || '-' || LastVisit, ' ' ORDER BY "
+                  "FirstVisit) || ' ' FROM VisitHistPack WHERE CardID = :c), '') || 'above ' || "
+                  "COALESCE((SELECT CAST(Above AS TEXT) FROM VisitHistPacked WHERE CardID = :c), 'none')",
+                  {{":c", card.CardID}})
+        .toString()
+        .toStdString();
+  }
+
+  int fifth_ = 0;
+};
+
+TEST_P(VisitHistoryPackTest, InstallingPacksEachCardsRowsInGroupsInKeyOrder) {
+  EXPECT_TRUE(Schema::HasVisitHistory(db()));
+  EXPECT_EQ(packsOf(anna_), "10-20 30-40 above 1");
+  EXPECT_EQ(packsOf(ben_), "above 1");
+  EXPECT_EQ(packsOf(carl_), "above none");
+  expectPacksExact();
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistoryPackTest, ChangesBelowAndAbovePackedToKeepPacksAndHistoryExact) {
+  struct PackChange {
+    const char* name;
+    std::vector<QString> statements;
+    const char* annasPacks; // after the change
+  };
+  const PackChange changes[] = {
+      {"a packed visit's logout and comment",
+       {"UPDATE Visits SET Logout = Login, Comments = 'packed; 1:2' WHERE VisitID = 20"},
+       "10-20 30-40 above 1"},
+      {"a packed visit's planned set",
+       {"UPDATE ExercCSets SET Load = 99 WHERE ExercCID IN (SELECT ExercCID FROM ExercC WHERE VisitID = 10)"},
+       "10-20 30-40 above 1"},
+      {"a packed visit's exercise added",
+       {"INSERT INTO ExercP VALUES (9001, 30, 2, 'Squat', 1, 5)",
+        "INSERT INTO ExercPSets VALUES (9001, 0, 80, "
+        "5, 120, 140, '00:30')"},
+       "10-20 30-40 above 1"},
+      {"the visit above the packs changed",
+       {"UPDATE Visits SET Comments = 'above' WHERE VisitID = 60",
+        "DELETE FROM ExercPSets WHERE ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID = 60)"},
+       "10-20 30-40 above 1"},
+      {"a visit inside a pack's range",
+       {"INSERT INTO Visits (VisitID, CardID, Comments) VALUES (15, :annacard, 'inside')",
+        "INSERT INTO ExercC VALUES (9002, 15, 2, 'Squat', 1, 0)"},
+       "10-20 30-40 above 1"},
+      {"a visit between two packs goes to the lower one",
+       {"INSERT INTO Visits (VisitID, CardID) VALUES (25, :annacard)"},
+       "10-25 30-40 above 1"},
+      {"a visit below every pack goes to the first",
+       {"INSERT INTO Visits (VisitID, CardID) VALUES (-5, :annacard)"},
+       "-5-20 30-40 above 1"},
+      {"a visit above the packs completes a pack",
+       {"INSERT INTO Visits (VisitID, CardID) VALUES (70, :annacard)"},
+       "10-20 30-40 60-70 above 0"},
+      {"visits above the packs in one statement make packs",
+       {"INSERT INTO Visits (VisitID, CardID) SELECT 100 + G, :annacard FROM generate_series(1, 6) G"},
+       "10-20 30-40 60-101 102-103 104-105 above 1"},
+      {"the visit above the packs deleted", {"DELETE FROM Visits WHERE VisitID = 60"}, "10-20 30-40 above 0"},
+      {"a pack's every row deleted", {"DELETE FROM Visits WHERE VisitID IN (10, 20)"}, "30-40 above 1"},
+      {"a pack's rows deleted one at a time",
+       {"DELETE FROM Visits WHERE VisitID = 40", "DELETE FROM Visits WHERE VisitID = 30"},
+       "10-20 above 1"},
+      {"every pack's rows deleted, then a visit below PackedTo",
+       {"DELETE FROM Visits WHERE VisitID BETWEEN 10 AND 40", "INSERT INTO Visits (VisitID, CardID) VALUES "
+                                                              "(35, :annacard)"},
+       "35-35 above 1"},
+      {"a packed visit moved to another card",
+       {"UPDATE Visits SET CardID = :bencard WHERE VisitID = 30"},
+       "10-20 40-40 above 1"},
+      {"a packed visit rekeyed above the packs",
+       {"UPDATE Visits SET VisitID = 90 WHERE VisitID = 10",
+        "UPDATE ExercC SET VisitID = 90 WHERE VisitID = 10",
+        "UPDATE ExercP SET VisitID = 90 WHERE VisitID = 10"},
+       "20-20 30-40 60-90 above 0"},
+      {"a card's visits moved to another card in one statement",
+       {"UPDATE Visits SET CardID = :carlcard WHERE CardID = :annacard"},
+       "above none"},
+      {"a member's visits deleted in one statement",
+       {"DELETE FROM Visits WHERE CardID = :annacard"},
+       "above none"},
+      {"every performed set in one statement",
+       {"UPDATE ExercPSets SET NOfReps = NOfReps + 1"},
+       "10-20 30-40 above 1"},
+      {"a performed set table emptied", {"TRUNCATE ExercPSets"}, "10-20 30-40 above 1"},
+      {"every visit emptied", {"TRUNCATE Visits"}, "above none"},
+  };
+  for (const PackChange& change : changes) {
+    SCOPED_TRACE(change.name);
+    platform::Transaction undo(db());
+    run(change.statements);
+    EXPECT_EQ(packsOf(anna_), change.annasPacks);
+    expectPacksExact();
+    expectSummaryExact();
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+TEST_P(VisitHistoryPackTest, EveryKindOfChangeKeepsThePacksExact) {
+  for (const Change& change : everyKindOfChange()) {
+    SCOPED_TRACE(change.name);
+    platform::Transaction undo(db());
+    if (std::string(change.name) == "a visit deleted as the history deletes it")
+      dm().DeleteVisit(first_);
+    run(change.statements(true));
+    expectPacksExact();
+    expectSummaryExact();
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+TEST_P(VisitHistoryPackTest, VisitsDeletedThroughTheDataModuleLeaveTheirPacksExact) {
+  dm().DeleteVisit(second_);
+  EXPECT_EQ(packsOf(anna_), "10-10 30-40 above 1");
+  dm().DeleteVisit(first_);
+  EXPECT_EQ(packsOf(anna_), "30-40 above 1");
+  expectPacksExact();
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistoryPackTest, VisitsStoredThroughTheDataModuleFillPacks) {
+  for (int day = 20; day < 23; ++day)
+    StoreHistoryVisit(dm(), anna_, at(day, 9), at(day, 10), {PlannedStrength("Dip", 8, 0, {{0, 10, 100}})},
+                      {PerformedStrength("Dip", 8, 0, {{0, 9, 120}})});
+  EXPECT_EQ(packsOf(anna_), "10-20 30-40 60-100 101-102 above 0");
+  expectPacksExact();
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistoryPackTest, SummaryRowsInsertedAndDeletedInOneStatementArePackedOnce) {
+  // Past the visit tables: only the packs are compared with the summary.
+  exec("INSERT INTO VisitHist (CardID, VisitID, Planned, Performed) SELECT :c, 100 + G, '', '' FROM "
+       "generate_series(1, 5) G",
+       {{":c", carl_.CardID}});
+  EXPECT_EQ(packsOf(carl_), "101-102 103-104 above 1");
+  expectPacksExact();
+  exec("UPDATE VisitHist SET VisitID = VisitID + 1000, Comments = 'x' WHERE CardID = :c AND VisitID < 104",
+       {{":c", carl_.CardID}});
+  EXPECT_EQ(packsOf(carl_), "104-104 105-1101 1102-1103 above 0");
+  expectPacksExact();
+  exec("DELETE FROM VisitHist WHERE CardID = :c", {{":c", carl_.CardID}});
+  EXPECT_EQ(packsOf(carl_), "above none");
+  expectPacksExact();
+}
+
+TEST_P(VisitHistoryPackTest, EmptyingTheSummaryEmptiesThePacks) {
+  exec("TRUNCATE VisitHist");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHistPack").toInt(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VisitHistPacked").toInt(), 0);
+}
+
+TEST_P(VisitHistoryPackTest, ASummaryMadeBeforeThePacksIsReadByItsRowsAndMadeAgain) {
+  const std::vector<std::string> packed = history(anna_);
+  // The summary as it was before it had packs.
+  exec("DROP FUNCTION VisitHist_PackInsert, VisitHist_PackUpdate, VisitHist_PackDelete, "
+       "VisitHist_PackTruncate CASCADE");
+  exec("DROP TABLE VisitHistPack, VisitHistPacked");
+  EXPECT_EQ(Schema::VisitHistoryLayoutOf(db()), Schema::VisitHistoryLayout::Rows);
+  EXPECT_FALSE(Schema::HasVisitHistory(db()));
+  EXPECT_EQ(history(anna_), packed);
+  // Rows read from the summary, not from the tables: a change made past the triggers shows.
+  exec("UPDATE VisitHist SET Comments = 'rows only' WHERE VisitID = 10");
+  EXPECT_NE(history(anna_), packed);
+
+  Schema::InstallVisitHistory(db(), kPackSize);
+  EXPECT_TRUE(Schema::HasVisitHistory(db()));
+  EXPECT_EQ(history(anna_), packed);
+  EXPECT_EQ(packsOf(anna_), "10-20 30-40 above 1");
+  expectPacksExact();
+}
+
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitHistorySummaryTest);
+INSTANTIATE_TEST_SUITE_P(Engines, VisitHistoryPackTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(VisitHistoryChangeTest);
 
 } // namespace
