@@ -416,6 +416,11 @@ QString pgFunction(const QString& name, const QStringList& body) {
 // --- PostgreSQL: the packs, kept exact by statement triggers on the summary -----------------------
 
 constexpr const char* kLowestKey = "CAST(-2147483648 AS INTEGER)";
+// The rows of a card above its PackedTo: one index range of the summary's key (with PackedTo NULL, a
+// number below every key).
+QString abovePackedTo(const QString& row, const QString& packed) {
+  return QStringLiteral("%1.VisitID > COALESCE(%2.PackedTo, -2147483649)").arg(row, packed);
+}
 
 // The changed keys of a statement on the summary, as (CardID, VisitID, D): D = 1 for a row that is there
 // now and -1 for one that was, so that an update of a row's values counts as nothing.
@@ -450,6 +455,12 @@ QStringList packUpkeep(bool oldRows, bool newRows, int packSize) {
     statements << QStringLiteral("INSERT INTO %1 (CardID, PackedTo, Above) SELECT DISTINCT CardID, "
                                  "CAST(NULL AS INTEGER), 0 FROM NewRows ON CONFLICT (CardID) DO NOTHING")
                       .arg(kPackedTable);
+  // The changed cards are made up to date one transaction at a time: each statement below reads what
+  // the one before it committed, so two desks changing one member's packs never build them from rows
+  // the other is changing.
+  statements << QStringLiteral("PERFORM 1 FROM %1 P WHERE P.CardID IN (SELECT CardID FROM %2 X) ORDER BY "
+                               "P.CardID FOR UPDATE")
+                    .arg(kPackedTable, changed);
   statements << QStringLiteral("UPDATE %1 C SET Above = C.Above + K.N FROM (SELECT X.CardID, SUM(X.D) AS N "
                                "FROM %2 X INNER JOIN %1 P ON (P.CardID = X.CardID) WHERE P.PackedTo IS NULL "
                                "OR X.VisitID > P.PackedTo GROUP BY X.CardID HAVING SUM(X.D) <> 0) K WHERE "
@@ -480,11 +491,18 @@ QStringList packUpkeep(bool oldRows, bool newRows, int packSize) {
   if (newRows) {
     const QString full =
         QStringLiteral("P.Above >= %1 AND P.CardID IN (SELECT CardID FROM NewRows)").arg(packSize);
-    statements << QStringLiteral("IF EXISTS (SELECT 1 FROM %1 P WHERE %2) THEN %3; %4; END IF")
-                      .arg(kPackedTable, full,
-                           packFill(QStringLiteral("INNER JOIN %1 P ON (P.CardID = H.CardID) WHERE %2 AND "
-                                                   "(P.PackedTo IS NULL OR H.VisitID > P.PackedTo)")
-                                        .arg(kPackedTable, full),
+    // The rows to pack are locked first: a change to one of them that another transaction has not yet
+    // committed (one above PackedTo changes no pack) is waited for, and is in the pack.
+    const QString toPack =
+        QStringLiteral("%1 H INNER JOIN %2 P ON (P.CardID = H.CardID) WHERE %3 AND %4")
+            .arg(kTable, kPackedTable, full, abovePackedTo(QStringLiteral("H"), QStringLiteral("P")));
+    statements << QStringLiteral(
+                      "IF EXISTS (SELECT 1 FROM %1 P WHERE %2) THEN PERFORM 1 FROM %3 FOR SHARE OF "
+                      "H; %4; %5; END IF")
+                      .arg(kPackedTable, full, toPack,
+                           packFill(QStringLiteral("INNER JOIN %1 P ON (P.CardID = H.CardID) WHERE %2 AND %3")
+                                        .arg(kPackedTable, full,
+                                             abovePackedTo(QStringLiteral("H"), QStringLiteral("P"))),
                                     QStringLiteral("P.Above / %1").arg(packSize), packSize),
                            QStringLiteral("UPDATE %1 P SET PackedTo = (SELECT MAX(K.LastVisit) FROM %2 K "
                                           "WHERE K.CardID = P.CardID), Above = mod(P.Above, %3) WHERE %4")
@@ -697,9 +715,9 @@ QString VisitHistoryPackedRows(const QString& cardParameter) {
   // in FROM: unnest in the select list would unnest the array once per column.
   return QStringLiteral("(SELECT R.* FROM %1 P CROSS JOIN LATERAL (SELECT U.* FROM %2 K CROSS JOIN LATERAL "
                         "unnest(K.Rows) U WHERE K.CardID = P.CardID UNION ALL SELECT H.* FROM %3 H WHERE "
-                        "H.CardID = P.CardID AND (P.PackedTo IS NULL OR H.VisitID > P.PackedTo)) R WHERE "
-                        "P.CardID = %4) PackedRows ")
-      .arg(kPackedTable, kPackTable, kTable, cardParameter);
+                        "H.CardID = P.CardID AND %4) R WHERE P.CardID = %5) PackedRows ")
+      .arg(kPackedTable, kPackTable, kTable, abovePackedTo(QStringLiteral("H"), QStringLiteral("P")),
+           cardParameter);
 }
 
 } // namespace Schema
