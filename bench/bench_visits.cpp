@@ -87,7 +87,10 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
   bikesDone[0].numberOfSets = 3;
   std::vector<int> stored;
   const QSqlDatabase db = dm.QELDatabase();
-  // Keys far above the generated ones, for the floor's rows.
+  // Keys far above the generated ones, for the floor's rows, stored under another member: among this
+  // member's visits they would lie above the ones the program stores next, which no desk's keys do.
+  const int floorCardID = benchgym::CardIDOf(6);
+  const QString floorPersonID = benchgym::PersonID(6);
   int floorVisitKey = 1000000000;
   int floorExerciseKey = 1500000000;
 
@@ -114,7 +117,7 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
                 "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
                 "VALUES (:v, :c, :i, :o, 6, 22, '0')")
             .bind(":v", visitID)
-            .bind(":c", card.CardID)
+            .bind(":c", floorCardID)
             .bind(":i", platform::toSqlDate(benchgym::GymNow()))
             .bind(":o", platform::toSqlDate(benchgym::GymNow() + 0.05))
             .exec();
@@ -142,7 +145,7 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
                 "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
                 "VALUES (:v, 6, :p, 'Bike Intervals', 28, 3, :s)")
             .bind(":v", visitID)
-            .bind(":p", card.PersonID)
+            .bind(":p", floorPersonID)
             .bind(":s", QByteArray(12, 1))
             .exec();
         platform::DbQuery(db)

@@ -488,6 +488,15 @@ QStringList packUpkeep(bool oldRows, bool newRows, int packSize) {
              "R(CardID, Low, High) INNER JOIN %2 H ON (H.CardID = R.CardID AND H.VisitID BETWEEN R.Low "
              "AND R.High) GROUP BY R.CardID, R.Low; END IF")
              .arg(kPackTable, kTable);
+  // Rows gone from the top of the packs take PackedTo down to the last packed row (none: no packs), so
+  // that a card whose newest packed visits were deleted has its next visits above it again. No row lies
+  // between the two, so the count stays.
+  if (oldRows)
+    statements << QStringLiteral("IF cards IS NOT NULL THEN UPDATE %1 P SET PackedTo = L.Last FROM (SELECT "
+                                 "C.CardID, (SELECT MAX(K.LastVisit) FROM %2 K WHERE K.CardID = C.CardID) AS "
+                                 "Last FROM unnest(cards) AS C(CardID)) L WHERE P.CardID = L.CardID AND "
+                                 "P.PackedTo IS DISTINCT FROM L.Last; END IF")
+                      .arg(kPackedTable, kPackTable);
   if (newRows) {
     const QString full =
         QStringLiteral("P.Above >= %1 AND P.CardID IN (SELECT CardID FROM NewRows)").arg(packSize);
@@ -513,8 +522,8 @@ QStringList packUpkeep(bool oldRows, bool newRows, int packSize) {
   if (oldRows)
     statements << QStringLiteral(
                       "DELETE FROM %1 P WHERE P.CardID IN (SELECT CardID FROM OldRows) AND P.Above "
-                      "= 0 AND NOT EXISTS (SELECT 1 FROM %2 K WHERE K.CardID = P.CardID)")
-                      .arg(kPackedTable, kPackTable);
+                      "= 0 AND P.PackedTo IS NULL")
+                      .arg(kPackedTable);
   return statements;
 }
 

@@ -462,6 +462,9 @@ protected:
         {"counts above PackedTo that are wrong",
          "SELECT COUNT(*) FROM VisitHistPacked P WHERE P.Above <> (SELECT COUNT(*) FROM VisitHist H WHERE "
          "H.CardID = P.CardID AND (P.PackedTo IS NULL OR H.VisitID > P.PackedTo))"},
+        {"cards whose PackedTo is not their last packed row",
+         "SELECT COUNT(*) FROM VisitHistPacked P WHERE P.PackedTo IS DISTINCT FROM (SELECT MAX(K.LastVisit) "
+         "FROM VisitHistPack K WHERE K.CardID = P.CardID)"},
         {"cards with a full pack's rows above PackedTo",
          "SELECT COUNT(*) FROM VisitHistPacked WHERE Above >= 2"},
         {"cards of summary rows without a count",
@@ -540,10 +543,10 @@ TEST_P(VisitHistoryPackTest, ChangesBelowAndAbovePackedToKeepPacksAndHistoryExac
       {"a pack's rows deleted one at a time",
        {"DELETE FROM Visits WHERE VisitID = 40", "DELETE FROM Visits WHERE VisitID = 30"},
        "10-20 above 1"},
-      {"every pack's rows deleted, then a visit below PackedTo",
+      {"every pack's rows deleted: PackedTo goes with them",
        {"DELETE FROM Visits WHERE VisitID BETWEEN 10 AND 40", "INSERT INTO Visits (VisitID, CardID) VALUES "
                                                               "(35, :annacard)"},
-       "35-35 above 1"},
+       "35-60 above 0"},
       {"a packed visit moved to another card",
        {"UPDATE Visits SET CardID = :bencard WHERE VisitID = 30"},
        "10-20 40-40 above 1"},
