@@ -3,8 +3,15 @@
 // made for a database without it; rolled back with a store that fails.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/data/dmform.h"
@@ -488,8 +495,73 @@ protected:
         .toStdString();
   }
 
+  // Runs `mine` in a transaction of this connection and `theirs` in one of another desk's connection;
+  // this one commits once the other waits for it. Returns the other desk's error, if any.
+  QString whileAnotherDeskWaits(const std::vector<QString>& mine, const std::vector<QString>& theirs) {
+    platform::Transaction transaction(db());
+    run(mine);
+    QString error;
+    std::atomic<bool> done = false;
+    std::thread otherDesk([&] {
+      try {
+        QSqlDatabase desk = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                   platform::OpenMode::Existing, "other_desk");
+        QSqlQuery query(desk);
+        std::vector<QString> statements{QStringLiteral("BEGIN")};
+        statements.insert(statements.end(), theirs.begin(), theirs.end());
+        statements.push_back(QStringLiteral("COMMIT"));
+        for (const QString& statement : statements)
+          if (!query.exec(statement)) {
+            error = statement + QStringLiteral(": ") + query.lastError().text();
+            break;
+          }
+      } catch (const platform::DbError& failure) {
+        error = failure.message();
+      }
+      platform::closeDatabase("other_desk");
+      done = true;
+    });
+    bool otherWaits = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!otherWaits && !done && waited.elapsed() < 20000) {
+      // The lock table, unlike the activity view, is read anew within a transaction.
+      otherWaits = scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").toInt() > 0;
+      if (!otherWaits)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    transaction.commit();
+    otherDesk.join();
+    EXPECT_TRUE(otherWaits) << "the other desk never waited for this one";
+    return error;
+  }
+
   int fifth_ = 0;
 };
+
+TEST_P(VisitHistoryPackTest, TwoDesksChangingVisitsOfOnePackBothLandInIt) {
+  const QString error =
+      whileAnotherDeskWaits({"UPDATE Visits SET Comments = 'first desk' WHERE VisitID = 10"},
+                            {"UPDATE Visits SET Comments = 'second desk' WHERE VisitID = 20"});
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(scalar("SELECT string_agg(U.Comments, ',' ORDER BY U.VisitID) FROM VisitHistPack K CROSS JOIN "
+                   "LATERAL unnest(K.Rows) U WHERE U.VisitID IN (10, 20)")
+                .toString(),
+            "first desk,second desk");
+  expectPacksExact();
+  expectSummaryExact();
+}
+
+TEST_P(VisitHistoryPackTest, AVisitChangedWhileAnotherDeskPacksItIsPackedWithTheChange) {
+  // The visit above the packs changed here, while another desk's new visit makes a pack of it.
+  const QString error = whileAnotherDeskWaits(
+      {"UPDATE Visits SET Comments = 'changed' WHERE VisitID = 60"},
+      {QStringLiteral("INSERT INTO Visits (VisitID, CardID) VALUES (70, %1)").arg(anna_.CardID)});
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(packsOf(anna_), "10-20 30-40 60-70 above 0");
+  expectPacksExact();
+  expectSummaryExact();
+}
 
 TEST_P(VisitHistoryPackTest, InstallingPacksEachCardsRowsInGroupsInKeyOrder) {
   EXPECT_TRUE(Schema::HasVisitHistory(db()));
