@@ -743,18 +743,17 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
                      std::list<VisitData>& visits, std::list<ExercisePerformed>& performed,
                      std::vector<ExerciseOnCard>& planned) {
   DbQuery query(db);
+  // On PostgreSQL the packs hold most of a member's rows together; a summary made before them is read
+  // by its rows.
+  const bool packed = layout == Schema::VisitHistoryLayout::Packed;
   const QString columns = QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
                                          "Comments, Planned, Performed FROM %1 ")
-                              .arg(QLatin1String(Schema::kVisitHistoryTable));
+                              .arg(packed ? Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID"))
+                                          : QLatin1String(Schema::kVisitHistoryTable));
   if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
-    // The packs hold most of a member's rows together; a summary made before them is read by its rows.
     query
-        .prepare(
-            layout == Schema::VisitHistoryLayout::Packed
-                ? QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments, "
-                                 "Planned, Performed FROM %1ORDER BY VisitID")
-                      .arg(Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID")))
-                : columns + QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID"))
+        .prepare(columns + (packed ? QStringLiteral("ORDER BY VisitID")
+                                   : QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID")))
         .bind(QStringLiteral(":CARDID"), card.CardID)
         .exec();
   } else {

@@ -724,7 +724,7 @@ QString VisitHistoryPackedRows(const QString& cardParameter) {
   // in FROM: unnest in the select list would unnest the array once per column.
   return QStringLiteral("(SELECT R.* FROM %1 P CROSS JOIN LATERAL (SELECT U.* FROM %2 K CROSS JOIN LATERAL "
                         "unnest(K.Rows) U WHERE K.CardID = P.CardID UNION ALL SELECT H.* FROM %3 H WHERE "
-                        "H.CardID = P.CardID AND %4) R WHERE P.CardID = %5) PackedRows ")
+                        "H.CardID = P.CardID AND %4) R WHERE P.CardID = %5) PackedRows")
       .arg(kPackedTable, kPackTable, kTable, abovePackedTo(QStringLiteral("H"), QStringLiteral("P")),
            cardParameter);
 }
