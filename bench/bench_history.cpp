@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/data/dmform.h"
+#include "core/data/schema.h"
 #include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "ui/history/trhistory_frm.h"
@@ -68,6 +69,19 @@ void bikeReads(const QSqlDatabase& db, const QString& personID) {
   benchmark::DoNotOptimize(Drain(bikes));
 }
 
+// The same from the bike summary, by key, when the gym has it.
+void bikeSummaryReads(const QSqlDatabase& db, const QString& personID) {
+  if (!Schema::HasBikeHistory(db))
+    return bikeReads(db, personID);
+  platform::DbQuery bikes(db);
+  bikes
+      .prepare(QStringLiteral("SELECT * FROM %1 WHERE PersonID = :p ORDER BY VisitID, StoreIndex")
+                   .arg(QLatin1String(Schema::kBikeHistoryTable)))
+      .bind(":p", personID)
+      .exec();
+  benchmark::DoNotOptimize(Drain(bikes));
+}
+
 // The floor: every row the window shows, read by key from the visit tables (visits, strength
 // exercises with their sets, bike exercises).
 void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
@@ -75,10 +89,11 @@ void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
   bikeReads(db, personID);
 }
 
-// The same rows as the history reads them now: the member's rows of the visit summary, and the bikes.
+// The same rows as the history reads them now: the member's rows of the visit summary and of the bike
+// summary.
 void summaryReads(const QSqlDatabase& db, const QString& personID, int cardID) {
   benchgym::ReadMemberSummaryRows(db, cardID);
-  bikeReads(db, personID);
+  bikeSummaryReads(db, personID);
 }
 
 // The member of the gym with the most visits (the first of equals).

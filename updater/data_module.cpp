@@ -382,11 +382,15 @@ bool TDModule::FillSKeysEntries(const QSqlDatabase& db, UpgradeLog& log) {
   return RunSqlStep(db, log, statements);
 }
 
-// The indexes, the machine usage summary and the visit history summary that the schema of version 2.4 has
-// and the old versions had not (a restructure also drops a table's indexes).
+// The indexes, the machine usage summary and the visit and bike history summaries that the schema of
+// version 2.4 has and the old versions had not (a restructure also drops a table's indexes).
 bool TDModule::CompleteSchema(const QSqlDatabase& db, UpgradeLog& log) {
   try {
+    // The bike summary's indexes come with the summary itself, below.
+    const QStringList bikeSummary = Schema::BikeHistoryStatements(db);
     for (QString statement : Schema::SchemaStatements(db)) {
+      if (bikeSummary.contains(statement))
+        continue;
       if (statement.startsWith(QLatin1String("CREATE INDEX ")) ||
           statement.startsWith(QLatin1String("CREATE UNIQUE INDEX "))) {
         statement.replace(QLatin1String(" INDEX "), QLatin1String(" INDEX IF NOT EXISTS "));
@@ -395,6 +399,7 @@ bool TDModule::CompleteSchema(const QSqlDatabase& db, UpgradeLog& log) {
     }
     Schema::InstallMachineUsage(db);
     Schema::InstallVisitHistory(db);
+    Schema::InstallBikeHistory(db);
   } catch (const platform::DbError& error) {
     log.addLine(QStringLiteral("Completing the indexes of version 2.4...Failed"));
     showPlain(error.message());

@@ -204,6 +204,7 @@ void createEmptySchema(const QSqlDatabase& db) {
   Schema::CreateSchema(db);
   Schema::DropMachineUsage(db);
   Schema::DropVisitHistory(db);
+  Schema::DropBikeHistory(db);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point started) {
@@ -282,8 +283,8 @@ ThrowawayPostgres::~ThrowawayPostgres() {
   QProcess::execute(command.takeFirst(), command);
 }
 
-// A gym generated before the machine usage summary or the visit history summary existed gets them from
-// its stored visits.
+// A gym generated before the machine usage summary, the visit history summary or the bike history summary
+// existed gets them from its stored visits.
 static void ensureMachineUsage(const platform::DbAlias& alias, const QString& user, const QString& password) {
   withSetupConnection(alias, user, password, [&](const QSqlDatabase& db) {
     if (!platform::findTable(db, QLatin1String(Schema::kMachineUsageTable))) {
@@ -297,6 +298,12 @@ static void ensureMachineUsage(const platform::DbAlias& alias, const QString& us
       const auto started = std::chrono::steady_clock::now();
       Schema::InstallVisitHistory(db);
       say(QStringLiteral("visit history summary made in %1 s").arg(secondsSince(started), 0, 'f', 1));
+    }
+    if (!Schema::HasBikeHistory(db)) {
+      say(QStringLiteral("making the bike history summary of %1").arg(alias.name));
+      const auto started = std::chrono::steady_clock::now();
+      Schema::InstallBikeHistory(db);
+      say(QStringLiteral("bike history summary made in %1 s").arg(secondsSince(started), 0, 'f', 1));
     }
   });
 }

@@ -99,10 +99,56 @@ void copySetRecords(const QByteArray& blob, int count,
     std::memcpy(sets[k].data(), blob.constData() + k * RecordSize, usedBytes);
 }
 
-} // namespace
+// One row of the bike history as the join of a planned bike exercise with the performed ones gives it:
+// the planned exercise with one performed exercise of the same visit and name, or with none (a count
+// of 0).
+struct BikeRow {
+  int visitID = 0;
+  QString name;
+  int plannedCount = 0;
+  QByteArray plannedSets;
+  int storeIndex = 0;
+  int performedCount = 0;
+  int performedIndex = 0;
+  QByteArray performedSets;
+};
 
-bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history) {
-  DbQuery query(QELDatabase());
+// Makes the history from the rows in the join's order (visit, store index, performed index).
+class BikeHistoryBuilder {
+public:
+  explicit BikeHistoryBuilder(MonarkHistory& history) : history_(history) {}
+
+  void add(const BikeRow& row) {
+    if (!visitExercises_ || row.visitID != currentVisit_) {
+      currentVisit_ = row.visitID;
+      visitExercises_ = &history_[row.visitID];
+      visitExercises_->clear();
+    }
+    working_.ExerciseName = row.name;
+    working_.NOfSets = static_cast<int16_t>(HeldSetCount(row.plannedCount));
+    copySetRecords<4>(row.plannedSets, working_.NOfSets, working_.Sets, 4);
+    working_.StoreIndex = static_cast<int16_t>(row.storeIndex);
+    working_.NOfPerformedSets = static_cast<int16_t>(HeldSetCount(row.performedCount));
+    if (working_.NOfPerformedSets != 0) {
+      working_.PerformedIndex = static_cast<int16_t>(row.performedIndex);
+      copySetRecords<8>(row.performedSets, working_.NOfPerformedSets, working_.PerformedSets, 5);
+    } else {
+      working_.PerformedIndex = -1;
+    }
+    visitExercises_->push_back(working_);
+  }
+
+private:
+  MonarkHistory& history_;
+  // Sets past the counts are left from the element before, as readers use only the counted sets.
+  Monark_History_Exercise working_;
+  int currentVisit_ = -1;
+  std::vector<Monark_History_Exercise>* visitExercises_ = nullptr;
+};
+
+// The person's rows of ExercCM joined with ExercPM by visit and name.
+void readBikesFromTables(const QSqlDatabase& db, const QString& personID, BikeHistoryBuilder& builder) {
+  DbQuery query(db);
   query
       .prepare(QStringLiteral(
           "SELECT C.VisitID, C.StoreIndex, C.ExerciseName, C.MachineID, C.NOfSets AS C_NOfSets, "
@@ -112,36 +158,124 @@ bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history)
           "WHERE (C.PersonID = :PersonID) ORDER BY C.VisitID, C.StoreIndex, P.PerformedIndex"))
       .bind(QStringLiteral(":PersonID"), personID)
       .exec();
-
-  // Sets past the counts are left from the element before, as readers use only the counted sets.
-  Monark_History_Exercise working;
-  int currentVisit = -1;
-  std::vector<Monark_History_Exercise>* visitExercises = nullptr;
   const QueryColumns column(query);
   const int cVisit = column["VisitID"], cName = column["ExerciseName"], cPlannedCount = column["C_NOfSets"],
             cPlannedSets = column["C_Sets"], cStoreIndex = column["StoreIndex"],
             cPerformedCount = column["P_NOfSets"], cPerformedIndex = column["PerformedIndex"],
             cPerformedSets = column["P_Sets"];
+  BikeRow row;
   while (query.next()) {
-    const int visitID = query.integer(cVisit);
-    if (!visitExercises || visitID != currentVisit) {
-      currentVisit = visitID;
-      visitExercises = &history[visitID];
-      visitExercises->clear();
-    }
-    working.ExerciseName = query.text(cName);
-    working.NOfSets = static_cast<int16_t>(HeldSetCount(query.integer(cPlannedCount)));
-    copySetRecords<4>(query.value(cPlannedSets).toByteArray(), working.NOfSets, working.Sets, 4);
-    working.StoreIndex = static_cast<int16_t>(query.integer(cStoreIndex));
-    working.NOfPerformedSets = static_cast<int16_t>(HeldSetCount(query.integer(cPerformedCount)));
-    if (working.NOfPerformedSets != 0) {
-      working.PerformedIndex = static_cast<int16_t>(query.integer(cPerformedIndex));
-      copySetRecords<8>(query.value(cPerformedSets).toByteArray(), working.NOfPerformedSets,
-                        working.PerformedSets, 5);
-    } else {
-      working.PerformedIndex = -1;
-    }
-    visitExercises->push_back(working);
+    row.visitID = query.integer(cVisit);
+    row.name = query.text(cName);
+    row.plannedCount = query.integer(cPlannedCount);
+    row.plannedSets = query.value(cPlannedSets).toByteArray();
+    row.storeIndex = query.integer(cStoreIndex);
+    row.performedCount = query.integer(cPerformedCount);
+    row.performedIndex = query.integer(cPerformedIndex);
+    row.performedSets = query.value(cPerformedSets).toByteArray();
+    builder.add(row);
   }
+}
+
+// A performed record of the bike summary (see Schema::kBikeHistoryTable).
+struct PerformedRecord {
+  bool hasIndex = false; // a NULL index comes first, as in the join's order on SQLite
+  qint64 index = 0;
+  qint64 count = 0;
+  QByteArray sets;
+};
+
+// The records of a performed column, ordered by index (records of one index keep their order). A
+// damaged record ends the column: what came before it is kept.
+std::vector<PerformedRecord> performedRecords(QStringView column) {
+  std::vector<PerformedRecord> records;
+  while (!column.isEmpty()) {
+    const qsizetype end = column.indexOf(u';');
+    if (end < 0)
+      break;
+    const QStringView record = column.first(end);
+    column = column.sliced(end + 1);
+    const qsizetype first = record.indexOf(u',');
+    const qsizetype second = first < 0 ? -1 : record.indexOf(u',', first + 1);
+    if (second < 0)
+      break;
+    PerformedRecord parsed;
+    bool ok = true;
+    const QStringView index = record.first(first);
+    parsed.hasIndex = !index.isEmpty();
+    if (parsed.hasIndex)
+      parsed.index = index.toLongLong(&ok);
+    if (!ok)
+      break;
+    parsed.count = record.sliced(first + 1, second - first - 1).toLongLong(&ok);
+    const QStringView hex = record.sliced(second + 1);
+    if (!ok || hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), [](QChar c) {
+          return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        }))
+      break;
+    parsed.sets = QByteArray::fromHex(hex.toLatin1());
+    records.push_back(std::move(parsed));
+  }
+  std::stable_sort(records.begin(), records.end(), [](const PerformedRecord& a, const PerformedRecord& b) {
+    return a.hasIndex != b.hasIndex ? !a.hasIndex : a.index < b.index;
+  });
+  return records;
+}
+
+// Whether the person has a planned bike row the summary has no row for (SQLite only: a key column that
+// holds NULL); such a person's history is read from the tables.
+bool hasRowsWithoutKey(const QSqlDatabase& db, const QString& personID) {
+  if (platform::engineOf(db) != platform::DbEngine::SQLite)
+    return false;
+  DbQuery query(db);
+  query
+      .prepare(QStringLiteral("SELECT 1 FROM ExercCM WHERE PersonID = :PersonID AND (VisitID IS NULL OR "
+                              "StoreIndex IS NULL) LIMIT 1"))
+      .bind(QStringLiteral(":PersonID"), personID)
+      .exec();
+  return query.next();
+}
+
+// The person's rows of the bike summary by key, each with its performed records in the join's order.
+void readBikesFromSummary(const QSqlDatabase& db, const QString& personID, BikeHistoryBuilder& builder) {
+  DbQuery query(db);
+  query
+      .prepare(QStringLiteral("SELECT VisitID, StoreIndex, ExerciseName, NOfSets, Sets, Performed FROM %1 "
+                              "WHERE PersonID = :PersonID ORDER BY VisitID, StoreIndex")
+                   .arg(QLatin1String(Schema::kBikeHistoryTable)))
+      .bind(QStringLiteral(":PersonID"), personID)
+      .exec();
+  BikeRow row;
+  while (query.next()) {
+    row.visitID = query.integer(0);
+    row.storeIndex = query.integer(1);
+    row.name = query.text(2);
+    row.plannedCount = query.integer(3);
+    row.plannedSets = query.value(4).toByteArray();
+    const std::vector<PerformedRecord> performed = performedRecords(query.text(5));
+    if (performed.empty()) {
+      row.performedCount = 0;
+      row.performedIndex = 0;
+      row.performedSets.clear();
+      builder.add(row);
+    }
+    for (const PerformedRecord& record : performed) {
+      row.performedCount = static_cast<int>(record.count);
+      row.performedIndex = static_cast<int>(record.index);
+      row.performedSets = record.sets;
+      builder.add(row);
+    }
+  }
+}
+
+} // namespace
+
+bool TDMForm::LoadPersonHistory(const QString& personID, MonarkHistory& history) {
+  const QSqlDatabase db = QELDatabase();
+  BikeHistoryBuilder builder(history);
+  if (Schema::HasBikeHistory(db) && !hasRowsWithoutKey(db, personID))
+    readBikesFromSummary(db, personID, builder);
+  else
+    readBikesFromTables(db, personID, builder);
   return true;
 }

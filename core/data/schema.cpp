@@ -460,7 +460,7 @@ QStringList SchemaStatements(const QSqlDatabase& db) {
                         .arg(IndexName(table, columns), QLatin1String(table.name), columns);
     }
   }
-  return statements + MachineUsageStatements(db) + VisitHistoryStatements(db);
+  return statements + MachineUsageStatements(db) + VisitHistoryStatements(db) + BikeHistoryStatements(db);
 }
 
 void CreateSchema(const QSqlDatabase& db) {

@@ -16,9 +16,8 @@ inline constexpr const char* kVersion = "2.4";
 // The tables of the schema, in creation order.
 QStringList TableNames();
 
-// Creates every table with its keys and indexes, the machine usage summary and the visit history
-// summary, in an empty
-// database, in one transaction; throws platform::DbError.
+// Creates every table with its keys and indexes, the machine usage summary, the visit history summary
+// and the bike history summary, in an empty database, in one transaction; throws platform::DbError.
 void CreateSchema(const QSqlDatabase& db);
 
 // The statements CreateSchema runs on the database's engine.
@@ -82,6 +81,30 @@ bool HasVisitHistory(const QSqlDatabase& db);
 // PostgreSQL: the summary rows of the card `cardParameter` (a parameter name) from its packs and the rows
 // above them, as a FROM item with the summary's columns.
 QString VisitHistoryPackedRows(const QString& cardParameter);
+
+// The summary of every planned bike exercise of a person for the bike history: one row per ExercCM row
+// with a person, keyed by (PersonID, VisitID, StoreIndex), with the row's ExerciseName, MachineID,
+// NOfSets and Sets and, in Performed, every ExercPM row of the same visit whose ExerciseName equals it
+// (SQL `=`: a NULL name pairs with nothing), so that a person's bike history is one range read instead
+// of rows scattered over the visits. Triggers on ExercCM and ExercPM keep it exact whichever program
+// writes them. On SQLite a planned row whose VisitID or StoreIndex is NULL has no row; a reader that
+// finds such a row of the person reads the tables instead.
+//
+// Performed is a sequence of records "<PerformedIndex>,<NOfSets>,<Sets as hexadecimal>;", one per
+// performed row, in no particular order; numbers are whole decimal numbers, a NULL index is empty and a
+// NULL count or Sets is 0 or empty.
+inline constexpr const char* kBikeHistoryTable = "BikeHist";
+
+// Creates the summary with its triggers and fills it from the stored bike exercises, in one
+// transaction; a summary that is already there is made again. Throws platform::DbError.
+void InstallBikeHistory(const QSqlDatabase& db);
+// Removes the summary and its triggers (the bike history then reads the tables); no effect when there
+// is none. Throws platform::DbError.
+void DropBikeHistory(const QSqlDatabase& db);
+// The statements that create and fill the summary in a database without one.
+QStringList BikeHistoryStatements(const QSqlDatabase& db);
+// Whether the database holds the summary. Throws platform::DbError.
+bool HasBikeHistory(const QSqlDatabase& db);
 
 // The machine catalogue that ships with the program (data/machines) is
 // "machines.ini", one section per machine, and its JPEG pictures in one folder.
