@@ -66,9 +66,9 @@ QString hasRow(DbEngine engine, const QString& row) {
 }
 
 QString insertRow(DbEngine engine, const QString& row) {
-  QString statement = QStringLiteral("INSERT %1INTO %2 (%3) SELECT %4 WHERE %5")
-                          .arg(engine == DbEngine::SQLite ? QStringLiteral("OR REPLACE ") : QString(), kTable,
-                               QLatin1String(kColumns), summaryRowOf(engine, row), hasRow(engine, row));
+  QString statement =
+      QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE %4")
+          .arg(kTable, QLatin1String(kColumns), summaryRowOf(engine, row), hasRow(engine, row));
   if (engine == DbEngine::PostgreSQL)
     statement += QStringLiteral(" ON CONFLICT (PersonID, VisitID, StoreIndex) DO UPDATE SET ExerciseName = "
                                 "excluded.ExerciseName, MachineID = excluded.MachineID, NOfSets = "
@@ -76,13 +76,14 @@ QString insertRow(DbEngine engine, const QString& row) {
   return statement;
 }
 
-// The summary rows whose performed column holds the rows of visit `visitID` named `name`, made again.
+// The summary rows whose performed column holds the rows of visit `visitID` named `name` (every row of
+// the visit for no name), made again.
 QString sqliteRebuild(const QString& visitID, const QString& name) {
-  return QStringLiteral("UPDATE %1 SET Performed = %2 WHERE VisitID = %3 AND ExerciseName = %4")
+  return QStringLiteral("UPDATE %1 SET Performed = %2 WHERE VisitID = %3%4")
       .arg(kTable,
            performedOf(DbEngine::SQLite, kTable + QStringLiteral(".VisitID"),
                        kTable + QStringLiteral(".ExerciseName")),
-           visitID, name);
+           visitID, name.isEmpty() ? QString() : QStringLiteral(" AND ExerciseName = ") + name);
 }
 
 // A performed row is added to the end of the column of each planned row it pairs with: the reader
@@ -103,27 +104,35 @@ struct Trigger {
 
 // SQLite has only row triggers. PostgreSQL uses them for the inserts (a desk stores a visit one row at a
 // time, and a row trigger costs less than a statement trigger with its transition table).
+//
+// On SQLite a REPLACE (INSERT OR REPLACE, UPDATE OR REPLACE) removes the row it displaces without its
+// delete trigger, so a new planned row first removes the summary row of its key, whichever person it
+// had, and a new performed row makes the columns of its whole visit again.
 std::vector<Trigger> sqliteTriggers() {
   const DbEngine e = DbEngine::SQLite;
   const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE PersonID = OLD.PersonID AND VisitID = "
                                            "OLD.VisitID AND StoreIndex = OLD.StoreIndex")
                                 .arg(kTable);
+  const QString deleteNewKey =
+      QStringLiteral("DELETE FROM %1 WHERE VisitID = NEW.VisitID AND StoreIndex = NEW.StoreIndex")
+          .arg(kTable);
+  const QString rebuildNewVisit = sqliteRebuild(QStringLiteral("NEW.VisitID"), {});
   return {
       {QStringLiteral("PlannedInsert"),
        QStringLiteral("ExercCM"),
        QStringLiteral("INSERT"),
-       {insertRow(e, QStringLiteral("NEW"))},
+       {deleteNewKey, insertRow(e, QStringLiteral("NEW"))},
        {}},
       {QStringLiteral("PlannedDelete"), QStringLiteral("ExercCM"), QStringLiteral("DELETE"), {deleteOld}, {}},
       {QStringLiteral("PlannedUpdate"),
        QStringLiteral("ExercCM"),
        QStringLiteral("UPDATE"),
-       {deleteOld, insertRow(e, QStringLiteral("NEW"))},
+       {deleteOld, deleteNewKey, insertRow(e, QStringLiteral("NEW"))},
        {}},
       {QStringLiteral("PerformedInsert"),
        QStringLiteral("ExercPM"),
        QStringLiteral("INSERT"),
-       {appendPerformed(e)},
+       {rebuildNewVisit},
        {}},
       {QStringLiteral("PerformedDelete"),
        QStringLiteral("ExercPM"),
@@ -133,8 +142,7 @@ std::vector<Trigger> sqliteTriggers() {
       {QStringLiteral("PerformedUpdate"),
        QStringLiteral("ExercPM"),
        QStringLiteral("UPDATE"),
-       {sqliteRebuild(QStringLiteral("OLD.VisitID"), QStringLiteral("OLD.ExerciseName")),
-        sqliteRebuild(QStringLiteral("NEW.VisitID"), QStringLiteral("NEW.ExerciseName"))},
+       {sqliteRebuild(QStringLiteral("OLD.VisitID"), QStringLiteral("OLD.ExerciseName")), rebuildNewVisit},
        {}},
   };
 }

@@ -191,6 +191,9 @@ TEST_P(BikeHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
       {"a performed ride done before its planned one",
        same({"INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) VALUES "
              "(:second, 0, 'Intervals', 13, 1, BLOB(0909090909000000))"})},
+      {"a performed ride stored after one of a higher index",
+       same({"INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) VALUES "
+             "(:first, -1, 'Flat', 12, 1, BLOB(0C0C0C0C0C000000))"})},
       {"rides without a name pair with nothing",
        same({"INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) VALUES "
              "(:first, 6, NULL, 12, 1, BLOB(0808080808000000))",
@@ -225,6 +228,38 @@ TEST_P(BikeHistoryChangeTest, EveryKindOfChangeKeepsTheSummaryExact) {
       {"the performed rides emptied",
        [](bool postgres) {
          return std::vector<QString>{postgres ? "TRUNCATE ExercPM" : "DELETE FROM ExercPM"};
+       }},
+      {"a planned ride written over another person's of the same key",
+       [](bool postgres) {
+         // SQLite removes the displaced row without its delete trigger.
+         return std::vector<QString>{
+             postgres
+                 ? "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, NOfSets, Sets) VALUES "
+                   "(:first, 0, 'CARLCCCC', 'Flat', 1, BLOB(0A0A0A0A)) ON CONFLICT (VisitID, StoreIndex) DO "
+                   "UPDATE SET PersonID = excluded.PersonID, ExerciseName = excluded.ExerciseName"
+                 : "INSERT OR REPLACE INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, NOfSets, "
+                   "Sets) VALUES (:first, 0, 'CARLCCCC', 'Flat', 1, BLOB(0A0A0A0A))"};
+       }},
+      {"a performed ride written over one of another name",
+       [](bool postgres) {
+         return std::vector<QString>{
+             postgres
+                 ? "INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
+                   "VALUES (:first, 1, 'Hill', 12, 1, BLOB(0B0B0B0B0B000000)) ON CONFLICT (VisitID, "
+                   "PerformedIndex) DO UPDATE SET ExerciseName = excluded.ExerciseName, Sets = excluded.Sets"
+                 : "INSERT OR REPLACE INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, "
+                   "NOfSets, "
+                   "Sets) VALUES (:first, 1, 'Hill', 12, 1, BLOB(0B0B0B0B0B000000))"};
+       }},
+      {"rows moved onto the keys of others",
+       [](bool postgres) {
+         if (postgres) // refused by the keys
+           return std::vector<QString>{};
+         return std::vector<QString>{
+             "UPDATE OR REPLACE ExercCM SET StoreIndex = 1, PersonID = 'CARLCCCC' WHERE VisitID = :first AND "
+             "StoreIndex = 2",
+             "UPDATE OR REPLACE ExercPM SET PerformedIndex = 0 WHERE VisitID = :first AND PerformedIndex = "
+             "2"};
        }},
       {"rows of keys SQLite alone lets be NULL",
        [](bool postgres) {
