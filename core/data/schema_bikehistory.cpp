@@ -285,7 +285,9 @@ QStringList BikeHistoryStatements(const QSqlDatabase& db) {
                       "NULL")
                       .arg(kUnkeyedIndex);
   }
-  // Filled in key order, so that a person's rows fill their pages together.
+  // Filled in key order, so that a person's rows fill their pages together. On PostgreSQL only the rows
+  // there at the filling keep that order: a row added later lies where the server puts it, as a visit's
+  // row of ExercCM does (the summary still spares the read of the performed rows).
   statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM ExercCM C WHERE %4 ORDER BY C.PersonID, "
                                "C.VisitID, C.StoreIndex")
                     .arg(kTable, QLatin1String(kColumns), summaryRowOf(engine, QStringLiteral("C")),
