@@ -312,6 +312,35 @@ TEST_P(BikeHistorySummaryTest, DeletingAPersonKeepsTheSummaryAsTheTables) {
   expectSummaryExact();
 }
 
+TEST_P(BikeHistorySummaryTest, AStoreThatFailsLeavesNoneOfItsRidesInTheSummary) {
+  // A performed strength exercise that the database refuses, after the visit's rides are written.
+  if (isPostgres()) {
+    exec("CREATE FUNCTION refuse_exercise() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "RAISE EXCEPTION 'exercise refused'; END $$");
+    exec("CREATE TRIGGER refuse_exercise BEFORE INSERT ON ExercP FOR EACH ROW EXECUTE FUNCTION "
+         "refuse_exercise()");
+  } else {
+    exec("CREATE TRIGGER refuse_exercise BEFORE INSERT ON ExercP BEGIN SELECT RAISE(ABORT, 'exercise "
+         "refused'); END");
+  }
+  VisitData visit;
+  visit.Card = &anna_;
+  visit.PersonID = anna_.PersonID;
+  visit.Login = at(11, 9);
+  dm().SaveVisit(visit, true);
+  const std::vector<std::string> before = bikes("ANNAAAAA");
+  std::vector<Monark_Training_Exercise> rides{PlannedBike("Flat", 12, 0, {{1, 2, 3, 4}})};
+  std::vector<Monark_Performed_Exercise> ridden{PerformedBike("Flat", 12, 0, {{1, 2, 3, 4, 5}})};
+  std::vector<Qel_Training_Exercise> planned;
+  std::vector<Qel_Performed_Exercise> performed{
+      testsupport::PerformedStrength("Press", 4, 0, {{60, 5, 130}})};
+  EXPECT_THROW(dm().SaveVisitExercises(visit.VisitID, anna_, rides, ridden, planned, performed),
+               platform::DbError);
+  EXPECT_EQ(bikes("ANNAAAAA"), before);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM BikeHist WHERE VisitID = :v", {{":v", visit.VisitID}}).toInt(), 0);
+  expectSummaryExact();
+}
+
 TEST_P(BikeHistorySummaryTest, DamagedRecordsEndTheirColumnKeepingWhatCameBefore) {
   // Written by hand past the triggers: the second record has no sets field, the third is whole.
   exec("UPDATE BikeHist SET Performed = '4,1,0102030405000000;5,1;6,1,0909090909000000;' WHERE VisitID = :v",
