@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 
 #include "core/config/dateformat.h"
 #include "core/config/strtable.h"
@@ -42,6 +41,7 @@
 #include "platform/datetime.h"
 #include "platform/messagebox.h"
 #include "ui/history/historylinks.h"
+#include "ui/history/visitentrylist.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
 
@@ -137,6 +137,37 @@ void sizeToEntry(QComboBox* combo, const QString& text) {
   combo->setMinimumWidth(
       combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width());
 }
+
+// A visit's node in the tree. Its entry, picture and visit ID are answered from the node's own fields
+// rather than stored as values of roles: a long history makes one node per visit on every opening.
+// Everything else (the mark that the exercise nodes are made) is kept as item data.
+class VisitNode : public QTreeWidgetItem {
+public:
+  VisitNode(const QString& text, int visitID, bool loggedOut)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType), text_(text), visitID_(visitID), loggedOut_(loggedOut) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole:
+        return text_;
+      case Qt::DecorationRole:
+        return HistoryImage(loggedOut_ ? 1 : 2);
+      case VisitIDRole:
+        return visitID_;
+      default:
+        break;
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+private:
+  QString text_;
+  int visitID_;
+  bool loggedOut_;
+};
 
 // Draws each calendar cell by the pure rule of its place, text and focus.
 class CalendarDelegate : public QStyledItemDelegate {
@@ -513,6 +544,10 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
   // when filled (sizeToEntry), and the second takes the column's width.
   TV_FirstComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   TV_SecondComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // ... and they show one list of entries.
+  comparisonVisits_ = new VisitEntryList(this);
+  TV_FirstComboBox->setModel(comparisonVisits_);
+  TV_SecondComboBox->setModel(comparisonVisits_);
   top->addWidget(visits);
   auto* subject = new QGroupBox(QStringLiteral(" Subject to Compare  "));
   subject->setObjectName(QStringLiteral("FL_GraphOptionsGroupBox"));
@@ -635,6 +670,7 @@ void TTrainingHistoryForm::FormShow() {
   // filled before every list it reads is.
   refreshing_ = true;
   visitTexts_.clear();
+  visitTexts_.reserve(history_->Visits.size());
   FillVisitsTree();
   const QDate start = platform::Clock::today().addDays(-240);
   filling_ = true;
@@ -756,22 +792,23 @@ void TTrainingHistoryForm::FillVisitsTree() {
   VisitsTreeView->clear();
   // A visit's exercises become nodes when the visit is first expanded (FillVisitExercises): a long
   // history holds thousands of them, and most visits are never opened.
-  std::set<int> withExercises;
+  std::vector<int> withExercises;
+  withExercises.reserve(history_->PlannedExercises.size() + history_->MonarkExercises.size());
   for (const ExerciseOnCard& planned : history_->PlannedExercises)
-    if (planned.Visit)
-      withExercises.insert(planned.Visit->VisitID);
+    if (planned.Visit && (withExercises.empty() || withExercises.back() != planned.Visit->VisitID))
+      withExercises.push_back(planned.Visit->VisitID);
   for (const auto& [visitID, bikes] : history_->MonarkExercises)
     if (!bikes.empty())
-      withExercises.insert(visitID);
+      withExercises.push_back(visitID);
+  std::sort(withExercises.begin(), withExercises.end());
   QList<QTreeWidgetItem*> nodes;
   nodes.reserve(static_cast<qsizetype>(history_->Visits.size()));
   for (const VisitData& visit : history_->Visits) {
-    auto* node = new QTreeWidgetItem(QStringList{visitText(visit)});
-    node->setIcon(0, HistoryImage(visit.Logout == 0 ? 2 : 1));
-    node->setData(0, VisitIDRole, visit.VisitID);
-    node->setChildIndicatorPolicy(withExercises.count(visit.VisitID) != 0
-                                      ? QTreeWidgetItem::ShowIndicator
-                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    auto* node = new VisitNode(visitText(visit), visit.VisitID, visit.Logout != 0);
+    node->setChildIndicatorPolicy(
+        std::binary_search(withExercises.begin(), withExercises.end(), visit.VisitID)
+            ? QTreeWidgetItem::ShowIndicator
+            : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     nodes.append(node);
   }
   VisitsTreeView->addTopLevelItems(nodes);
@@ -920,19 +957,18 @@ void TTrainingHistoryForm::FillTwoVisitsComparison() {
   if (performedCount != comparisonPerformedCount_) {
     comparisonPerformedCount_ = performedCount;
     filling_ = true;
-    TV_FirstComboBox->clear();
-    TV_SecondComboBox->clear();
-    QList<std::pair<QString, int>> entries;
+    VisitEntryList::Entries entries;
+    const std::vector<const VisitData*> visits = VisitsWithPerformedExercises(*history_);
+    entries.reserve(static_cast<qsizetype>(visits.size()));
     QString longest;
-    for (const VisitData* visit : VisitsWithPerformedExercises(*history_)) {
+    for (const VisitData* visit : visits) {
       const QString& text = visitText(*visit);
       if (text.size() >= longest.size())
         longest = text;
       entries.append({text, visit->VisitID});
     }
     sizeToEntry(TV_FirstComboBox, longest);
-    addVisitEntries(TV_FirstComboBox, entries);
-    addVisitEntries(TV_SecondComboBox, entries);
+    comparisonVisits_->setEntries(std::move(entries));
     TV_FirstComboBox->setCurrentIndex(TV_FirstComboBox->count() > 0 ? 0 : -1);
     TV_SecondComboBox->setCurrentIndex(TV_SecondComboBox->count() - 1);
     filling_ = false;

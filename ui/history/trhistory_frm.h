@@ -28,6 +28,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class VisitEntryList;
 
 inline constexpr int TrainingHistoryFormActionMask = 33; // Print and Print Preview
 inline constexpr int TrainingHistoryHelpContext = 230;
@@ -169,6 +170,7 @@ private:
   // The chart pages not yet filled from the history as it is now, by ChartPage.
   std::array<bool, 4> stalePages_{};
   std::unordered_map<int, QString> visitTexts_;
+  VisitEntryList* comparisonVisits_ = nullptr; // the entries of both compared-visit boxes
   struct ChartSlot {
     ChartPage page;
     QChartView** view;

@@ -5,9 +5,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -173,6 +173,44 @@ TEST_P(HistoryWindow, TheComparedVisitsListsShowEveryEntryWhole) {
       EXPECT_GT(box->width(), metrics.horizontalAdvance(box->itemText(i))) << box->itemText(i).toStdString();
   }
   EXPECT_EQ(form->TV_SecondComboBox->width(), form->TV_FirstComboBox->width());
+}
+
+TEST_P(HistoryWindow, EachVisitNodeShowsWhetherItsVisitWasLoggedOut) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QTreeWidget* tree = form->VisitsTreeView;
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(0)->icon(0).cacheKey(), HistoryImage(1).cacheKey());
+  EXPECT_EQ(tree->topLevelItem(1)->icon(0).cacheKey(), HistoryImage(1).cacheKey());
+  EXPECT_EQ(tree->topLevelItem(2)->icon(0).cacheKey(), HistoryImage(2).cacheKey()) << "never logged out";
+  // The view shows the same entry and picture as the node answers.
+  const QModelIndex unlogged = tree->model()->index(2, 0);
+  EXPECT_EQ(unlogged.data().toString(), tree->topLevelItem(2)->text(0));
+  EXPECT_EQ(unlogged.data(Qt::UserRole + 1).toInt(), visits[2]);
+}
+
+TEST_P(HistoryWindow, BothComparedVisitsBoxesOfferTheSameVisitsFromFirstToLast) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  QComboBox* first = form->TV_FirstComboBox;
+  QComboBox* second = form->TV_SecondComboBox;
+  // The visits with performed exercises, in both boxes: the first box starts at the first, the
+  // second at the last.
+  ASSERT_EQ(first->count(), 2);
+  ASSERT_EQ(second->count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(first->itemData(i).toInt(), visits[i]);
+    EXPECT_EQ(second->itemText(i), first->itemText(i));
+    EXPECT_TRUE(first->itemText(i).startsWith(QStringLiteral("Id %1 : ").arg(visits[i])));
+  }
+  EXPECT_EQ(first->currentIndex(), 0);
+  EXPECT_EQ(second->currentIndex(), 1);
+
+  // Picking another visit in one box leaves the other where it was.
+  second->setCurrentIndex(0);
+  EXPECT_EQ(first->currentIndex(), 0);
+  EXPECT_EQ(form->SecondVisitText(), first->itemText(0));
+  EXPECT_EQ(form->Comparison().Rows.size(), 1u) << "Leg Press, compared with itself";
 }
 
 TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {
