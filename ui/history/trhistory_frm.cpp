@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -54,12 +55,44 @@ constexpr int DeleteBit = 4;
 constexpr int PrintBit = 1;
 constexpr int PrintPreviewBit = 32;
 
-// Replaces the view's chart with one built from the model; the view owns the new chart. A view not
-// made yet (its page never shown) shows the model when it is made.
+// A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
+// out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
+// chart of the page in front would be laid out twice on every opening.
+class HistoryChartView : public QChartView {
+public:
+  using QChartView::QChartView;
+
+  void showChart(std::unique_ptr<QChart> chart) {
+    if (isVisible())
+      take(std::move(chart));
+    else
+      waiting_ = std::move(chart);
+  }
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QChartView::showEvent(event);
+    if (waiting_)
+      take(std::move(waiting_));
+  }
+
+private:
+  // The view owns the new chart.
+  void take(std::unique_ptr<QChart> chart) {
+    QChart* old = this->chart();
+    setChart(chart.release());
+    delete old;
+  }
+
+  std::unique_ptr<QChart> waiting_;
+};
+
+// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
+// the model when it is made.
 void showModel(QChartView* view, const platform::ChartModel& model) {
-  if (!view)
+  auto* historyView = dynamic_cast<HistoryChartView*>(view);
+  if (!historyView)
     return;
-  QChart* old = view->chart();
   std::unique_ptr<QChart> chart = platform::buildChart(model);
   // On screen the charts share a tab: little margin, the legend beside the plot.
   chart->setMargins(QMargins(2, 2, 2, 2));
@@ -69,12 +102,11 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   QFont title = chart->titleFont();
   title.setBold(true);
   chart->setTitleFont(title);
-  view->setChart(chart.release());
-  delete old;
+  historyView->showChart(std::move(chart));
 }
 
 QChartView* newChartView(const QString& name, const QString& accessibleName) {
-  auto* view = new QChartView;
+  auto* view = new HistoryChartView;
   view->setObjectName(name);
   view->setAccessibleName(accessibleName);
   view->setRenderHint(QPainter::Antialiasing);

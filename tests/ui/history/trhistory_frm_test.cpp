@@ -2,6 +2,10 @@
 // deletion of visits, opening a visit, and screenshots of every tab with a year of visits.
 #include <gtest/gtest.h>
 
+#include <QAbstractBarSeries>
+#include <QAbstractButton>
+#include <QBarSet>
+#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -159,6 +163,43 @@ TEST_P(HistoryWindow, ChartViewsAreMadeWhenTheirPageIsFirstShownAndShowWhatItWas
   form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
   ASSERT_NE(form->MonarkExerciseChart, nullptr);
   EXPECT_FALSE(form->MonarkExerciseChart->chart()->series().isEmpty());
+}
+
+// The names of the series a chart view shows (a bar chart's series are the sets of its bars), to
+// compare with its model's.
+QStringList ShownSeries(QChartView* view) {
+  QStringList names;
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+      for (QBarSet* set : bars->barSets())
+        names.append(set->label());
+    } else {
+      names.append(series->name());
+    }
+  }
+  return names;
+}
+QStringList ModelSeries(const platform::ChartModel& model) {
+  QStringList names;
+  for (const platform::ChartSeries& series : model.series)
+    names.append(series.name);
+  return names;
+}
+
+TEST_P(HistoryWindow, AWindowBuiltHiddenShowsItsComparisonChartWhenShownAndLaterChartsAtOnce) {
+  StoreThreeVisits();
+  auto form = std::make_unique<TTrainingHistoryForm>(nullptr, std::make_unique<PersonHistory>(kPerson));
+  ASSERT_NE(form->FL_Chart, nullptr);
+  ASSERT_FALSE(form->Comparison().Chart.series.isEmpty());
+  form->show();
+  EXPECT_EQ(form->FL_Chart->chart()->title(), form->Comparison().Chart.title);
+  EXPECT_EQ(ShownSeries(form->FL_Chart), ModelSeries(form->Comparison().Chart));
+
+  // In view, another subject replaces the chart as soon as it is picked.
+  const QChart* before = form->FL_Chart->chart();
+  form->FL_GraphOptionsRadioGroup->button(1)->click();
+  EXPECT_NE(form->FL_Chart->chart(), before);
+  EXPECT_EQ(ShownSeries(form->FL_Chart), ModelSeries(form->Comparison().Chart));
 }
 
 TEST_P(HistoryWindow, TheComparedVisitsListsShowEveryEntryWhole) {
