@@ -17,6 +17,7 @@
 
 #include "core/data/dmform.h"
 #include "core/data/schema.h"
+#include "platform/memory.h"
 #include "support/bench_run.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "ui/history/trhistory_frm.h"
@@ -207,6 +208,7 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepFreedMemoryForReuse(); // as plintor does
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

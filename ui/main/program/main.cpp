@@ -1,4 +1,5 @@
 // plintor: the main program.
+#include "platform/memory.h"
 #include "ui/main/findperson_frm.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
@@ -7,6 +8,7 @@
 #include "windowopeners.h"
 
 int main(int argc, char** argv) {
+  platform::KeepFreedMemoryForReuse();
   PlintorApplication app(argc, argv);
   PlintorApplication::setApplicationName(QStringLiteral("plintor"));
   PlintorApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
