@@ -33,8 +33,12 @@ TDateTime toTDateTime(const QDateTime& value) {
     return 0;
   }
   const QDateTime local = value.toLocalTime();
-  const TDateTime days = toTDateTime(local.date());
-  const qint64 msec = local.time().msecsSinceStartOfDay();
+  return toTDateTime(WallClock{local.date(), local.time()});
+}
+
+TDateTime toTDateTime(const WallClock& local) {
+  const TDateTime days = toTDateTime(local.date);
+  const qint64 msec = local.time.msecsSinceStartOfDay();
   // Before the epoch the fraction still counts forward from midnight, as the class library does.
   const double fraction = static_cast<double>(msec) / kMsecPerDay;
   return days >= 0 ? days + fraction : days - fraction;
@@ -134,6 +138,65 @@ WallClock toWallClock(const QDate& date, const QTime& time) {
 }
 
 WallClock toWallClock(TDateTime value) { return toWallClock(toQDate(value), timeOfDay(value)); }
+
+WallClock utcToWallClock(const QDate& date, const QTime& time) {
+  const auto exact = [&] {
+    const QDateTime local = QDateTime(date, time, Qt::UTC).toLocalTime();
+    return WallClock{local.date(), local.time()};
+  };
+  if (!date.isValid() || !time.isValid()) {
+    return exact();
+  }
+  // The last stretch of UTC days without a change of the clock, and its offset. A change at an
+  // instant of UTC day d falls on local day d - 1, d or d + 1, all of which ClockMayChangeOn counts
+  // (it counts a day either side of each change), so a day it does not count has one offset
+  // throughout, and so has a run of such days.
+  struct Stretch {
+    bool zoneSet = false;
+    QByteArray zone;
+    qint64 first = 1, last = 0; // Julian days; empty while first > last
+    int offset = 0;             // seconds
+  };
+  thread_local Stretch kept;
+  const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+  const QByteArray zone = zoneSet ? qgetenv("TZ") : QByteArray();
+  if (kept.zoneSet != zoneSet || kept.zone != zone) {
+    kept = Stretch{zoneSet, zone};
+  }
+  const qint64 day = date.toJulianDay();
+  if (day < kept.first || day > kept.last) {
+    // Visits lie a few days apart: a stretch grows over a short gap of unchanging days, and starts
+    // anew after a longer one.
+    constexpr qint64 kLongestGap = 62;
+    const bool after = kept.first <= kept.last && day > kept.last && day - kept.last <= kLongestGap;
+    const bool before = kept.first <= kept.last && day < kept.first && kept.first - day <= kLongestGap;
+    bool grown = after || before;
+    for (qint64 d = after ? kept.last + 1 : day; grown && d <= (after ? day : kept.first - 1); ++d) {
+      grown = !ClockMayChangeOn(QDate::fromJulianDay(d));
+    }
+    if (grown) {
+      (after ? kept.last : kept.first) = day;
+    } else {
+      if (ClockMayChangeOn(date)) {
+        return exact();
+      }
+      const QDateTime local = QDateTime(date, QTime(12, 0), Qt::UTC).toLocalTime();
+      kept.first = kept.last = day;
+      kept.offset = local.offsetFromUtc();
+    }
+  }
+  qint64 msec = time.msecsSinceStartOfDay() + kept.offset * 1000LL;
+  qint64 shift = 0;
+  while (msec < 0) {
+    msec += kMsecPerDay;
+    --shift;
+  }
+  while (msec >= kMsecPerDay) {
+    msec -= kMsecPerDay;
+    ++shift;
+  }
+  return {date.addDays(shift), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msec))};
+}
 
 QDateTime toQDateTime(TDateTime value) { return QDateTime(toQDate(value), timeOfDay(value)); }
 

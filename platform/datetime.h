@@ -32,6 +32,12 @@ WallClock toWallClock(TDateTime value);
 WallClock toWallClock(const QDate& date, const QTime& time);
 // Whether the local clock may be set forward or back on `date` (true where the zone cannot tell).
 bool ClockMayChangeOn(const QDate& date);
+// The local date and time of a UTC instant, as QDateTime(date, time, Qt::UTC).toLocalTime() shows them.
+// The zone is asked once per stretch of days on which the clock does not change, so a list of
+// instants in date order costs a few lookups instead of one per value.
+WallClock utcToWallClock(const QDate& date, const QTime& time);
+// A local date and time of day as TDateTime, the date and time taken as they stand.
+TDateTime toTDateTime(const WallClock& local);
 
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);

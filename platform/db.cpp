@@ -591,9 +591,90 @@ QVariant toSqlDate(TDateTime value, SqlDateKind kind, ZeroIs zero) {
   return toQDateTime(value);
 }
 
+namespace {
+
+// The digits at [at, at + count) as a number, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count) {
+  int value = 0;
+  for (qsizetype i = at; i < at + count; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') {
+      return -1;
+    }
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+} // namespace
+
+bool fromSqlDateText(QStringView text, TDateTime& value) {
+  // yyyy-MM-dd
+  if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') {
+    return false;
+  }
+  const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+  if (year < 1 || month < 0 || day < 0) {
+    return false;
+  }
+  const QDate date(year, month, day);
+  if (!date.isValid()) {
+    return false;
+  }
+  if (text.size() == 10) {
+    value = toTDateTime(date);
+    return true;
+  }
+  // THH:mm:ss (or a space for the T), within the day: Qt takes 24:00 as the next midnight
+  if (text.size() < 19 || (text[10] != u'T' && text[10] != u' ') || text[13] != u':' || text[16] != u':') {
+    return false;
+  }
+  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    return false;
+  }
+  qsizetype at = 19;
+  int msec = 0;
+  if (at < text.size() && text[at] == u'.') {
+    qsizetype end = at + 1;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
+      ++end;
+    }
+    const qsizetype digits = end - at - 1;
+    if (digits < 1 || digits > 3) {
+      return false; // finer than a millisecond: rounding is fromSqlDate's to decide
+    }
+    msec = digitsAt(text, at + 1, digits) * (digits == 1 ? 100 : digits == 2 ? 10 : 1);
+    at = end;
+  }
+  const QStringView zone = text.sliced(at);
+  const QTime time(hour, minute, second, msec);
+  if (zone.isEmpty()) {
+    // On a day the clock changes, QDateTime's parsing decides (it refuses an hour that does not exist).
+    if (ClockMayChangeOn(date)) {
+      return false;
+    }
+    value = toTDateTime(WallClock{date, time});
+    return true;
+  }
+  if (zone == u"Z" || zone == u"+00" || zone == u"+00:00" || zone == u"+0000") {
+    value = toTDateTime(utcToWallClock(date, time));
+    return true;
+  }
+  return false;
+}
+
 TDateTime fromSqlDate(const QVariant& value) {
   if (value.isNull() || !value.isValid()) {
     return 0;
+  }
+  if (value.metaType().id() == QMetaType::QString) {
+    // Most of a list's dates come as text (SQLite keeps them so): parsing through QDateTime asks
+    // the zone for each one.
+    TDateTime converted = 0;
+    if (fromSqlDateText(*static_cast<const QString*>(value.constData()), converted)) {
+      return converted;
+    }
   }
   switch (value.metaType().id()) {
   case QMetaType::QDateTime:

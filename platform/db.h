@@ -180,5 +180,11 @@ enum class ZeroIs { Value, Null }; // whether 0 ("none") is stored as NULL
 QVariant toSqlDate(TDateTime value, SqlDateKind kind = SqlDateKind::DateTime, ZeroIs zero = ZeroIs::Value);
 // NULL gives 0; accepts what either driver returns for DATE and TIMESTAMP.
 TDateTime fromSqlDate(const QVariant& value);
+// A date or date-time text in a form the engines write ("yyyy-MM-dd", then "THH:mm:ss" or
+// " HH:mm:ss", a fraction of one to three digits, and "Z" or "+00" for UTC, as PostgreSQL writes a
+// TIMESTAMPTZ on the program's connections) converted as fromSqlDate converts it, without asking
+// the zone on a day the clock does not change. False for any other text and for a local time on a
+// day the clock changes: fromSqlDate parses those through QDateTime.
+bool fromSqlDateText(QStringView text, TDateTime& value);
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
+#include <list>
 #include <string_view>
 #include <unordered_map>
 
@@ -737,6 +739,81 @@ void pairVisitExercises(VisitData* visit, PlannedIt plannedBegin, PlannedIt plan
   }
 }
 
+// The exercises of one visit read from the summary, kept between visits so that their memory is used
+// again. The performed ones are read into list nodes that move to the history whole when a plan takes
+// them: an exercise of fifteen sets copied costs more than reading it.
+struct VisitSummaryExercises {
+  std::vector<LoadedPlanned> planned;
+  std::list<ExercisePerformed> performed;
+  // The key of each performed exercise and its node, in key order once sorted; `taken` once its node
+  // has moved to the history.
+  struct PerformedKey {
+    int key = 0;
+    std::list<ExercisePerformed>::iterator node;
+    bool taken = false;
+  };
+  std::vector<PerformedKey> performedKeys;
+
+  void clear() {
+    planned.clear();
+    performed.clear();
+    performedKeys.clear();
+  }
+  ExercisePerformed* performedOfKey(int key) {
+    for (const PerformedKey& entry : performedKeys)
+      if (entry.key == key)
+        return &*entry.node;
+    return nullptr;
+  }
+  void sortPerformedByKey() {
+    const auto byKey = [](const PerformedKey& a, const PerformedKey& b) { return a.key < b.key; };
+    if (!std::is_sorted(performedKeys.begin(), performedKeys.end(), byKey))
+      std::stable_sort(performedKeys.begin(), performedKeys.end(), byKey);
+  }
+
+  // As pairVisitExercises: the planned exercises in key order, each with the first performed exercise
+  // of exactly the same name (moved to the history, or copied when an earlier plan of the same name
+  // took it already).
+  void pairInto(VisitData* visit, std::list<ExercisePerformed>& historyPerformed,
+                std::vector<ExerciseOnCard>& historyPlanned) {
+    for (LoadedPlanned& next : planned) {
+      ExerciseOnCard& exercise = historyPlanned.emplace_back(std::move(next.exercise));
+      exercise.Visit = visit;
+      for (PerformedKey& match : performedKeys) {
+        if (match.node->Name != exercise.Name)
+          continue;
+        ExercisePerformed* paired = nullptr;
+        if (!match.taken) {
+          historyPerformed.splice(historyPerformed.end(), performed, match.node);
+          match.taken = true;
+          paired = &*match.node;
+        } else {
+          paired = &historyPerformed.emplace_back(*match.node);
+        }
+        paired->Visit = visit;
+        paired->MachineID = exercise.MachineID;
+        exercise.Performed = paired;
+        break;
+      }
+    }
+  }
+};
+
+// A date-time of the summary. On PostgreSQL the row brings each date-time twice, as the driver's value
+// and as text: the driver asks the zone for every value, the text is converted without (see
+// platform::fromSqlDateText), and only a text in another form falls back to the driver's value.
+platform::TDateTime summaryDateTime(const DbQuery& query, int column, int textColumn) {
+  if (textColumn >= 0) {
+    const QVariant text = query.value(textColumn);
+    if (text.isNull())
+      return 0;
+    platform::TDateTime value = 0;
+    if (platform::fromSqlDateText(text.toString(), value))
+      return value;
+  }
+  return query.dateTime(column);
+}
+
 // Visits, exercises and sets of a member from the visit history summary: one range read of the key.
 // False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
 bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, MemberCard& card,
@@ -746,11 +823,15 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   // On PostgreSQL the packs hold most of a member's rows together; a summary made before them is read
   // by its rows.
   const bool packed = layout == Schema::VisitHistoryLayout::Packed;
-  const QString columns = QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
-                                         "Comments, Planned, Performed FROM %1 ")
-                              .arg(packed ? Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID"))
-                                          : QLatin1String(Schema::kVisitHistoryTable));
-  if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
+  const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  const QString columns =
+      QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
+                     "Comments, Planned, Performed%1 FROM %2 ")
+          .arg(pg ? QStringLiteral(", CAST(Login AS TEXT), CAST(Logout AS TEXT)") : QString(),
+               packed ? Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID"))
+                      : QLatin1String(Schema::kVisitHistoryTable));
+  const int loginText = pg ? 8 : -1, logoutText = pg ? 9 : -1;
+  if (pg) {
     query
         .prepare(columns + (packed ? QStringLiteral("ORDER BY VisitID")
                                    : QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID")))
@@ -771,47 +852,32 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
         .bind(QStringLiteral(":LAST"), first + Schema::kVisitHistoryCardSpan - 1)
         .exec();
   }
-  struct Row {
-    VisitData visit;
-    QString planned, performed;
-  };
-  std::vector<Row> rows;
-  qsizetype plannedBound = 0;
-  while (query.next()) {
-    Row& row = rows.emplace_back();
-    VisitData& visit = row.visit;
-    visit.Card = &card;
-    visit.VisitID = query.integer(0);
-    visit.Login = query.dateTime(1);
-    visit.Logout = query.dateTime(2);
-    visit.PersonID = card.PersonID;
-    visit.StartHour = static_cast<int16_t>(query.integer(3));
-    visit.EndHour = static_cast<int16_t>(query.integer(4));
-    visit.Comments = query.text(5);
-    row.planned = query.text(6);
-    row.performed = query.text(7);
-    // Every exercise record begins with "E".
-    plannedBound += row.planned.count(u'E');
-  }
-  planned.reserve(planned.size() + std::size_t(plannedBound));
-
-  // One visit at a time, in rows used again for every visit: exercises of fifteen sets moved to ever
-  // larger blocks cost more than reading them.
-  std::vector<LoadedPlanned> visitPlanned;
-  std::vector<LoadedPerformed> visitPerformed;
+  // Each row is taken apart as it comes, so the texts of one row at a time are held, not the member's
+  // whole history in text as well.
+  VisitSummaryExercises visitExercises;
   SharedTexts texts;
-  for (Row& row : rows) {
-    visits.push_back(std::move(row.visit));
-    VisitData* visit = &visits.back();
-    visitPlanned.clear();
-    SummaryRecords(row.planned)
+  QString plannedRecords, performedRecords;
+  while (query.next()) {
+    VisitData* visit = &visits.emplace_back();
+    visit->Card = &card;
+    visit->VisitID = query.integer(0);
+    visit->Login = summaryDateTime(query, 1, loginText);
+    visit->Logout = summaryDateTime(query, 2, logoutText);
+    visit->PersonID = card.PersonID;
+    visit->StartHour = static_cast<int16_t>(query.integer(3));
+    visit->EndHour = static_cast<int16_t>(query.integer(4));
+    visit->Comments = query.text(5);
+    plannedRecords = query.text(6);
+    performedRecords = query.text(7);
+    visitExercises.clear();
+    SummaryRecords(plannedRecords)
         .walk<3, 4>(
             false,
             [&](int key, const std::array<int, 3>& numbers, QStringView name) {
               // numbers: MachineID, NOfSets, StoreIndex
               if (numbers[1] <= 0)
                 return; // a planned exercise without sets is not loaded
-              LoadedPlanned& loaded = visitPlanned.emplace_back();
+              LoadedPlanned& loaded = visitExercises.planned.emplace_back();
               loaded.visitID = visit->VisitID;
               loaded.key = key;
               loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
@@ -820,33 +886,30 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
               loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
             },
             [&](int key, const std::array<int, 4>& set, QStringView) {
-              if (LoadedPlanned* owner = exerciseOfKey(visitPlanned, key))
+              if (LoadedPlanned* owner = exerciseOfKey(visitExercises.planned, key))
                 placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
             });
-    sortByKey(visitPlanned);
+    sortByKey(visitExercises.planned);
 
-    visitPerformed.clear();
-    SummaryRecords(row.performed)
+    SummaryRecords(performedRecords)
         .walk<2, 5>(
             true,
             [&](int key, const std::array<int, 2>& numbers, QStringView name) {
               // numbers: NOfSets, PerformedIndex
-              LoadedPerformed& loaded = visitPerformed.emplace_back();
-              loaded.visitID = visit->VisitID;
-              loaded.key = key;
-              loaded.exercise.Name = texts.get(name);
-              loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
-              loaded.exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
-              loaded.exercise.Rating = 1;
+              ExercisePerformed& exercise = visitExercises.performed.emplace_back();
+              visitExercises.performedKeys.push_back({key, std::prev(visitExercises.performed.end())});
+              exercise.Name = texts.get(name);
+              exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
+              exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
+              exercise.Rating = 1;
             },
             [&](int key, const std::array<int, 5>& set, QStringView time) {
-              if (LoadedPerformed* owner = exerciseOfKey(visitPerformed, key))
-                placePerformedSet(owner->exercise, set[0], set[1], set[2], set[3], set[4], texts.get(time));
+              if (ExercisePerformed* owner = visitExercises.performedOfKey(key))
+                placePerformedSet(*owner, set[0], set[1], set[2], set[3], set[4], texts.get(time));
             });
-    sortByKey(visitPerformed);
+    visitExercises.sortPerformedByKey();
 
-    pairVisitExercises(visit, visitPlanned.begin(), visitPlanned.end(), visitPerformed.begin(),
-                       visitPerformed.end(), performed, planned);
+    visitExercises.pairInto(visit, performed, planned);
   }
   return true;
 }
