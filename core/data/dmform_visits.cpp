@@ -775,7 +775,7 @@ struct VisitSummaryExercises {
   // of exactly the same name (moved to the history, or copied when an earlier plan of the same name
   // took it already).
   void pairInto(VisitData* visit, std::list<ExercisePerformed>& historyPerformed,
-                std::vector<ExerciseOnCard>& historyPlanned) {
+                std::deque<ExerciseOnCard>& historyPlanned) {
     for (LoadedPlanned& next : planned) {
       ExerciseOnCard& exercise = historyPlanned.emplace_back(std::move(next.exercise));
       exercise.Visit = visit;
@@ -854,9 +854,12 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   }
   // Each row is taken apart as it comes, so the texts of one row at a time are held, not the member's
   // whole history in text as well.
+  // The planned exercises wait in blocks until their number is known: a vector grown one visit at a
+  // time would move the exercises read so far again and again.
   VisitSummaryExercises visitExercises;
   SharedTexts texts;
   QString plannedRecords, performedRecords;
+  std::deque<ExerciseOnCard> plannedRead;
   while (query.next()) {
     VisitData* visit = &visits.emplace_back();
     visit->Card = &card;
@@ -909,8 +912,10 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
             });
     visitExercises.sortPerformedByKey();
 
-    visitExercises.pairInto(visit, performed, planned);
+    visitExercises.pairInto(visit, performed, plannedRead);
   }
+  planned.reserve(planned.size() + plannedRead.size());
+  std::move(plannedRead.begin(), plannedRead.end(), std::back_inserter(planned));
   return true;
 }
 
