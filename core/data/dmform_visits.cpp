@@ -685,22 +685,40 @@ private:
 class SharedTexts {
 public:
   QString get(QStringView text) {
-    if (const auto found = index_.find(keyOf(text)); found != index_.end())
-      return texts_[found->second];
+    // A slot picked by a few characters holds the text last seen there: the same names and set times
+    // come back visit after visit, and comparing one text costs less than hashing every character.
+    const QString*& recent = recent_[slotOf(text)];
+    if (recent && *recent == text)
+      return *recent;
+    if (const auto found = index_.find(keyOf(text)); found != index_.end()) {
+      recent = &texts_[found->second];
+      return *recent;
+    }
     if (texts_.size() >= kMostTexts)
       return text.toString();
     const QString& stored = texts_.emplace_back(text.toString());
     index_.emplace(keyOf(stored), texts_.size() - 1);
+    recent = &stored;
     return stored;
   }
 
 private:
   static constexpr std::size_t kMostTexts = 1024;
+  static constexpr std::size_t kSlots = 256;
+  static std::size_t slotOf(QStringView text) {
+    const qsizetype n = text.size();
+    std::size_t slot = std::size_t(n);
+    if (n > 0)
+      for (const qsizetype at : {qsizetype(0), qsizetype(1), n / 2, n - 2, n - 1})
+        slot = slot * 31 + text[std::clamp<qsizetype>(at, 0, n - 1)].unicode();
+    return slot % kSlots;
+  }
   static std::u16string_view keyOf(QStringView text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
   }
   std::deque<QString> texts_; // never moved, so the keys stay valid
   std::unordered_map<std::u16string_view, std::size_t> index_;
+  std::array<const QString*, kSlots> recent_{};
 };
 
 // Puts the exercises of one visit in key order, as the keyed reads of the tables give them (the records
