@@ -14,6 +14,7 @@
 #include <iterator>
 #include <list>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/db.h"
@@ -832,6 +833,25 @@ platform::TDateTime summaryDateTime(const DbQuery& query, int column, int textCo
   return query.dateTime(column);
 }
 
+// Puts what was read after the first `visitsBefore` visits and `performedBefore` performed exercises in
+// visit order, keeping the order within each visit. The list nodes move, not the visits and exercises,
+// so every pointer between them stays valid.
+void putInVisitOrder(std::list<VisitData>& visits, std::size_t visitsBefore,
+                     std::list<ExercisePerformed>& performed, std::size_t performedBefore,
+                     std::deque<ExerciseOnCard>& planned) {
+  const auto sortTail = [](auto& list, std::size_t before, auto visitIDOf) {
+    std::remove_reference_t<decltype(list)> tail;
+    tail.splice(tail.end(), list, std::next(list.begin(), std::ptrdiff_t(before)), list.end());
+    tail.sort([&](const auto& a, const auto& b) { return visitIDOf(a) < visitIDOf(b); });
+    list.splice(list.end(), tail);
+  };
+  sortTail(visits, visitsBefore, [](const VisitData& visit) { return visit.VisitID; });
+  sortTail(performed, performedBefore, [](const ExercisePerformed& e) { return e.Visit->VisitID; });
+  std::stable_sort(planned.begin(), planned.end(), [](const ExerciseOnCard& a, const ExerciseOnCard& b) {
+    return a.Visit->VisitID < b.Visit->VisitID;
+  });
+}
+
 // Visits, exercises and sets of a member from the visit history summary: one range read of the key.
 // False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
 bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, MemberCard& card,
@@ -850,9 +870,11 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
                       : QLatin1String(Schema::kVisitHistoryTable));
   const int loginText = pg ? 8 : -1, logoutText = pg ? 9 : -1;
   if (pg) {
-    query
-        .prepare(columns + (packed ? QStringLiteral("ORDER BY VisitID")
-                                   : QStringLiteral("WHERE CardID = :CARDID ORDER BY VisitID")))
+    // Without ORDER BY: PostgreSQL fetches the member's rows in the order they lie in the table (or in
+    // the packs) and would sort them, wide as they are, before sending the first (most of the read's
+    // time on the server). They come in visit order nearly always, so the reader sorts only when they
+    // do not.
+    query.prepare(columns + (packed ? QString() : QStringLiteral("WHERE CardID = :CARDID")))
         .bind(QStringLiteral(":CARDID"), card.CardID)
         .exec();
   } else {
@@ -878,10 +900,14 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   SharedTexts texts;
   QString plannedRecords, performedRecords;
   std::deque<ExerciseOnCard> plannedRead;
+  const std::size_t visitsBefore = visits.size(), performedBefore = performed.size();
+  bool inVisitOrder = true;
   while (query.next()) {
     VisitData* visit = &visits.emplace_back();
     visit->Card = &card;
     visit->VisitID = query.integer(0);
+    if (visits.size() > visitsBefore + 1 && std::prev(visits.end(), 2)->VisitID > visit->VisitID)
+      inVisitOrder = false;
     visit->Login = summaryDateTime(query, 1, loginText);
     visit->Logout = summaryDateTime(query, 2, logoutText);
     visit->PersonID = card.PersonID;
@@ -932,6 +958,8 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
 
     visitExercises.pairInto(visit, performed, plannedRead);
   }
+  if (!inVisitOrder)
+    putInVisitOrder(visits, visitsBefore, performed, performedBefore, plannedRead);
   planned.reserve(planned.size() + plannedRead.size());
   std::move(plannedRead.begin(), plannedRead.end(), std::back_inserter(planned));
   return true;

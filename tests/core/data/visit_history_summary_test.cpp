@@ -7,9 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,49 @@ protected:
 TEST_P(VisitHistorySummaryTest, VisitsStoredThroughTheDataModuleReadAsFromTheTables) {
   expectSummaryExact();
   EXPECT_EQ(history(anna_).size(), 4u + 5u + 1u);
+}
+
+TEST_P(VisitHistorySummaryTest, RowsLyingOutOfVisitOrderReadInVisitOrder) {
+  // A changed row is written anew after the others, so a read in table order meets the first visit last.
+  exec("UPDATE Visits SET Comments = 'moved' WHERE VisitID = :v", {{":v", first_}});
+  if (isPostgres()) {
+    // A table this small is read through its key, in visit order; the member's rows of a large table
+    // come in table order, which a whole scan gives here.
+    exec("SET enable_indexscan = off");
+    exec("SET enable_bitmapscan = off");
+    platform::DbQuery inTableOrder(db());
+    inTableOrder.prepare("SELECT VisitID FROM VisitHist WHERE CardID = :c").bind(":c", anna_.CardID).exec();
+    ASSERT_TRUE(inTableOrder.next());
+    ASSERT_NE(inTableOrder.integer(0), first_) << "the rows should lie out of visit order";
+  }
+  expectSummaryExact();
+
+  std::list<VisitData> visits;
+  std::list<ExercisePerformed> performed;
+  std::vector<ExerciseOnCard> planned;
+  dm().LoadCardVisits(anna_, visits, performed, planned);
+  ASSERT_EQ(visits.size(), 4u);
+  EXPECT_EQ(visits.front().VisitID, first_);
+  EXPECT_EQ(visits.front().Comments, "moved");
+  EXPECT_TRUE(std::is_sorted(visits.begin(), visits.end(),
+                             [](const VisitData& a, const VisitData& b) { return a.VisitID < b.VisitID; }));
+  // The performed exercises in the order of the plans that took them, each pointing at its own visit.
+  std::vector<const ExercisePerformed*> taken;
+  for (const ExerciseOnCard& exercise : planned) {
+    ASSERT_NE(exercise.Visit, nullptr);
+    if (exercise.Performed) {
+      EXPECT_EQ(exercise.Performed->Visit, exercise.Visit);
+      taken.push_back(exercise.Performed);
+    }
+  }
+  std::vector<const ExercisePerformed*> inList;
+  for (const ExercisePerformed& exercise : performed)
+    inList.push_back(&exercise);
+  EXPECT_EQ(inList, taken);
+  if (isPostgres()) {
+    exec("RESET enable_indexscan");
+    exec("RESET enable_bitmapscan");
+  }
 }
 
 struct Change {
