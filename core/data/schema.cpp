@@ -414,18 +414,19 @@ QStringList MachineUsageStatements(const QSqlDatabase& db) {
   return statements;
 }
 
-void InstallMachineUsage(const QSqlDatabase& db) {
+void RunInOneTransaction(const QSqlDatabase& db, const QStringList& statements) {
   platform::Transaction transaction(db);
-  for (const QString& statement : dropUsageStatements(platform::engineOf(db)) + MachineUsageStatements(db))
+  for (const QString& statement : statements)
     platform::DbQuery(db).run(statement);
   transaction.commit();
 }
 
+void InstallMachineUsage(const QSqlDatabase& db) {
+  RunInOneTransaction(db, dropUsageStatements(platform::engineOf(db)) + MachineUsageStatements(db));
+}
+
 void DropMachineUsage(const QSqlDatabase& db) {
-  platform::Transaction transaction(db);
-  for (const QString& statement : dropUsageStatements(platform::engineOf(db)))
-    platform::DbQuery(db).run(statement);
-  transaction.commit();
+  RunInOneTransaction(db, dropUsageStatements(platform::engineOf(db)));
 }
 
 QStringList TableNames() {

@@ -23,6 +23,10 @@ void CreateSchema(const QSqlDatabase& db);
 // The statements CreateSchema runs on the database's engine.
 QStringList SchemaStatements(const QSqlDatabase& db);
 
+// Runs the statements in one transaction: all of them take effect, or none (the first failure throws
+// platform::DbError).
+void RunInOneTransaction(const QSqlDatabase& db, const QStringList& statements);
+
 // The summary of machine usage over every performed strength set: per machine the number of sets, the
 // sum of repetitions and the sum and number of the loads that are not NULL (what AVG needs). Triggers
 // on ExercPSets and ExercP keep it exact whichever program writes the sets. A performed exercise

@@ -296,17 +296,11 @@ QStringList BikeHistoryStatements(const QSqlDatabase& db) {
 }
 
 void InstallBikeHistory(const QSqlDatabase& db) {
-  platform::Transaction transaction(db);
-  for (const QString& statement : dropStatements(platform::engineOf(db)) + BikeHistoryStatements(db))
-    platform::DbQuery(db).run(statement);
-  transaction.commit();
+  RunInOneTransaction(db, dropStatements(platform::engineOf(db)) + BikeHistoryStatements(db));
 }
 
 void DropBikeHistory(const QSqlDatabase& db) {
-  platform::Transaction transaction(db);
-  for (const QString& statement : dropStatements(platform::engineOf(db)))
-    platform::DbQuery(db).run(statement);
-  transaction.commit();
+  RunInOneTransaction(db, dropStatements(platform::engineOf(db)));
 }
 
 bool HasBikeHistory(const QSqlDatabase& db) {

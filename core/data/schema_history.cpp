@@ -682,18 +682,11 @@ QStringList VisitHistoryStatements(const QSqlDatabase& db, int packSize) {
 }
 
 void InstallVisitHistory(const QSqlDatabase& db, int packSize) {
-  platform::Transaction transaction(db);
-  for (const QString& statement :
-       dropStatements(platform::engineOf(db)) + VisitHistoryStatements(db, packSize))
-    platform::DbQuery(db).run(statement);
-  transaction.commit();
+  RunInOneTransaction(db, dropStatements(platform::engineOf(db)) + VisitHistoryStatements(db, packSize));
 }
 
 void DropVisitHistory(const QSqlDatabase& db) {
-  platform::Transaction transaction(db);
-  for (const QString& statement : dropStatements(platform::engineOf(db)))
-    platform::DbQuery(db).run(statement);
-  transaction.commit();
+  RunInOneTransaction(db, dropStatements(platform::engineOf(db)));
 }
 
 VisitHistoryLayout VisitHistoryLayoutOf(const QSqlDatabase& db) {
