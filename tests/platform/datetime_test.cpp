@@ -1,4 +1,5 @@
 #include "platform/datetime.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -57,29 +58,7 @@ TEST(Clock, FixedClockIsSeenByNowAndDate) {
 
 // --- The local clock across a change of summer time ------------------------
 
-// Sets the process's time zone for one scope.
-class ScopedTimeZone {
-public:
-  explicit ScopedTimeZone(const char* zone)
-      : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadPrevious_) {
-      qputenv("TZ", previous_);
-    } else {
-      qunsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-  QByteArray previous_;
-  bool hadPrevious_;
-};
+using testsupport::ScopedTimeZone;
 
 struct WallClockCase {
   const char* name;

@@ -12,6 +12,7 @@
 
 #include "platform/db.h"
 #include "support/db_fixture.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -175,27 +176,7 @@ TEST_P(DbIdentifierTest, OnlyNamesTheDatabaseHoldsAreQuoted) {
 
 // --- Date-times stored and read back in a zone far from UTC ----------------
 
-// Sets the process's time zone for one scope.
-class ScopedTimeZone {
-public:
-  explicit ScopedTimeZone(const char* zone)
-      : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadPrevious_) {
-      qputenv("TZ", previous_);
-    } else {
-      qunsetenv("TZ");
-    }
-    tzset();
-  }
-
-private:
-  QByteArray previous_;
-  bool hadPrevious_;
-};
+using testsupport::ScopedTimeZone;
 
 struct ZoneCase {
   const char* name;

@@ -2,6 +2,7 @@
 // must equal the conversion through QDateTime in every zone, on the days the clock changes as well.
 #include "platform/datetime.h"
 #include "platform/db.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,7 @@ using namespace platform;
 
 namespace {
 
-// Sets the process's time zone for one scope.
-class ScopedTimeZone {
-public:
-  explicit ScopedTimeZone(const char* zone)
-      : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadPrevious_) {
-      qputenv("TZ", previous_);
-    } else {
-      qunsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-  QByteArray previous_;
-  bool hadPrevious_;
-};
+using testsupport::ScopedTimeZone;
 
 // The text parsed by QDateTime and taken to local time: how a date-time text was always converted.
 TDateTime parsedByQt(const QString& text) {
