@@ -1,8 +1,10 @@
 #include "ui/history/th_twovisitscomparison_qrt.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/config/strtable.h"
+#include "platform/report_page.h"
 #include "ui/history/personhistory_qrt.h"
 #include "ui/history/trhistory_frm.h"
 
@@ -47,8 +49,14 @@ TTH_TVC_QuickReport::TTH_TVC_QuickReport(const TTrainingHistoryForm& window)
                 ReportFont(11, true));
   band.height = 144;
 
+  // The value and increase columns are at least as wide as their headers; the name takes what is left.
   const double column = columnWidth();
-  const double name = column * 0.36, value = column * 0.16, increase = column - name - 2 * value - 1;
+  const auto headerWidth = [](const QString& text) {
+    return platform::reference::textWidthMm(ReportFont(8, true), text) + 2;
+  };
+  const double value = std::max(column * 0.16, headerWidth(QStringLiteral("Second")));
+  const double increase = std::max(column * 0.32 - 1, headerWidth(QStringLiteral("Performance Increase")));
+  const double name = column - 2 * value - increase - 1;
   platform::ReportBand& header = columnHeaderBand();
   header.height = 5.5;
   header.color = QColor(0xC0, 0xC0, 0xC0);

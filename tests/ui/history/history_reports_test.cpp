@@ -15,12 +15,14 @@
 #include <QTreeWidget>
 
 #include "history_support.h"
+#include "platform/report_page.h"
 #include "platform/report_printer.h"
 #include "support/history_visits.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "ui/history/th_reports_frm.h"
+#include "ui/history/th_twovisitscomparison_qrt.h"
 #include "ui/main/modalrunner.h"
 #include "ui/training/qelreportpreview_frm.h"
 
@@ -104,6 +106,22 @@ TEST_P(HistoryReports, ComparisonPrintsTheScreenRowsAndSettings) {
   EXPECT_TRUE(text.contains(QStringLiteral("Id %1 : ").arg(visits[0])));
   testsupport::pdfToPng(path,
                         QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_comparison")));
+}
+
+TEST_P(HistoryReports, ComparisonHeadersStandWholeAndApart) {
+  StoreThreeVisits();
+  Open();
+  TTH_TVC_QuickReport report(*window);
+  const std::deque<platform::ReportElement>& headers = report.columnHeaderBand().elements();
+  ASSERT_EQ(headers.size(), 4u);
+  double previousRight = 0;
+  for (const platform::ReportElement& header : headers) {
+    SCOPED_TRACE(header.text.toStdString());
+    EXPECT_LE(platform::reference::textWidthMm(header.font, header.text), header.rect.width());
+    EXPECT_GE(header.rect.left(), previousRight);
+    previousRight = header.rect.right();
+  }
+  EXPECT_LE(previousRight, report.columnWidth());
 }
 
 TEST_P(HistoryReports, ProgressPrintsTheChosenRangeOfVisits) {
