@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/config/dateformat.h"
 #include "core/config/strtable.h"
@@ -337,6 +338,9 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   auto* qelLayout = new QVBoxLayout(QelTabSheet);
   QelPageControl = new QTabWidget;
   QelPageControl->setObjectName(QStringLiteral("QelPageControl"));
+  // The outer page control's frame already encloses the inner pages; a second frame inside it costs
+  // a fifth of the window's paint (tall frame lines are filled a row at a time).
+  QelPageControl->setDocumentMode(true);
   qelLayout->addWidget(QelPageControl);
   StatisticsTabSheet = buildStatisticsTab();
   CalendarTabSheet = buildCalendarTab();
@@ -704,21 +708,8 @@ void TTrainingHistoryForm::FormShow() {
   visitTexts_.clear();
   visitTexts_.reserve(history_->Visits.size());
   FillVisitsTree();
-  const QDate start = platform::Clock::today().addDays(-240);
   filling_ = true;
-  StartDateTimePicker->setDate(start);
-  filling_ = false;
-  FillCalendar(start);
-  FillStatistics();
-
-  filling_ = true;
-  ExerciseToAnalyzeComboBox->clear();
-  ExerciseToAnalyzeComboBox->addItems(PlannedExerciseNames(*history_));
-  ExerciseToAnalyzeComboBox->setCurrentIndex(ExerciseToAnalyzeComboBox->count() > 0 ? 0 : -1);
-  SetComboBox->setCurrentIndex(0);
-  PR_ExercisesComboBox->clear();
-  PR_ExercisesComboBox->addItems(PerformedExerciseNames(*history_));
-  PR_ExercisesComboBox->setCurrentIndex(PR_ExercisesComboBox->count() > 0 ? 0 : -1);
+  StartDateTimePicker->setDate(platform::Clock::today().addDays(-240));
   filling_ = false;
 
   const bool planned = !history_->PlannedExercises.empty();
@@ -730,11 +721,35 @@ void TTrainingHistoryForm::FormShow() {
     setTabShown(QelPageControl, TwoVisitsTabSheet, performed);
   }
   setTabShown(MainPageControl, MonarkTabSheet, !history_->MonarkExercises.empty());
-  // Each chart page is built from the history as it is now when it is first in view (or printed): a
-  // long history makes every chart page costly, and most openings look at one of them.
-  stalePages_ = {planned, planned, planned, true};
+  // Each page is built from the history as it is now when it is first in view (or printed): a long
+  // history makes every page costly, and most openings look at one of them.
+  stalePages_ = {true, true, planned, planned, planned, true};
+  plannedNamesStale_ = performedNamesStale_ = true;
   refreshing_ = false;
   fillPagesInView();
+}
+
+void TTrainingHistoryForm::fillPlannedNames() {
+  if (!plannedNamesStale_)
+    return;
+  plannedNamesStale_ = false;
+  const bool wasFilling = std::exchange(filling_, true);
+  ExerciseToAnalyzeComboBox->clear();
+  ExerciseToAnalyzeComboBox->addItems(PlannedExerciseNames(*history_));
+  ExerciseToAnalyzeComboBox->setCurrentIndex(ExerciseToAnalyzeComboBox->count() > 0 ? 0 : -1);
+  SetComboBox->setCurrentIndex(0);
+  filling_ = wasFilling;
+}
+
+void TTrainingHistoryForm::fillPerformedNames() {
+  if (!performedNamesStale_)
+    return;
+  performedNamesStale_ = false;
+  const bool wasFilling = std::exchange(filling_, true);
+  PR_ExercisesComboBox->clear();
+  PR_ExercisesComboBox->addItems(PerformedExerciseNames(*history_));
+  PR_ExercisesComboBox->setCurrentIndex(PR_ExercisesComboBox->count() > 0 ? 0 : -1);
+  filling_ = wasFilling;
 }
 
 void TTrainingHistoryForm::fillPagesInView() {
@@ -748,7 +763,11 @@ void TTrainingHistoryForm::fillPagesInView() {
   if (outer != QelTabSheet)
     return;
   QWidget* inner = QelPageControl->currentWidget();
-  if (inner == ExercisesDoneTabSheet)
+  if (inner == StatisticsTabSheet)
+    showPage(StatisticsPage);
+  else if (inner == CalendarTabSheet)
+    showPage(CalendarPage);
+  else if (inner == ExercisesDoneTabSheet)
     showPage(ExercisesDonePage);
   else if (inner == ProgressReportTabSheet)
     showPage(ProgressPage);
@@ -756,12 +775,12 @@ void TTrainingHistoryForm::fillPagesInView() {
     showPage(ComparisonPage);
 }
 
-void TTrainingHistoryForm::showPage(ChartPage page) {
+void TTrainingHistoryForm::showPage(Page page) {
   makeChartViews(page);
   fillPage(page);
 }
 
-QWidget* TTrainingHistoryForm::chartSlot(ChartPage page, QChartView** view, const QString& name,
+QWidget* TTrainingHistoryForm::chartSlot(Page page, QChartView** view, const QString& name,
                                          const QString& accessibleName,
                                          std::function<const platform::ChartModel*()> model) {
   auto* slot = new QWidget;
@@ -773,7 +792,7 @@ QWidget* TTrainingHistoryForm::chartSlot(ChartPage page, QChartView** view, cons
   return slot;
 }
 
-void TTrainingHistoryForm::makeChartViews(ChartPage page) {
+void TTrainingHistoryForm::makeChartViews(Page page) {
   for (const ChartSlot& chart : chartSlots_) {
     if (chart.page != page || *chart.view)
       continue;
@@ -793,10 +812,16 @@ void TTrainingHistoryForm::makeChartViews(ChartPage page) {
   }
 }
 
-void TTrainingHistoryForm::fillPage(ChartPage page) {
+void TTrainingHistoryForm::fillPage(Page page) {
   if (!stalePages_[page])
     return;
   switch (page) {
+  case StatisticsPage:
+    FillStatistics();
+    break;
+  case CalendarPage:
+    FillCalendar(StartDateTimePicker->date());
+    break;
   case ExercisesDonePage:
     FillExercisesDoneCharts();
     break;
@@ -808,6 +833,8 @@ void TTrainingHistoryForm::fillPage(ChartPage page) {
     break;
   case MonarkPage:
     FillMonarkTab();
+    break;
+  case PageCount:
     break;
   }
 }
@@ -871,6 +898,7 @@ void TTrainingHistoryForm::FillVisitExercises(QTreeWidgetItem* visitNode) {
 }
 
 void TTrainingHistoryForm::FillStatistics() {
+  stalePages_[StatisticsPage] = false;
   StatisticsListView->clear();
   const std::array<int, 8> counts = VisitStatistics(*history_);
   for (int row = 0; row < 8; ++row)
@@ -878,6 +906,7 @@ void TTrainingHistoryForm::FillStatistics() {
 }
 
 void TTrainingHistoryForm::FillCalendar(const QDate& start) {
+  stalePages_[CalendarPage] = false;
   const HistoryCalendar calendar = ::FillCalendar(VisitsPerDay(*history_), start);
   for (int r = 0; r < HistoryCalendar::Rows; ++r)
     for (int c = 0; c < HistoryCalendar::Columns; ++c) {
@@ -897,6 +926,7 @@ void TTrainingHistoryForm::FillExercisesDoneCharts() {
     return;
   }
   setTabShown(QelPageControl, ExercisesDoneTabSheet, true);
+  fillPlannedNames();
   const int set = std::max(0, SetComboBox->currentIndex());
   exercisesDone_ = BuildExercisesDone(*history_, ExerciseToAnalyzeComboBox->currentText(), set);
   filling_ = true;
@@ -928,6 +958,7 @@ void TTrainingHistoryForm::FillProgressReport() {
     return;
   }
   setTabShown(QelPageControl, ProgressReportTabSheet, true);
+  fillPerformedNames();
   const QString name = PR_ExercisesComboBox->currentText();
   filling_ = true;
   if (name != lastProgressExercise_) {

@@ -140,18 +140,30 @@ private:
   QWidget* buildProgressTab();
   QWidget* buildComparisonTab();
   QWidget* buildMonarkTab();
-  enum ChartPage { ExercisesDonePage, ProgressPage, ComparisonPage, MonarkPage };
+  // The pages filled from the history when they first come into view (or are printed).
+  enum Page {
+    StatisticsPage,
+    CalendarPage,
+    ExercisesDonePage,
+    ProgressPage,
+    ComparisonPage,
+    MonarkPage,
+    PageCount
+  };
   void setTabShown(QTabWidget* tabs, QWidget* page, bool shown);
-  // Fills the chart pages in front that still show an older history (or none yet).
+  // Fills the pages in front that still show an older history (or none yet).
   void fillPagesInView();
-  void fillPage(ChartPage page);
+  void fillPage(Page page);
   // The chart views of a page are made when the page is first in view: seven views with their scenes
   // are a large part of opening the window, and most openings look at one page. Until then a slot
   // holds each view's place; `model` is what the view shows once made.
-  QWidget* chartSlot(ChartPage page, QChartView** view, const QString& name, const QString& accessibleName,
+  QWidget* chartSlot(Page page, QChartView** view, const QString& name, const QString& accessibleName,
                      std::function<const platform::ChartModel*()> model);
-  void makeChartViews(ChartPage page);
-  void showPage(ChartPage page); // the page in view: its views made, then filled if stale
+  void makeChartViews(Page page);
+  void showPage(Page page); // the page in view: its views made, then filled if stale
+  // The exercise boxes filled with the history's names, when their page is first filled.
+  void fillPlannedNames();
+  void fillPerformedNames();
   // A visit's entry in the tree and the lists, made once per showing of the history: the date-time
   // text is costly and each visit appears in up to five places.
   const QString& visitText(const VisitData& visit);
@@ -167,12 +179,15 @@ private:
   TwoVisitsComparisonData comparison_;
   bool filling_ = false;
   bool refreshing_ = false;
-  // The chart pages not yet filled from the history as it is now, by ChartPage.
-  std::array<bool, 4> stalePages_{};
+  // The pages not yet filled from the history as it is now, by Page.
+  std::array<bool, PageCount> stalePages_{};
+  // The exercise boxes of Exercises Done and Progress Report still hold an older history's names.
+  bool plannedNamesStale_ = true;
+  bool performedNamesStale_ = true;
   std::unordered_map<int, QString> visitTexts_;
   VisitEntryList* comparisonVisits_ = nullptr; // the entries of both compared-visit boxes
   struct ChartSlot {
-    ChartPage page;
+    Page page;
     QChartView** view;
     QWidget* slot;
     QString name;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "core/config/strtable.h"
 #include "core/data/users.h"
 #include "history_support.h"
 #include "support/history_visits.h"
@@ -106,22 +107,37 @@ TEST_P(HistoryWindow, ExpandedVisitsAreMadeAgainFromTheHistoryAfterADelete) {
   EXPECT_EQ(first->child(0)->data(0, Qt::UserRole + 1).toInt(), visits[1]);
 }
 
-TEST_P(HistoryWindow, ChartPagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {
+TEST_P(HistoryWindow, PagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {
   StoreThreeVisits();
   TTrainingHistoryForm* form = Open();
-  // The comparison is in front when the window opens; the progress and bike pages are not yet filled.
+  // The comparison is in front when the window opens; the other pages are not yet filled.
   EXPECT_EQ(form->TV_FirstComboBox->count(), 2);
   EXPECT_EQ(form->PR_VisitFromComboBox->count(), 0);
+  EXPECT_EQ(form->PR_ExercisesComboBox->count(), 0);
+  EXPECT_EQ(form->ExerciseToAnalyzeComboBox->count(), 0);
   EXPECT_EQ(form->MonarkVisitsListView->count(), 0);
+  EXPECT_EQ(form->StatisticsListView->topLevelItemCount(), 0);
+  EXPECT_EQ(form->CalendarStringGrid->item(0, 1), nullptr);
 
   form->QelPageControl->setCurrentWidget(form->StatisticsTabSheet);
+  ASSERT_GT(form->StatisticsListView->topLevelItemCount(), 0);
+  EXPECT_EQ(form->StatisticsListView->topLevelItem(0)->text(1), QStringLiteral("3"));
   form->VisitsTreeView->topLevelItem(0)->setSelected(true);
   testsupport::messages().queueAnswer(platform::MbYes);
   form->ExecuteMDIAction(4);
   ASSERT_EQ(form->History().Visits.size(), 2u);
+  // In front during the delete: filled again at once.
+  EXPECT_EQ(form->StatisticsListView->topLevelItem(0)->text(1), QStringLiteral("2"));
+
+  // The calendar starts from the day the window set, whenever it is first shown.
+  form->QelPageControl->setCurrentWidget(form->CalendarTabSheet);
+  ASSERT_NE(form->CalendarStringGrid->item(0, 1), nullptr);
+  EXPECT_EQ(form->CalendarStringGrid->item(0, 1)->text(),
+            LoadStr(10111).split(QLatin1Char('\n')).value(form->StartDateTimePicker->date().month() - 1));
 
   // Shown for the first time after the delete: only the visit that is left.
   form->QelPageControl->setCurrentWidget(form->ProgressReportTabSheet);
+  EXPECT_EQ(form->PR_ExercisesComboBox->currentText(), QStringLiteral("Leg Press"));
   ASSERT_EQ(form->PR_VisitFromComboBox->count(), 1);
   EXPECT_EQ(form->PR_VisitFromComboBox->itemData(0).toInt(), visits[1]);
   EXPECT_EQ(form->Progress().Rows.size(), 1u);
@@ -130,6 +146,7 @@ TEST_P(HistoryWindow, ChartPagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen)
   ASSERT_EQ(form->TV_FirstComboBox->count(), 1);
   EXPECT_EQ(form->TV_FirstComboBox->itemData(0).toInt(), visits[1]);
   form->QelPageControl->setCurrentWidget(form->ExercisesDoneTabSheet);
+  EXPECT_EQ(form->ExerciseToAnalyzeComboBox->currentText(), QStringLiteral("Leg Press"));
   EXPECT_EQ(form->ExercisesDone().Count, 1);
   // The bike exercise belonged to the deleted visit: its page is gone.
   EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->MonarkTabSheet)));
@@ -257,6 +274,7 @@ TEST_P(HistoryWindow, BothComparedVisitsBoxesOfferTheSameVisitsFromFirstToLast) 
 TEST_P(HistoryWindow, StatisticsCountVisitsExercisesAndGrades) {
   StoreThreeVisits();
   TTrainingHistoryForm* form = Open();
+  form->QelPageControl->setCurrentWidget(form->StatisticsTabSheet);
   QStringList values;
   for (int row = 0; row < form->StatisticsListView->topLevelItemCount(); ++row)
     values.append(form->StatisticsListView->topLevelItem(row)->text(1));
