@@ -330,24 +330,44 @@ QString PerformanceIncreaseText(double a, double b) {
 
 std::vector<const VisitData*> VisitsWithPerformedExercises(const PersonHistory& history) {
   std::vector<const VisitData*> visits;
-  for (const ExercisePerformed& performed : history.PerformedExercises)
-    if (performed.Visit && (visits.empty() || visits.back()->VisitID != performed.Visit->VisitID))
-      visits.push_back(performed.Visit);
+  // A visit's exercises lie together: its record is looked at once, not once per exercise (a long
+  // history's visits lie all over memory).
+  const VisitData* last = nullptr;
+  for (const ExercisePerformed& performed : history.PerformedExercises) {
+    if (!performed.Visit || performed.Visit == last)
+      continue;
+    last = performed.Visit;
+    if (visits.empty() || visits.back()->VisitID != last->VisitID)
+      visits.push_back(last);
+  }
   return visits;
 }
 
 TwoVisitsComparisonData BuildTwoVisitsComparison(const PersonHistory& history, int firstVisit,
                                                  int secondVisit, CompareSubject subject) {
-  std::vector<FLP_Values> firstRows, secondOnly;
-  std::vector<std::optional<FLP_Values>> partners;
-  for (const ExercisePerformed& performed : history.PerformedExercises)
-    if (performed.Visit && performed.Visit->VisitID == firstVisit)
-      firstRows.push_back(ComparisonValues(performed));
-  partners.resize(firstRows.size());
+  // One walk over the history for both visits, looking at each visit's record once.
+  std::vector<const ExercisePerformed*> ofFirst, ofSecond;
+  const VisitData* last = nullptr;
+  int lastID = 0;
   for (const ExercisePerformed& performed : history.PerformedExercises) {
-    if (!performed.Visit || performed.Visit->VisitID != secondVisit)
+    if (!performed.Visit)
       continue;
-    FLP_Values values = ComparisonValues(performed);
+    if (performed.Visit != last) {
+      last = performed.Visit;
+      lastID = last->VisitID;
+    }
+    if (lastID == firstVisit)
+      ofFirst.push_back(&performed);
+    if (lastID == secondVisit)
+      ofSecond.push_back(&performed);
+  }
+  std::vector<FLP_Values> firstRows, secondOnly;
+  firstRows.reserve(ofFirst.size());
+  for (const ExercisePerformed* performed : ofFirst)
+    firstRows.push_back(ComparisonValues(*performed));
+  std::vector<std::optional<FLP_Values>> partners(firstRows.size());
+  for (const ExercisePerformed* performed : ofSecond) {
+    FLP_Values values = ComparisonValues(*performed);
     const auto same = std::find_if(firstRows.begin(), firstRows.end(),
                                    [&](const FLP_Values& row) { return row.Name == values.Name; });
     if (same != firstRows.end())
