@@ -318,6 +318,18 @@ QString TTrainingHistoryForm::GetPersonDisplayText(const QString& personID) {
   return tree ? tree->PersonText(personID) : QString();
 }
 
+namespace {
+
+// A tab's page whose controls are made later, into its layout.
+QWidget* pageHolder() {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return holder;
+}
+
+} // namespace
+
 TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<PersonHistory> history)
     : TBaseMDIForm(owner, TrainingHistoryFormActionMask), history_(std::move(history)) {
   setObjectName(QStringLiteral("TTrainingHistoryForm"));
@@ -342,11 +354,12 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   // a fifth of the window's paint (tall frame lines are filled a row at a time).
   QelPageControl->setDocumentMode(true);
   qelLayout->addWidget(QelPageControl);
-  StatisticsTabSheet = buildStatisticsTab();
-  CalendarTabSheet = buildCalendarTab();
-  ExercisesDoneTabSheet = buildExercisesDoneTab();
-  ProgressReportTabSheet = buildProgressTab();
+  StatisticsTabSheet = pageHolder();
+  CalendarTabSheet = pageHolder();
+  ExercisesDoneTabSheet = pageHolder();
+  ProgressReportTabSheet = pageHolder();
   TwoVisitsTabSheet = buildComparisonTab();
+  builtPages_[ComparisonPage] = true;
   const struct {
     QWidget* page;
     const char* caption;
@@ -370,7 +383,7 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   for (QTabWidget* tabs : {MainPageControl, QelPageControl})
     connect(tabs, &QTabWidget::currentChanged, this, [this] { Guarded([this] { fillPagesInView(); }); });
   MainPageControl->addTab(QelTabSheet, HistoryImage(7), QStringLiteral("Qel Exercises"));
-  MonarkTabSheet = buildMonarkTab();
+  MonarkTabSheet = pageHolder();
   MainPageControl->addTab(MonarkTabSheet, HistoryImage(8), QStringLiteral("Monark Aerobic"));
   layout->addWidget(MainPageControl, 1);
   setWidget(body);
@@ -708,9 +721,12 @@ void TTrainingHistoryForm::FormShow() {
   visitTexts_.clear();
   visitTexts_.reserve(history_->Visits.size());
   FillVisitsTree();
-  filling_ = true;
-  StartDateTimePicker->setDate(platform::Clock::today().addDays(-240));
-  filling_ = false;
+  calendarStart_ = platform::Clock::today().addDays(-240);
+  if (StartDateTimePicker) {
+    filling_ = true;
+    StartDateTimePicker->setDate(calendarStart_);
+    filling_ = false;
+  }
 
   const bool planned = !history_->PlannedExercises.empty();
   const bool performed = !history_->PerformedExercises.empty();
@@ -775,7 +791,49 @@ void TTrainingHistoryForm::fillPagesInView() {
     showPage(ComparisonPage);
 }
 
+void TTrainingHistoryForm::ensureBuilt(Page page) {
+  if (builtPages_[page])
+    return;
+  builtPages_[page] = true;
+  QWidget* holder = nullptr;
+  QWidget* controls = nullptr;
+  switch (page) {
+  case StatisticsPage:
+    holder = StatisticsTabSheet;
+    controls = buildStatisticsTab();
+    break;
+  case CalendarPage:
+    holder = CalendarTabSheet;
+    controls = buildCalendarTab();
+    break;
+  case ExercisesDonePage:
+    holder = ExercisesDoneTabSheet;
+    controls = buildExercisesDoneTab();
+    break;
+  case ProgressPage:
+    holder = ProgressReportTabSheet;
+    controls = buildProgressTab();
+    break;
+  case MonarkPage:
+    holder = MonarkTabSheet;
+    controls = buildMonarkTab();
+    break;
+  case ComparisonPage:
+  case PageCount:
+    return;
+  }
+  holder->layout()->addWidget(controls);
+  // Shown at once: a widget added to a page on screen would otherwise show only after the next events.
+  controls->show();
+  if (page == CalendarPage) {
+    const bool wasFilling = std::exchange(filling_, true);
+    StartDateTimePicker->setDate(calendarStart_);
+    filling_ = wasFilling;
+  }
+}
+
 void TTrainingHistoryForm::showPage(Page page) {
+  ensureBuilt(page);
   makeChartViews(page);
   fillPage(page);
 }
@@ -813,6 +871,7 @@ void TTrainingHistoryForm::makeChartViews(Page page) {
 }
 
 void TTrainingHistoryForm::fillPage(Page page) {
+  ensureBuilt(page);
   if (!stalePages_[page])
     return;
   switch (page) {
@@ -853,9 +912,14 @@ void TTrainingHistoryForm::FillVisitsTree() {
   // history holds thousands of them, and most visits are never opened.
   std::vector<int> withExercises;
   withExercises.reserve(history_->PlannedExercises.size() + history_->MonarkExercises.size());
-  for (const ExerciseOnCard& planned : history_->PlannedExercises)
-    if (planned.Visit && (withExercises.empty() || withExercises.back() != planned.Visit->VisitID))
-      withExercises.push_back(planned.Visit->VisitID);
+  const VisitData* last = nullptr; // a visit's exercises lie together: its record is read once
+  for (const ExerciseOnCard& planned : history_->PlannedExercises) {
+    if (!planned.Visit || planned.Visit == last)
+      continue;
+    last = planned.Visit;
+    if (withExercises.empty() || withExercises.back() != last->VisitID)
+      withExercises.push_back(last->VisitID);
+  }
   for (const auto& [visitID, bikes] : history_->MonarkExercises)
     if (!bikes.empty())
       withExercises.push_back(visitID);
@@ -898,6 +962,7 @@ void TTrainingHistoryForm::FillVisitExercises(QTreeWidgetItem* visitNode) {
 }
 
 void TTrainingHistoryForm::FillStatistics() {
+  ensureBuilt(StatisticsPage);
   stalePages_[StatisticsPage] = false;
   StatisticsListView->clear();
   const std::array<int, 8> counts = VisitStatistics(*history_);
@@ -906,6 +971,7 @@ void TTrainingHistoryForm::FillStatistics() {
 }
 
 void TTrainingHistoryForm::FillCalendar(const QDate& start) {
+  ensureBuilt(CalendarPage);
   stalePages_[CalendarPage] = false;
   const HistoryCalendar calendar = ::FillCalendar(VisitsPerDay(*history_), start);
   for (int r = 0; r < HistoryCalendar::Rows; ++r)
@@ -920,6 +986,7 @@ void TTrainingHistoryForm::FillCalendar(const QDate& start) {
 }
 
 void TTrainingHistoryForm::FillExercisesDoneCharts() {
+  ensureBuilt(ExercisesDonePage);
   stalePages_[ExercisesDonePage] = false;
   if (history_->PlannedExercises.empty()) {
     setTabShown(QelPageControl, ExercisesDoneTabSheet, false);
@@ -945,6 +1012,7 @@ void TTrainingHistoryForm::FillExercisesDoneCharts() {
 }
 
 void TTrainingHistoryForm::SeriesUpDownClick() {
+  ensureBuilt(ExercisesDonePage);
   ScrollExercisesDone(exercisesDone_, SeriesUpDown->value());
   showModel(LoadChart, exercisesDone_.Load);
   showModel(RepsChart, exercisesDone_.Reps);
@@ -952,6 +1020,7 @@ void TTrainingHistoryForm::SeriesUpDownClick() {
 }
 
 void TTrainingHistoryForm::FillProgressReport() {
+  ensureBuilt(ProgressPage);
   stalePages_[ProgressPage] = false;
   if (history_->PerformedExercises.empty()) {
     setTabShown(QelPageControl, ProgressReportTabSheet, false);
@@ -1062,6 +1131,7 @@ void TTrainingHistoryForm::TV_UpDownClick() {
 }
 
 void TTrainingHistoryForm::FillMonarkTab() {
+  ensureBuilt(MonarkPage);
   stalePages_[MonarkPage] = false;
   if (history_->MonarkExercises.empty()) {
     setTabShown(MainPageControl, MonarkTabSheet, false);
@@ -1081,6 +1151,7 @@ void TTrainingHistoryForm::FillMonarkTab() {
 }
 
 void TTrainingHistoryForm::MonarkVisitsListViewSelectItem() {
+  ensureBuilt(MonarkPage);
   QListWidgetItem* item = MonarkVisitsListView->currentItem();
   filling_ = true;
   MonarkExercisesListView->clear();
@@ -1105,6 +1176,7 @@ void TTrainingHistoryForm::MonarkVisitsListViewSelectItem() {
 }
 
 void TTrainingHistoryForm::MonarkExercisesListViewSelectItem() {
+  ensureBuilt(MonarkPage);
   MonarkSetsListView->clear();
   QListWidgetItem* visit = MonarkVisitsListView->currentItem();
   QTreeWidgetItem* exercise = MonarkExercisesListView->currentItem();
@@ -1125,9 +1197,15 @@ void TTrainingHistoryForm::MonarkExercisesListViewSelectItem() {
 
 // --- Texts the reports print -----------------------------------------------------------------------
 
-QString TTrainingHistoryForm::ProgressFromText() const { return PR_VisitFromComboBox->currentText(); }
-QString TTrainingHistoryForm::ProgressToText() const { return PR_VisitToComboBox->currentText(); }
-QString TTrainingHistoryForm::ProgressExerciseText() const { return PR_ExercisesComboBox->currentText(); }
+QString TTrainingHistoryForm::ProgressFromText() const {
+  return PR_VisitFromComboBox ? PR_VisitFromComboBox->currentText() : QString();
+}
+QString TTrainingHistoryForm::ProgressToText() const {
+  return PR_VisitToComboBox ? PR_VisitToComboBox->currentText() : QString();
+}
+QString TTrainingHistoryForm::ProgressExerciseText() const {
+  return PR_ExercisesComboBox ? PR_ExercisesComboBox->currentText() : QString();
+}
 QString TTrainingHistoryForm::FirstVisitText() const { return TV_FirstComboBox->currentText(); }
 QString TTrainingHistoryForm::SecondVisitText() const { return TV_SecondComboBox->currentText(); }
 QString TTrainingHistoryForm::SubjectText() const {
@@ -1229,14 +1307,16 @@ void TTrainingHistoryForm::DeleteSelectedVisits() {
     } catch (...) {
       // The visits removed before the failure are gone: the views must not offer them any more.
       lastProgressExercise_.clear();
-      PR_VisitFromComboBox->setCurrentIndex(-1);
+      if (PR_VisitFromComboBox)
+        PR_VisitFromComboBox->setCurrentIndex(-1);
       FormShow();
       throw;
     }
   }
   // The progress report's range becomes the whole history again.
   lastProgressExercise_.clear();
-  PR_VisitFromComboBox->setCurrentIndex(-1);
+  if (PR_VisitFromComboBox)
+    PR_VisitFromComboBox->setCurrentIndex(-1);
   if (!history_->Visits.empty()) {
     FormShow();
     return;

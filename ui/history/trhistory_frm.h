@@ -161,6 +161,10 @@ private:
                      std::function<const platform::ChartModel*()> model);
   void makeChartViews(Page page);
   void showPage(Page page); // the page in view: its views made, then filled if stale
+  // The controls of a page other than the comparison are made when the page is first in view, filled
+  // or printed: a page's controls cost as much to make as the page in front costs to fill. Until then
+  // its members are null.
+  void ensureBuilt(Page page);
   // The exercise boxes filled with the history's names, when their page is first filled.
   void fillPlannedNames();
   void fillPerformedNames();
@@ -181,6 +185,8 @@ private:
   bool refreshing_ = false;
   // The pages not yet filled from the history as it is now, by Page.
   std::array<bool, PageCount> stalePages_{};
+  std::array<bool, PageCount> builtPages_{};
+  QDate calendarStart_; // where the calendar starts when it is made
   // The exercise boxes of Exercises Done and Progress Report still hold an older history's names.
   bool plannedNamesStale_ = true;
   bool performedNamesStale_ = true;

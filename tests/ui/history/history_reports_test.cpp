@@ -146,7 +146,7 @@ TEST_P(HistoryReports, PagesNeverShownPrintTheHistoryAsItIsNow) {
   testsupport::messages().queueAnswer(platform::MbYes);
   window->ExecuteMDIAction(4);
   ASSERT_EQ(window->History().Visits.size(), 2u);
-  ASSERT_EQ(window->PR_VisitFromComboBox->count(), 0) << "the progress page has not been in view";
+  ASSERT_EQ(window->PR_VisitFromComboBox, nullptr) << "the progress page has not been in view";
 
   const QString comparison = testsupport::pdfText(Print(TTH_ReportsForm::TwoVisitsComparison));
   EXPECT_TRUE(comparison.contains(QStringLiteral("Id %1 : ").arg(visits[1])));

@@ -110,16 +110,16 @@ TEST_P(HistoryWindow, ExpandedVisitsAreMadeAgainFromTheHistoryAfterADelete) {
 TEST_P(HistoryWindow, PagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {
   StoreThreeVisits();
   TTrainingHistoryForm* form = Open();
-  // The comparison is in front when the window opens; the other pages are not yet filled.
+  // The comparison is in front when the window opens; the other pages are not yet made.
   EXPECT_EQ(form->TV_FirstComboBox->count(), 2);
-  EXPECT_EQ(form->PR_VisitFromComboBox->count(), 0);
-  EXPECT_EQ(form->PR_ExercisesComboBox->count(), 0);
-  EXPECT_EQ(form->ExerciseToAnalyzeComboBox->count(), 0);
-  EXPECT_EQ(form->MonarkVisitsListView->count(), 0);
-  EXPECT_EQ(form->StatisticsListView->topLevelItemCount(), 0);
-  EXPECT_EQ(form->CalendarStringGrid->item(0, 1), nullptr);
+  for (QWidget* notMade : std::initializer_list<QWidget*>{
+           form->PR_VisitFromComboBox, form->PR_ExercisesComboBox, form->ExerciseToAnalyzeComboBox,
+           form->MonarkVisitsListView, form->StatisticsListView, form->CalendarStringGrid})
+    EXPECT_EQ(notMade, nullptr);
 
   form->QelPageControl->setCurrentWidget(form->StatisticsTabSheet);
+  ASSERT_NE(form->StatisticsListView, nullptr);
+  EXPECT_TRUE(form->StatisticsListView->isVisible()) << "made on a page already on screen";
   ASSERT_GT(form->StatisticsListView->topLevelItemCount(), 0);
   EXPECT_EQ(form->StatisticsListView->topLevelItem(0)->text(1), QStringLiteral("3"));
   form->VisitsTreeView->topLevelItem(0)->setSelected(true);
@@ -131,6 +131,8 @@ TEST_P(HistoryWindow, PagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {
 
   // The calendar starts from the day the window set, whenever it is first shown.
   form->QelPageControl->setCurrentWidget(form->CalendarTabSheet);
+  ASSERT_NE(form->CalendarStringGrid, nullptr);
+  EXPECT_EQ(form->StartDateTimePicker->date(), platform::Clock::today().addDays(-240));
   ASSERT_NE(form->CalendarStringGrid->item(0, 1), nullptr);
   EXPECT_EQ(form->CalendarStringGrid->item(0, 1)->text(),
             LoadStr(10111).split(QLatin1Char('\n')).value(form->StartDateTimePicker->date().month() - 1));
@@ -293,6 +295,7 @@ TEST_P(HistoryWindow, WithoutExercisesTheExerciseTabsAreHidden) {
 TEST_P(HistoryWindow, CalendarShowsVisitDaysFromThePickedDate) {
   StoreThreeVisits();
   TTrainingHistoryForm* form = Open();
+  form->QelPageControl->setCurrentWidget(form->CalendarTabSheet);
   form->StartDateTimePicker->setDate(QDate(2026, 2, 3));
   QTableWidget* grid = form->CalendarStringGrid;
   EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Feb"));
