@@ -1,11 +1,12 @@
 #include "core/config/dateformat.h"
 
+#include "core/config/datetext.h"
 #include "core/config/registryprefs.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -186,16 +187,40 @@ void SetDateSeparator(QChar separator) {
 
 namespace {
 
+struct KeptPattern {
+  QString converted;        // the Qt pattern
+  DateTextPattern compiled; // the same taken apart into fields, where it gives Qt's text
+};
+
+struct QStringHasher {
+  size_t operator()(const QString& text) const noexcept { return qHash(text); }
+};
+
 // The converted pattern depends on the pattern, the date separator, the short date format (nested
 // by some letters) and the locale; lists of dates convert the same one or two patterns again and
-// again, so the last conversions are kept while those stay the same.
-const QString& ConvertedPattern(const QString& pattern) {
-  struct Conversions {
-    QChar separator;
-    QString shortDateFormat;
-    QLocale locale;
-    QHash<QString, QString> byPattern;
-  };
+// again, so the last conversions are kept while those stay the same. A kept pattern stays where it
+// is while others are added (a date and a time pattern of one value are used side by side).
+struct Conversions {
+  QChar separator;
+  QString shortDateFormat;
+  QLocale locale;
+  std::unordered_map<QString, KeptPattern, QStringHasher> byPattern;
+
+  const KeptPattern& find(const QString& pattern) {
+    auto kept = byPattern.find(pattern);
+    if (kept == byPattern.end()) {
+      QString converted = PatternConverter().convert(pattern, 0);
+      DateTextPattern compiled(converted, locale);
+      compiled.replaceInTexts(kQuoteStandIn, QLatin1Char('\''));
+      kept = byPattern.emplace(pattern, KeptPattern{std::move(converted), std::move(compiled)}).first;
+    }
+    return kept->second;
+  }
+};
+
+// The kept conversions, emptied first when the separator, the short date format or the locale has
+// changed since.
+Conversions& CurrentConversions() {
   thread_local Conversions kept;
   const QChar separator = DateSeparator();
   const QString shortDateFormat = ShortDateFormat();
@@ -207,27 +232,50 @@ const QString& ConvertedPattern(const QString& pattern) {
     kept.shortDateFormat = shortDateFormat;
     kept.locale = locale;
   }
-  auto converted = kept.byPattern.find(pattern);
-  if (converted == kept.byPattern.end())
-    converted = kept.byPattern.insert(pattern, PatternConverter().convert(pattern, 0));
-  return *converted;
+  return kept;
+}
+
+// Qt's text of the value, for what the compiled form leaves to Qt.
+QString QtFormatted(const Conversions& kept, const KeptPattern& pattern, const QDateTime& value) {
+  return kept.locale.toString(value, pattern.converted).replace(kQuoteStandIn, QLatin1Char('\''));
+}
+
+// The converted patterns hold no time-zone field, so a date and time shown on the local clock format
+// the same as a UTC value with the same fields, which costs no zone lookup.
+void AppendWallClock(QString& out, const Conversions& kept, const KeptPattern& pattern,
+                     const platform::WallClock& clock) {
+  if (!pattern.compiled.append(out, clock.date, clock.time)) {
+    out += QtFormatted(kept, pattern, QDateTime(clock.date, clock.time, Qt::UTC));
+  }
+}
+
+QString FormatWallClock(const QString& pattern, const platform::WallClock& clock) {
+  Conversions& kept = CurrentConversions();
+  const KeptPattern& converted = kept.find(pattern);
+  QString text;
+  text.reserve(converted.compiled.maxLength());
+  AppendWallClock(text, kept, converted, clock);
+  return text;
 }
 
 } // namespace
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value) {
-  return QLocale().toString(value, ConvertedPattern(pattern)).replace(kQuoteStandIn, QLatin1Char('\''));
+  Conversions& kept = CurrentConversions();
+  const KeptPattern& converted = kept.find(pattern);
+  if (value.isValid()) {
+    QString text;
+    text.reserve(converted.compiled.maxLength());
+    if (converted.compiled.append(text, value.date(), value.time())) {
+      return text;
+    }
+  }
+  return QtFormatted(kept, converted, value);
 }
 
-namespace {
+QString QtDateTimePattern(const QString& pattern) { return CurrentConversions().find(pattern).converted; }
 
-// The converted patterns hold no time-zone field, so a date and time shown on the local clock format
-// the same as a UTC value with the same fields, which costs no zone lookup.
-QString FormatWallClock(const QString& pattern, const platform::WallClock& clock) {
-  return FormatDateTime(pattern, QDateTime(clock.date, clock.time, Qt::UTC));
-}
-
-} // namespace
+QChar DateQuoteStandIn() { return kQuoteStandIn; }
 
 QString DateToStr(const QDate& date) {
   return FormatWallClock(ShortDateFormat(), platform::toWallClock(date, QTime(0, 0)));
@@ -245,6 +293,13 @@ QString DateTimeToStr(platform::TDateTime value) {
   if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) {
     return DateToStr(clock.date);
   }
-  return FormatWallClock(ShortDateFormat(), clock) + QLatin1Char(' ') +
-         FormatWallClock(LongTimeFormat(), clock);
+  Conversions& kept = CurrentConversions();
+  const KeptPattern& date = kept.find(ShortDateFormat());
+  const KeptPattern& timeOfDay = kept.find(LongTimeFormat());
+  QString text;
+  text.reserve(date.compiled.maxLength() + 1 + timeOfDay.compiled.maxLength());
+  AppendWallClock(text, kept, date, clock);
+  text += QLatin1Char(' ');
+  AppendWallClock(text, kept, timeOfDay, clock);
+  return text;
 }

@@ -35,3 +35,9 @@ QString TimeToStr(platform::TDateTime value);
 // The short date format followed by the long time format; the date alone at
 // exactly midnight.
 QString DateTimeToStr(platform::TDateTime value);
+
+// The Qt pattern that `pattern` becomes for QLocale::toString, where a quote of the literal text stands
+// as DateQuoteStandIn() (put back in the text afterwards): FormatDateTime gives what QLocale::toString
+// gives with it, whether Qt or the pattern's own fields write the text.
+QString QtDateTimePattern(const QString& pattern);
+QChar DateQuoteStandIn();
