@@ -65,7 +65,8 @@ bool IsAsciiLetter(QChar ch) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-void AppendNumber(QString& out, int value, int width) {
+// Writes the number with at least `width` digits at `out` and returns the position after it.
+char16_t* WriteNumber(char16_t* out, int value, int width) {
   constexpr int kSize = 12;
   char16_t digits[kSize];
   int first = kSize;
@@ -76,7 +77,15 @@ void AppendNumber(QString& out, int value, int width) {
   while (kSize - first < width && first > 0) {
     digits[--first] = u'0';
   }
-  out.append(reinterpret_cast<const QChar*>(digits + first), kSize - first);
+  for (int i = first; i < kSize; ++i) {
+    *out++ = digits[i];
+  }
+  return out;
+}
+
+char16_t* WriteText(char16_t* out, const QString& text) {
+  std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out);
+  return out + text.size();
 }
 
 } // namespace
@@ -105,6 +114,8 @@ DateTextPattern::DateTextPattern(QStringView qtPattern, const QLocale& locale) {
   };
   const auto addField = [&](Field field, qsizetype width, qsizetype longest) {
     flushLiteral();
+    writesDate_ = writesDate_ || field == Field::Year2 || field == Field::Year4 || field == Field::Month ||
+                  field == Field::Day;
     maxLength_ += longest;
     items_.push_back(Item{field, quint8(width), QString(), QString()});
   };
@@ -201,50 +212,60 @@ bool DateTextPattern::append(QString& out, const QDate& date, const QTime& time)
   if (!compiled_ || !date.isValid() || !time.isValid()) {
     return false;
   }
+  static const qint64 kFirstDay = QDate(1, 1, 1).toJulianDay();
+  static const qint64 kLastDay = QDate(9999, 12, 31).toJulianDay();
+  if (date.toJulianDay() < kFirstDay || date.toJulianDay() > kLastDay) {
+    return false;
+  }
   int year = 0;
   int month = 0;
   int day = 0;
-  date.getDate(&year, &month, &day);
-  if (year < 1 || year > 9999) {
-    return false;
+  if (writesDate_) {
+    date.getDate(&year, &month, &day);
   }
   const int hour = time.hour();
+  // The text is written in place into room made once; the room left over is cut off at the end.
+  const qsizetype start = out.size();
+  out.resize(start + maxLength_);
+  char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+  char16_t* at = begin + start;
   for (const Item& item : items_) {
     switch (item.field) {
     case Field::Literal:
-      out += item.text;
+      at = WriteText(at, item.text);
       break;
     case Field::Year2:
-      AppendNumber(out, year % 100, 2);
+      at = WriteNumber(at, year % 100, 2);
       break;
     case Field::Year4:
-      AppendNumber(out, year, 4);
+      at = WriteNumber(at, year, 4);
       break;
     case Field::Month:
-      AppendNumber(out, month, item.width);
+      at = WriteNumber(at, month, item.width);
       break;
     case Field::Day:
-      AppendNumber(out, day, item.width);
+      at = WriteNumber(at, day, item.width);
       break;
     case Field::Hour24:
-      AppendNumber(out, hour, item.width);
+      at = WriteNumber(at, hour, item.width);
       break;
     case Field::Hour12:
-      AppendNumber(out, hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour), item.width);
+      at = WriteNumber(at, hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour), item.width);
       break;
     case Field::Minute:
-      AppendNumber(out, time.minute(), item.width);
+      at = WriteNumber(at, time.minute(), item.width);
       break;
     case Field::Second:
-      AppendNumber(out, time.second(), item.width);
+      at = WriteNumber(at, time.second(), item.width);
       break;
     case Field::Millisecond:
-      AppendNumber(out, time.msec(), 3);
+      at = WriteNumber(at, time.msec(), 3);
       break;
     case Field::AmPm:
-      out += hour < 12 ? item.text : item.pmText;
+      at = WriteText(at, hour < 12 ? item.text : item.pmText);
       break;
     }
   }
+  out.truncate(at - begin);
   return true;
 }

@@ -60,4 +60,5 @@ private:
   std::vector<Item> items_;
   qsizetype maxLength_ = 0;
   bool compiled_ = false;
+  bool writesDate_ = false; // a time-only pattern needs no calendar fields
 };
