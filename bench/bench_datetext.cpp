@@ -54,6 +54,8 @@ void EntryTexts(benchmark::State& state, const std::vector<platform::TDateTime>&
   std::vector<QString> texts(visits.size());
   double opTotal = 0;
   double floorTotal = 0;
+  double clockTotal = 0;
+  std::vector<platform::WallClock> clocks(visits.size());
   for (auto _ : state) {
     const auto started = Clock::now();
     for (size_t i = 0; i < visits.size(); ++i) {
@@ -69,10 +71,18 @@ void EntryTexts(benchmark::State& state, const std::vector<platform::TDateTime>&
     }
     floorTotal += SecondsSince(floorStarted);
     benchmark::DoNotOptimize(texts.data());
+    // The part of the operation that is not text: the value's date and time on the local clock.
+    const auto clockStarted = Clock::now();
+    for (size_t i = 0; i < visits.size(); ++i) {
+      clocks[i] = platform::toWallClock(visits[i]);
+    }
+    clockTotal += SecondsSince(clockStarted);
+    benchmark::DoNotOptimize(clocks.data());
   }
   const double iterations = double(state.iterations());
   state.counters["op_us"] = opTotal / iterations * 1e6;
   state.counters["floor_us"] = floorTotal / iterations * 1e6;
+  state.counters["wall_clock_us"] = clockTotal / iterations * 1e6;
   state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
 }
 
