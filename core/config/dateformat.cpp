@@ -39,6 +39,17 @@ QString QtLiteral(const QString& text) {
   return QLatin1Char('\'') + run + QLatin1Char('\'');
 }
 
+// Appends a piece of Qt pattern. Two quoted runs side by side would read as one quote character in
+// Qt's format ('r''y' is "r'y"), so a run that follows another continues it instead.
+void AppendQtPattern(QString& out, const QString& piece) {
+  if (out.endsWith(QLatin1Char('\'')) && piece.startsWith(QLatin1Char('\''))) {
+    out.chop(1);
+    out += QStringView(piece).mid(1);
+    return;
+  }
+  out += piece;
+}
+
 bool UsesTwelveHourClock(const QString& pattern) {
   return pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
          pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
@@ -52,12 +63,12 @@ public:
     QString out;
     QString literal;
     const auto flushLiteral = [&] {
-      out += QtLiteral(literal);
+      AppendQtPattern(out, QtLiteral(literal));
       literal.clear();
     };
     const auto emitToken = [&](const QString& qtToken) {
       flushLiteral();
-      out += qtToken;
+      AppendQtPattern(out, qtToken);
     };
     qsizetype i = 0;
     while (i < pattern.size()) {
@@ -118,10 +129,13 @@ public:
       case u'T':
         emitToken(nested(count == 1 ? kShortTimeFormat : kLongTimeFormat, depth));
         break;
-      case u'C':
-        emitToken(nested(ShortDateFormat(), depth) + QtLiteral(QStringLiteral(" ")) +
-                  nested(kLongTimeFormat, depth));
+      case u'C': {
+        QString dateAndTime = nested(ShortDateFormat(), depth);
+        AppendQtPattern(dateAndTime, QtLiteral(QStringLiteral(" ")));
+        AppendQtPattern(dateAndTime, nested(kLongTimeFormat, depth));
+        emitToken(dateAndTime);
         break;
+      }
       case u'A': {
         const QString rest = pattern.mid(i);
         const bool lower = ch.isLower();

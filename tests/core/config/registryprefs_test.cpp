@@ -417,4 +417,16 @@ TEST_F(DBToolsTest, ASeparatorOrFormatChangedBetweenTwoDatesIsSeenByTheNextOne) 
   SetDateSeparator(QChar());
 }
 
+TEST_F(DBToolsTest, QuotedTextOfANestedFormatMeetsTheTextAroundItWithoutAStrayQuote) {
+  SetDateSeparator(QLatin1Char('/'));
+  g_DateFormat = QStringLiteral("yyyy/mm/dd\"r\"");
+  const QDateTime noon(QDate(2024, 1, 2), QTime(12, 0, 0));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("'x'ddddd'y'"), noon), QStringLiteral("x2024/01/02ry"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("c"), noon), QStringLiteral("2024/01/02r 12:00:00"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd\"'\""), noon), QStringLiteral("2024/01/02r'"));
+  EXPECT_EQ(DateTimeToStr(platform::EncodeDate(2024, 1, 2) + platform::EncodeTime(12, 0, 0)),
+            QStringLiteral("2024/01/02r 12:00:00"));
+  SetDateSeparator(QChar());
+}
+
 } // namespace
