@@ -90,7 +90,13 @@ QStringList UniqueLabels(const QStringList& labels) {
 }
 
 QString VisitEntryText(const VisitData& visit) {
-  return QStringLiteral("Id %1 : %2").arg(visit.VisitID).arg(DateTimeToStr(visit.Login));
+  // Joined rather than arg()-formatted: a long history makes one entry per visit.
+  const QString id = QString::number(visit.VisitID);
+  const QString login = DateTimeToStr(visit.Login);
+  QString entry;
+  entry.reserve(id.size() + login.size() + 6);
+  entry.append(QLatin1String("Id ")).append(id).append(QLatin1String(" : ")).append(login);
+  return entry;
 }
 
 namespace {
