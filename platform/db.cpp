@@ -432,19 +432,92 @@ void DbQuery::startStatement() {
 
 DbQuery& DbQuery::prepare(const QString& sql) {
   startStatement();
+  direct_.reset();
+  directValues_.clear();
   if (!query_.prepare(sql)) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }
   return *this;
 }
 
-DbQuery& DbQuery::bind(const QString& name, const QVariant& value) {
-  const QString placeholder = name.startsWith(u':') ? name : u':' + name;
-  query_.bindValue(placeholder, value);
+DbQuery& DbQuery::prepareDirect(const QString& sql) {
+  if (engineOf(db_) != DbEngine::PostgreSQL) {
+    return prepare(sql);
+  }
+  startStatement();
+  direct_ = sql;
+  directValues_.clear();
   return *this;
 }
 
+DbQuery& DbQuery::bind(const QString& name, const QVariant& value) {
+  const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+  if (direct_) {
+    directValues_.insert(placeholder, value);
+  } else {
+    query_.bindValue(placeholder, value);
+  }
+  return *this;
+}
+
+QString DbQuery::directStatement() const {
+  const QString& sql = *direct_;
+  QString statement;
+  statement.reserve(sql.size() + 16);
+  const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  qsizetype at = 0;
+  while (at < sql.size()) {
+    const QChar c = sql[at];
+    qsizetype end = at + 1;
+    if (c == u'\'' || c == u'"') {
+      // A doubled quote stays within the text.
+      while (end < sql.size() && sql[end] != c) {
+        ++end;
+      }
+      end = std::min(end + 1, sql.size());
+    } else if (c == u'-' && end < sql.size() && sql[end] == u'-') {
+      end = sql.indexOf(u'\n', end);
+      end = end < 0 ? sql.size() : end;
+    } else if (c == u'/' && end < sql.size() && sql[end] == u'*') {
+      end = sql.indexOf(QStringLiteral("*/"), end + 1);
+      end = end < 0 ? sql.size() : end + 2;
+    } else if (c == u':' && end < sql.size() && sql[end] == u':') {
+      end += 1; // a cast
+    } else if (c == u':' && end < sql.size() && isNameChar(sql[end])) {
+      while (end < sql.size() && isNameChar(sql[end])) {
+        ++end;
+      }
+      const QString name = sql.sliced(at, end - at);
+      const auto bound = directValues_.constFind(name);
+      if (bound == directValues_.cend()) {
+        throw DbError(QStringLiteral("The statement's parameter %1 has no value.").arg(name));
+      }
+      // As the driver writes the values of a prepared statement's execution.
+      QSqlField field;
+      field.setMetaType(bound->metaType());
+      if (bound->isNull()) {
+        field.clear();
+      } else {
+        field.setValue(*bound);
+      }
+      statement += db_.driver()->formatValue(field);
+      at = end;
+      continue;
+    }
+    statement += QStringView(sql).sliced(at, end - at);
+    at = end;
+  }
+  return statement;
+}
+
 DbQuery& DbQuery::exec() {
+  if (direct_) {
+    const QString statement = directStatement();
+    if (!query_.exec(statement)) {
+      throw DbError(failureMessage(db_, query_.lastError()));
+    }
+    return *this;
+  }
   if (!query_.exec()) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }
@@ -455,6 +528,8 @@ DbQuery& DbQuery::run(const QString& sql) {
   // Without parameters the statement is executed directly: PostgreSQL cannot
   // prepare statements such as CREATE TABLE or SET.
   startStatement();
+  direct_.reset();
+  directValues_.clear();
   if (!query_.exec(sql)) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }

@@ -118,6 +118,13 @@ public:
   explicit DbQuery(const QSqlDatabase& db = database());
 
   DbQuery& prepare(const QString& sql);
+  // The same for a statement that runs as one plain statement on PostgreSQL: the bound values are
+  // written into its text by the driver, as the driver writes them into the execution of a prepared
+  // statement. The server sends a plain statement's rows as it makes them, while it gathers all rows
+  // of a prepared one first, which for a large result costs more than making them. There, placeholders
+  // inside quotes and comments are text and a placeholder without a bound value is a DbError at exec().
+  // Elsewhere it is prepare().
+  DbQuery& prepareDirect(const QString& sql);
   DbQuery& bind(const QString& name, const QVariant& value);
   DbQuery& exec();
   // prepare + exec of a statement without parameters
@@ -143,8 +150,14 @@ private:
   // Ends the previous statement; a closed connection throws DbError.
   void startStatement();
 
+  // The statement with its bound values written in, for exec() of a direct statement.
+  QString directStatement() const;
+
   QSqlDatabase db_;
   QSqlQuery query_;
+  // A direct statement's text and bound values until exec(); no text for a prepared one.
+  std::optional<QString> direct_;
+  QVariantMap directValues_;
 };
 
 // What the reads of a transaction see: each read what is committed when it

@@ -873,8 +873,9 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
     // Without ORDER BY: PostgreSQL fetches the member's rows in the order they lie in the table (or in
     // the packs) and would sort them, wide as they are, before sending the first (most of the read's
     // time on the server). They come in visit order nearly always, so the reader sorts only when they
-    // do not.
-    query.prepare(columns + (packed ? QString() : QStringLiteral("WHERE CardID = :CARDID")))
+    // do not. A plain statement: the server would gather the rows of a prepared one before sending the
+    // first, which took longer than reading them.
+    query.prepareDirect(columns + (packed ? QString() : QStringLiteral("WHERE CardID = :CARDID")))
         .bind(QStringLiteral(":CARDID"), card.CardID)
         .exec();
   } else {

@@ -122,6 +122,75 @@ TEST_P(DbStorageTest, ValuesReadByPositionAsByName) {
   }
 }
 
+// A statement run directly reads the rows the same statement prepared reads, whatever the bound
+// values hold; placeholder-like text in quotes and comments and casts stay as written.
+struct DirectValueCase {
+  const char* name;
+  QVariant value;
+};
+
+TEST_P(DbStorageTest, ADirectStatementReadsAsThePreparedOne) {
+  const DirectValueCase cases[] = {
+      {"a plain text", QStringLiteral("Leg press")},
+      {"quotes", QStringLiteral("it's \"quoted\" '' ;")},
+      {"backslashes", QStringLiteral("a\\b\\'c\\")},
+      {"a placeholder in the value", QStringLiteral(":Name :Other")},
+      {"letters beyond the basic plane", QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA4")},
+      {"an empty text", QStringLiteral("")},
+      {"a null text", QVariant(QMetaType::fromType<QString>())},
+      {"a number", 42},
+      {"the lowest number", -2147483647 - 1},
+      {"a null number", QVariant(QMetaType::fromType<int>())},
+  };
+  for (const DirectValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool isText = c.value.metaType() == QMetaType::fromType<QString>();
+    const QString sql = QStringLiteral("SELECT CAST(:Value AS %1) AS V")
+                            .arg(isText ? QStringLiteral("TEXT") : QStringLiteral("INTEGER"));
+    platform::DbQuery prepared(db()), direct(db());
+    prepared.prepare(sql).bind(":Value", c.value).exec();
+    direct.prepareDirect(sql).bind(":Value", c.value).exec();
+    ASSERT_TRUE(prepared.next());
+    ASSERT_TRUE(direct.next());
+    EXPECT_EQ(direct.value(0).isNull(), prepared.value(0).isNull());
+    EXPECT_EQ(direct.text(0), prepared.text(0));
+    EXPECT_EQ(direct.value(0).isNull(), c.value.isNull());
+    EXPECT_EQ(direct.text(0), c.value.isNull() ? QString() : c.value.toString());
+    EXPECT_FALSE(direct.next());
+  }
+}
+
+TEST_P(DbStorageTest, ADirectStatementRunsAgainWithNewValues) {
+  insertGroup("AAAAAAAA");
+  insertGroup("BBBBBBBB");
+  platform::DbQuery query(db());
+  query.prepareDirect("SELECT Name FROM Groups WHERE ID = :ID");
+  for (const char* id : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC"}) {
+    SCOPED_TRACE(id);
+    query.bind(":ID", QString::fromLatin1(id)).exec();
+    if (std::string(id) == "CCCCCCCC") {
+      EXPECT_FALSE(query.next());
+    } else {
+      ASSERT_TRUE(query.next());
+      EXPECT_EQ(query.text(0), QStringLiteral("Group ") + QString::fromLatin1(id));
+    }
+  }
+}
+
+TEST_P(DbStorageTest, ADirectStatementWithAnUnboundPlaceholderFailsOnPostgres) {
+  platform::DbQuery query(db());
+  query.prepareDirect("SELECT CAST(:Bound AS INTEGER) AS A, CAST(:Unbound AS INTEGER) AS B")
+      .bind(":Bound", 1);
+  if (isPostgres()) {
+    EXPECT_THROW(query.exec(), DbError);
+  } else {
+    // Prepared by the engine, which reads a value never bound as NULL.
+    query.exec();
+    ASSERT_TRUE(query.next());
+    EXPECT_TRUE(query.value(1).isNull());
+  }
+}
+
 TEST_P(DbStorageTest, OuterRollbackUndoesCommittedInnerGuard) {
   {
     Transaction outer(db());
@@ -273,6 +342,29 @@ TEST_P(PgSocketTest, KeepaliveAndUserTimeoutBoundTheWaitByTheAliasSetting) {
     EXPECT_GE(idle + interval * probes, seconds * 2 / 3);
   }
 }
+
+// The values of a direct statement are written into its text on PostgreSQL only; there, text in quotes
+// and comments that looks like a placeholder stays as written, and a cast is no placeholder.
+class PgDirectStatementTest : public DbStorageTest {};
+
+TEST_P(PgDirectStatementTest, PlaceholdersInQuotesAndCommentsStayText) {
+  platform::DbQuery direct(db());
+  direct
+      .prepareDirect("SELECT :Value AS V, ':Name' AS Q, 'x'':Name' AS R, 7::text AS C, \":Name\" FROM "
+                     "(SELECT 1 AS \":Name\") T -- :Missing\n/* :Missing */ WHERE :Value = 'a''b'")
+      .bind(":Value", QStringLiteral("a'b"))
+      .exec();
+  ASSERT_TRUE(direct.next());
+  EXPECT_EQ(direct.text(0), "a'b");
+  EXPECT_EQ(direct.text(1), ":Name");
+  EXPECT_EQ(direct.text(2), "x':Name");
+  EXPECT_EQ(direct.text(3), "7");
+  EXPECT_EQ(direct.text(4), "1");
+  EXPECT_FALSE(direct.next());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PgDirectStatementTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, PgSocketTest, ::testing::Values(platform::DbEngine::PostgreSQL),
                          testsupport::engineName);
