@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -121,8 +122,11 @@ public:
                                 std::vector<Monark_Performed_Exercise>& performed);
   // Every visit of the card with its planned strength exercises, each paired with the performed
   // exercise of the same name; appends to the containers, whose elements refer to each other.
+  // `eachPaired`, when given, sees every planned exercise once its visit's exercises are all paired,
+  // while they are at hand (the history grades them there).
   bool LoadCardVisits(MemberCard& card, std::list<VisitData>& visits, std::list<ExercisePerformed>& performed,
-                      std::vector<ExerciseOnCard>& planned);
+                      std::vector<ExerciseOnCard>& planned,
+                      const std::function<void(ExerciseOnCard&)>& eachPaired = {});
   // Deletes the visit and everything stored under it, in one transaction.
   bool DeleteVisit(int visitID);
   // @area statistics-history

@@ -113,7 +113,8 @@ CardReadResult TDMForm::ReadCardByCardID(int cardID, MemberCard& card, QString& 
 CardReadResult TDMForm::ReadCardByPersonID(QString& personID, MemberCard& card) {
   DbQuery query(QELDatabase());
   try {
-    query.prepare(QStringLiteral("SELECT *\nFROM Cards\nWHERE (PersonID =:PERSONID)\n"))
+    // A plain statement on PostgreSQL: one exchange with the server instead of three.
+    query.prepareDirect(QStringLiteral("SELECT *\nFROM Cards\nWHERE (PersonID =:PERSONID)\n"))
         .bind(QStringLiteral("PERSONID"), personID);
   } catch (const DbError& error) {
     return {CardReadResult::DatabaseError, error.message()};

@@ -239,10 +239,12 @@ bool hasRowsWithoutKey(const QSqlDatabase& db, const QString& personID) {
 // The person's rows of the bike summary by key, each with its performed records in the join's order.
 void readBikesFromSummary(const QSqlDatabase& db, const QString& personID, BikeHistoryBuilder& builder) {
   DbQuery query(db);
+  // A plain statement on PostgreSQL, as the visit summary is read.
   query
-      .prepare(QStringLiteral("SELECT VisitID, StoreIndex, ExerciseName, NOfSets, Sets, Performed FROM %1 "
-                              "WHERE PersonID = :PersonID ORDER BY VisitID, StoreIndex")
-                   .arg(QLatin1String(Schema::kBikeHistoryTable)))
+      .prepareDirect(
+          QStringLiteral("SELECT VisitID, StoreIndex, ExerciseName, NOfSets, Sets, Performed FROM %1 "
+                         "WHERE PersonID = :PersonID ORDER BY VisitID, StoreIndex")
+              .arg(QLatin1String(Schema::kBikeHistoryTable)))
       .bind(QStringLiteral(":PersonID"), personID)
       .exec();
   BikeRow row;

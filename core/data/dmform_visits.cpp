@@ -3,6 +3,7 @@
 #include "core/data/dmform.h"
 #include "core/data/querycolumns.h"
 #include "core/data/schema.h"
+#include "core/data/summaryrecords.h"
 
 #include <QStringList>
 
@@ -399,22 +400,6 @@ QString setRecordsColumn(const char* setsTable, const char* key, std::initialize
       .arg(parts.join(QStringLiteral(", ")), QLatin1String(setsTable), QLatin1String(key));
 }
 
-// A number of a set record, read as DbQuery::integer reads a column: truncated, 0 when it is not a number.
-int setRecordNumber(QStringView digits) {
-  const bool negative = digits.startsWith(u'-');
-  const QStringView magnitude = negative ? digits.mid(1) : digits;
-  if (!magnitude.isEmpty() && magnitude.size() <= 9 &&
-      std::all_of(magnitude.begin(), magnitude.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-    int value = 0;
-    for (const QChar c : magnitude)
-      value = value * 10 + (c.unicode() - u'0');
-    return negative ? -value : value;
-  }
-  bool isNumber = false;
-  const double value = digits.toDouble(&isNumber);
-  return isNumber ? static_cast<int>(std::trunc(value)) : 0;
-}
-
 // Calls onSet(numbers, text) for each set record of a setRecordsColumn value. A record that does not
 // read ends the walk; the sets read before it are kept.
 template <std::size_t N, class OnSet>
@@ -427,7 +412,7 @@ void forEachSetRecord(const QString& records, bool withText, OnSet onSet) {
       qsizetype end = at;
       while (end < all.size() && all[end] != u',' && all[end] != u';')
         ++end;
-      numbers[i] = setRecordNumber(all.mid(at, end - at));
+      numbers[i] = SummaryRecordNumber(all.mid(at, end - at));
       at = end;
       if (i + 1 < N || withText) {
         if (at >= all.size() || all[at] != u',')
@@ -469,12 +454,18 @@ void placePlannedSet(ExerciseOnCard& exercise, int setIndex, int load, int repet
                                static_cast<int16_t>(targetHR)};
 }
 
+// `setTime` as the history shows it (NormalizeSetTime).
 void placePerformedSet(ExercisePerformed& exercise, int setIndex, int load, int repetitions, int averageHR,
                        int maxHR, const QString& setTime) {
-  if (setIndex >= 0 && setIndex < exercise.NOfSets)
-    exercise.Sets[setIndex] = {static_cast<int16_t>(load),      static_cast<int16_t>(repetitions),
-                               static_cast<int16_t>(averageHR), static_cast<int16_t>(maxHR),
-                               NormalizeSetTime(setTime),       0};
+  if (setIndex < 0 || setIndex >= exercise.NOfSets)
+    return;
+  ExercisePerformed::Set& set = exercise.Sets[setIndex];
+  set.Load = static_cast<int16_t>(load);
+  set.NOfReps = static_cast<int16_t>(repetitions);
+  set.AverageHR = static_cast<int16_t>(averageHR);
+  set.MaxHR = static_cast<int16_t>(maxHR);
+  set.SetTime = setTime;
+  set.Rating = 0;
 }
 
 // A member's planned strength exercises with their sets, in visit and key order. On PostgreSQL each
@@ -574,10 +565,10 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
       exercise.PerformedIndex = static_cast<int16_t>(query.integer(cIndex));
       exercise.Rating = 1;
       if (pg)
-        forEachSetRecord<5>(query.text(cSets), true,
-                            [&exercise](const std::array<int, 5>& set, const QString& time) {
-                              placePerformedSet(exercise, set[0], set[1], set[2], set[3], set[4], time);
-                            });
+        forEachSetRecord<5>(
+            query.text(cSets), true, [&exercise](const std::array<int, 5>& set, const QString& time) {
+              placePerformedSet(exercise, set[0], set[1], set[2], set[3], set[4], NormalizeSetTime(time));
+            });
       else
         byKey.emplace(query.integer(cKey), exercises.size() - 1);
     }
@@ -595,115 +586,47 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
     const auto owner = byKey.find(query.integer(0));
     if (owner != byKey.end())
       placePerformedSet(exercises[owner->second].exercise, query.integer(1), query.integer(2),
-                        query.integer(3), query.integer(4), query.integer(5), query.text(6));
+                        query.integer(3), query.integer(4), query.integer(5),
+                        NormalizeSetTime(query.text(6)));
   }
   return exercises;
 }
-
-// Reads the records of a column of the visit history summary (see Schema::kVisitHistoryTable): calls
-// onExercise(key, numbers, name) and onSet(key, numbers, text) in the order of the records. A record that
-// does not read ends the walk; the records read before it are kept.
-class SummaryRecords {
-public:
-  explicit SummaryRecords(QStringView column) : all_(column) {}
-
-  template <std::size_t NE, std::size_t NS, class OnExercise, class OnSet>
-  void walk(bool setText, OnExercise onExercise, OnSet onSet) {
-    while (at_ < all_.size()) {
-      const QChar tag = all_[at_++];
-      int key = 0;
-      if (!number(key, u','))
-        return;
-      if (tag == u'E') {
-        std::array<int, NE> numbers{};
-        QStringView name;
-        if (!numbers_(numbers, true) || !text(name) || !end())
-          return;
-        onExercise(key, numbers, name);
-      } else if (tag == u'S') {
-        std::array<int, NS> numbers{};
-        QStringView time;
-        if (!numbers_(numbers, setText) || (setText && !text(time)) || !end())
-          return;
-        onSet(key, numbers, time);
-      } else {
-        return;
-      }
-    }
-  }
-
-private:
-  // A number ending at `separator`: "," is taken, ";" is left for end().
-  bool number(int& value, char16_t separator) {
-    qsizetype end = at_;
-    while (end < all_.size() && all_[end] != u',' && all_[end] != u';')
-      ++end;
-    if (end == all_.size() || all_[end] != separator)
-      return false;
-    value = setRecordNumber(all_.mid(at_, end - at_));
-    at_ = separator == u',' ? end + 1 : end;
-    return true;
-  }
-  // The numbers of a record; the last one ends the record unless a text follows.
-  template <std::size_t N> bool numbers_(std::array<int, N>& values, bool textFollows) {
-    for (std::size_t i = 0; i < N; ++i)
-      if (!number(values[i], i + 1 < N || textFollows ? u',' : u';'))
-        return false;
-    return true;
-  }
-  // "<length in characters>:<text>"
-  bool text(QStringView& value) {
-    const qsizetype colon = all_.indexOf(u':', at_);
-    if (colon < 0)
-      return false;
-    bool isLength = false;
-    const qlonglong length = all_.mid(at_, colon - at_).toLongLong(&isLength);
-    if (!isLength || length < 0)
-      return false;
-    qsizetype end = colon + 1;
-    for (qlonglong n = 0; n < length; ++n) {
-      if (end >= all_.size())
-        return false;
-      end += (all_[end].isHighSurrogate() && end + 1 < all_.size() && all_[end + 1].isLowSurrogate()) ? 2 : 1;
-    }
-    value = all_.mid(colon + 1, end - colon - 1);
-    at_ = end;
-    return true;
-  }
-  bool end() {
-    if (at_ >= all_.size() || all_[at_] != u';')
-      return false;
-    ++at_;
-    return true;
-  }
-
-  QStringView all_;
-  qsizetype at_ = 0;
-};
 
 // Texts that repeat from record to record (exercise names, set times), made once and shared: a member's
 // history holds thousands of them, and allocating each anew costs more than reading it.
 class SharedTexts {
 public:
-  QString get(QStringView text) {
+  // `shown(text)` is what is kept of a text (the text itself unless given).
+  explicit SharedTexts(QString (*shown)(const QString&) = nullptr) : shown_(shown) {}
+
+  // Valid until the next call.
+  const QString& get(QStringView text) {
     // A slot picked by a few characters holds the text last seen there: the same names and set times
     // come back visit after visit, and comparing one text costs less than hashing every character.
-    const QString*& recent = recent_[slotOf(text)];
-    if (recent && *recent == text)
-      return *recent;
+    const Text*& recent = recent_[slotOf(text)];
+    if (recent && sameText(recent->read, text))
+      return recent->shown;
     if (const auto found = index_.find(keyOf(text)); found != index_.end()) {
       recent = &texts_[found->second];
-      return *recent;
+      return recent->shown;
     }
-    if (texts_.size() >= kMostTexts)
-      return text.toString();
-    const QString& stored = texts_.emplace_back(text.toString());
-    index_.emplace(keyOf(stored), texts_.size() - 1);
+    if (texts_.size() >= kMostTexts) {
+      spare_ = shownOf(text.toString());
+      return spare_;
+    }
+    QString read = text.toString();
+    QString shown = shownOf(read);
+    const Text& stored = texts_.emplace_back(Text{std::move(read), std::move(shown)});
+    index_.emplace(keyOf(stored.read), texts_.size() - 1);
     recent = &stored;
-    return stored;
+    return stored.shown;
   }
 
 private:
+  struct Text {
+    QString read;
+    QString shown;
+  };
   static constexpr std::size_t kMostTexts = 1024;
   static constexpr std::size_t kSlots = 256;
   static std::size_t slotOf(QStringView text) {
@@ -714,12 +637,19 @@ private:
         slot = slot * 31 + text[std::clamp<qsizetype>(at, 0, n - 1)].unicode();
     return slot % kSlots;
   }
+  static bool sameText(const QString& a, QStringView b) {
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.constBegin());
+  }
   static std::u16string_view keyOf(QStringView text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
   }
-  std::deque<QString> texts_; // never moved, so the keys stay valid
+  QString shownOf(const QString& read) const { return shown_ ? shown_(read) : read; }
+
+  QString (*shown_)(const QString&);
+  std::deque<Text> texts_; // never moved, so the keys stay valid
   std::unordered_map<std::u16string_view, std::size_t> index_;
-  std::array<const QString*, kSlots> recent_{};
+  std::array<const Text*, kSlots> recent_{};
+  QString spare_;
 };
 
 // Puts the exercises of one visit in key order, as the keyed reads of the tables give them (the records
@@ -856,7 +786,8 @@ void putInVisitOrder(std::list<VisitData>& visits, std::size_t visitsBefore,
 // False when the summary cannot give them all (on SQLite, a visit key out of the summary's range).
 bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, MemberCard& card,
                      std::list<VisitData>& visits, std::list<ExercisePerformed>& performed,
-                     std::vector<ExerciseOnCard>& planned) {
+                     std::vector<ExerciseOnCard>& planned,
+                     const std::function<void(ExerciseOnCard&)>& eachPaired) {
   DbQuery query(db);
   // On PostgreSQL the packs hold most of a member's rows together; a summary made before them is read
   // by its rows.
@@ -898,7 +829,7 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   // The planned exercises wait in blocks until their number is known: a vector grown one visit at a
   // time would move the exercises read so far again and again.
   VisitSummaryExercises visitExercises;
-  SharedTexts texts;
+  SharedTexts names, setTimes(&NormalizeSetTime);
   QString plannedRecords, performedRecords;
   std::deque<ExerciseOnCard> plannedRead;
   const std::size_t visitsBefore = visits.size(), performedBefore = performed.size();
@@ -929,7 +860,7 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
               loaded.visitID = visit->VisitID;
               loaded.key = key;
               loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
-              loaded.exercise.Name = texts.get(name);
+              loaded.exercise.Name = names.get(name);
               loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
               loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
             },
@@ -946,18 +877,21 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
               // numbers: NOfSets, PerformedIndex
               ExercisePerformed& exercise = visitExercises.performed.emplace_back();
               visitExercises.performedKeys.push_back({key, std::prev(visitExercises.performed.end())});
-              exercise.Name = texts.get(name);
+              exercise.Name = names.get(name);
               exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
               exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
               exercise.Rating = 1;
             },
             [&](int key, const std::array<int, 5>& set, QStringView time) {
               if (ExercisePerformed* owner = visitExercises.performedOfKey(key))
-                placePerformedSet(*owner, set[0], set[1], set[2], set[3], set[4], texts.get(time));
+                placePerformedSet(*owner, set[0], set[1], set[2], set[3], set[4], setTimes.get(time));
             });
     visitExercises.sortPerformedByKey();
 
+    const std::size_t pairedBefore = plannedRead.size();
     visitExercises.pairInto(visit, performed, plannedRead);
+    if (eachPaired)
+      std::for_each(plannedRead.begin() + std::ptrdiff_t(pairedBefore), plannedRead.end(), eachPaired);
   }
   if (!inVisitOrder)
     putInVisitOrder(visits, visitsBefore, performed, performedBefore, plannedRead);
@@ -1012,7 +946,8 @@ void loadFromTables(const QSqlDatabase& db, MemberCard& card, std::vector<VisitD
 } // namespace
 
 bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
-                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned) {
+                             std::list<ExercisePerformed>& performed, std::vector<ExerciseOnCard>& planned,
+                             const std::function<void(ExerciseOnCard&)>& eachPaired) {
   // Sets are placed by their own set index, never by the stored set counts, so a damaged exercise
   // (fewer set rows than its count, a count above 15, a set index out of range) never takes another
   // exercise's sets and never writes past 15 sets.
@@ -1022,7 +957,7 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
   const std::size_t visitsBefore = visits.size();
   const Schema::VisitHistoryLayout layout = Schema::VisitHistoryLayoutOf(db);
   if (layout != Schema::VisitHistoryLayout::None &&
-      loadFromSummary(db, layout, card, visits, performed, planned))
+      loadFromSummary(db, layout, card, visits, performed, planned, eachPaired))
     return visits.size() > visitsBefore;
 
   std::vector<VisitData> loadedVisits;
@@ -1047,8 +982,11 @@ bool TDMForm::LoadCardVisits(MemberCard& card, std::list<VisitData>& visits,
     };
     const auto plannedEnd = visitRows(nextPlanned, plannedRows.cend());
     const auto performedEnd = visitRows(nextPerformed, performedRows.cend());
+    const std::size_t pairedBefore = planned.size();
     pairVisitExercises(&visits.back(), nextPlanned, plannedEnd, nextPerformed, performedEnd, performed,
                        planned);
+    if (eachPaired)
+      std::for_each(planned.begin() + std::ptrdiff_t(pairedBefore), planned.end(), eachPaired);
     nextPlanned = plannedEnd;
     nextPerformed = performedEnd;
   }

@@ -36,8 +36,6 @@ PersonHistory::PersonHistory(const QString& personID) : PersonID(personID) {
     throw ErrorCreatingData{QStringLiteral("The person %1 has no member card.").arg(personID)};
   if (!LoadFromDatabase())
     throw ErrorCreatingData{QStringLiteral("The history of person %1 could not be loaded.").arg(personID)};
-  for (ExerciseOnCard& planned : PlannedExercises)
-    RatePerformedExercise(planned);
 }
 
 std::unique_ptr<PersonHistory> PersonHistory::Blank(const QString& personID) {
@@ -54,7 +52,9 @@ bool PersonHistory::ReadCard() {
 
 bool PersonHistory::LoadFromDatabase() {
   // A card without visits leaves the containers empty; that is a history too.
-  DMForm->LoadCardVisits(Card, Visits, PerformedExercises, PlannedExercises);
+  // Each planned exercise is graded as soon as its visit is read, while its performed exercise is still
+  // in the processor's cache.
+  DMForm->LoadCardVisits(Card, Visits, PerformedExercises, PlannedExercises, &RatePerformedExercise);
   return DMForm->LoadPersonHistory(PersonID, MonarkExercises);
 }
 
