@@ -91,8 +91,8 @@ void bikeSummaryReads(const QSqlDatabase& db, const QString& personID) {
     return bikeReads(db, personID);
   platform::DbQuery bikes(db);
   bikes
-      .prepare(QStringLiteral("SELECT * FROM %1 WHERE PersonID = :p ORDER BY VisitID, StoreIndex")
-                   .arg(QLatin1String(Schema::kBikeHistoryTable)))
+      .prepareDirect(QStringLiteral("SELECT * FROM %1 WHERE PersonID = :p ORDER BY VisitID, StoreIndex")
+                         .arg(QLatin1String(Schema::kBikeHistoryTable)))
       .bind(":p", personID)
       .exec();
   benchmark::DoNotOptimize(Drain(bikes));

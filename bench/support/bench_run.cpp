@@ -140,11 +140,12 @@ void ReadMemberSummaryRows(const QSqlDatabase& db, int cardID) {
   platform::DbQuery query(db);
   if (platform::engineOf(db) == platform::DbEngine::PostgreSQL) {
     // As the history reads them: from the packs and the rows above them where the gym has packs, in the
-    // order they come (the history puts them in visit order itself).
+    // order they come (the history puts them in visit order itself), in a plain statement.
     const QString rows = Schema::VisitHistoryLayoutOf(db) == Schema::VisitHistoryLayout::Packed
                              ? Schema::VisitHistoryPackedRows(QStringLiteral(":c"))
                              : QStringLiteral("(SELECT * FROM VisitHist WHERE CardID = :c) Rows");
-    query.prepare(QStringLiteral("SELECT * FROM %1").arg(rows)).bind(":c", cardID).exec();
+    // A plain statement, as the history runs it: the server streams its rows instead of gathering them.
+    query.prepareDirect(QStringLiteral("SELECT * FROM %1").arg(rows)).bind(":c", cardID).exec();
   } else {
     const qint64 first = qint64(cardID) * Schema::kVisitHistoryCardSpan;
     query.prepare("SELECT * FROM VisitHist WHERE HistKey BETWEEN :f AND :l ORDER BY HistKey")
