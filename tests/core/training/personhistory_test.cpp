@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/schema.h"
 #include "core/training/personhistory.h"
 #include "support/db_fixture.h"
 #include "support/history_visits.h"
@@ -187,6 +188,55 @@ TEST_P(PersonHistoryTest, HoldsEveryVisitWithItsPairedAndRatedExercises) {
 
   ASSERT_EQ(history.MonarkExercises.size(), 1u);
   EXPECT_EQ(history.MonarkExercises.at(first).front().NOfPerformedSets, 1);
+}
+
+TEST_P(PersonHistoryTest, TwoPlansOfOneNameGradeTheirOwnCopyOfThePerformance) {
+  // Graded while the visits are read: the second plan's copy is made before the first plan's grading.
+  const auto day = EncodeDate(2026, 3, 2);
+  StoreHistoryVisit(dm(), card, day + EncodeTime(9, 0, 0), day + EncodeTime(10, 0, 0),
+                    {PlannedStrength(QStringLiteral("Row"), 3, 0, {{40, 10, 120}}),
+                     PlannedStrength(QStringLiteral("Row"), 3, 1, {{60, 10, 120}})},
+                    {PerformedStrength(QStringLiteral("Row"), 3, 0, {{50, 10, 130}})});
+  PersonHistory history(kPerson);
+  ASSERT_EQ(history.PlannedExercises.size(), 2u);
+  const ExercisePerformed* first = history.PlannedExercises[0].Performed;
+  const ExercisePerformed* second = history.PlannedExercises[1].Performed;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->Rating, HistoryOver); // 50 against 40
+  EXPECT_EQ(first->Sets[0].Rating, HistoryOver);
+  EXPECT_EQ(second->Rating, HistoryFull); // 50 against 60
+  EXPECT_EQ(second->Sets[0].Rating, HistoryFull);
+
+  // The same as grading a read that was not graded.
+  std::list<VisitData> visits;
+  std::list<ExercisePerformed> performed;
+  std::vector<ExerciseOnCard> planned;
+  MemberCard read = history.Card;
+  dm().LoadCardVisits(read, visits, performed, planned);
+  ASSERT_EQ(planned.size(), 2u);
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    SCOPED_TRACE(i);
+    PersonHistory::RatePerformedExercise(planned[i]);
+    ASSERT_NE(planned[i].Performed, nullptr);
+    EXPECT_EQ(planned[i].Performed->Rating, history.PlannedExercises[i].Performed->Rating);
+    EXPECT_EQ(planned[i].Performed->Sets[0].Rating, history.PlannedExercises[i].Performed->Sets[0].Rating);
+  }
+
+  // Read from the visit tables, without the summary, the same grades.
+  platform::Transaction withoutSummary(db());
+  Schema::DropVisitHistory(db());
+  PersonHistory fromTables(kPerson);
+  ASSERT_EQ(fromTables.PlannedExercises.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(fromTables.PlannedExercises[i].Performed, nullptr);
+    EXPECT_EQ(fromTables.PlannedExercises[i].Performed->Rating,
+              history.PlannedExercises[i].Performed->Rating);
+    EXPECT_EQ(fromTables.PlannedExercises[i].Performed->Sets[0].Rating,
+              history.PlannedExercises[i].Performed->Sets[0].Rating);
+  }
 }
 
 TEST_P(PersonHistoryTest, ACardWithoutVisitsGivesEmptyContainers) {
