@@ -593,64 +593,73 @@ std::vector<LoadedPerformed> loadPerformedExercises(const QSqlDatabase& db, int 
 }
 
 // Texts that repeat from record to record (exercise names, set times), made once and shared: a member's
-// history holds thousands of them, and allocating each anew costs more than reading it.
-class SharedTexts {
+// history holds thousands of them, and allocating each anew costs more than reading it. Read from UTF-16
+// text (QStringView) or from UTF-8 bytes (std::string_view).
+template <class Text> class SharedTexts {
+  using Unit = std::conditional_t<std::is_same_v<Text, QStringView>, char16_t, char>;
+  using Key = std::basic_string_view<Unit>;
+
 public:
   // `shown(text)` is what is kept of a text (the text itself unless given).
   explicit SharedTexts(QString (*shown)(const QString&) = nullptr) : shown_(shown) {}
 
   // Valid until the next call.
-  const QString& get(QStringView text) {
+  const QString& get(Text text) {
+    const Key key = keyOf(text);
     // A slot picked by a few characters holds the text last seen there: the same names and set times
     // come back visit after visit, and comparing one text costs less than hashing every character.
-    const Text*& recent = recent_[slotOf(text)];
-    if (recent && sameText(recent->read, text))
+    const Stored*& recent = recent_[slotOf(key)];
+    if (recent && recent->read == key)
       return recent->shown;
-    if (const auto found = index_.find(keyOf(text)); found != index_.end()) {
+    if (const auto found = index_.find(key); found != index_.end()) {
       recent = &texts_[found->second];
       return recent->shown;
     }
     if (texts_.size() >= kMostTexts) {
-      spare_ = shownOf(text.toString());
+      spare_ = shownOf(key);
       return spare_;
     }
-    QString read = text.toString();
-    QString shown = shownOf(read);
-    const Text& stored = texts_.emplace_back(Text{std::move(read), std::move(shown)});
-    index_.emplace(keyOf(stored.read), texts_.size() - 1);
+    const Stored& stored = texts_.emplace_back(Stored{std::basic_string<Unit>(key), shownOf(key)});
+    index_.emplace(Key(stored.read), texts_.size() - 1);
     recent = &stored;
     return stored.shown;
   }
 
 private:
-  struct Text {
-    QString read;
+  struct Stored {
+    std::basic_string<Unit> read;
     QString shown;
   };
   static constexpr std::size_t kMostTexts = 1024;
   static constexpr std::size_t kSlots = 256;
-  static std::size_t slotOf(QStringView text) {
-    const qsizetype n = text.size();
-    std::size_t slot = std::size_t(n);
+  static std::size_t slotOf(Key text) {
+    const std::size_t n = text.size();
+    std::size_t slot = n;
     if (n > 0)
-      for (const qsizetype at : {qsizetype(0), qsizetype(1), n / 2, n - 2, n - 1})
-        slot = slot * 31 + text[std::clamp<qsizetype>(at, 0, n - 1)].unicode();
+      for (const std::size_t at : {std::size_t(0), std::size_t(1), n / 2, n - 2, n - 1})
+        slot = slot * 31 + static_cast<std::make_unsigned_t<Unit>>(text[std::min(at, n - 1)]);
     return slot % kSlots;
   }
-  static bool sameText(const QString& a, QStringView b) {
-    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.constBegin());
+  static Key keyOf(Text text) {
+    return Key(reinterpret_cast<const Unit*>(text.data()), std::size_t(text.size()));
   }
-  static std::u16string_view keyOf(QStringView text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+  QString shownOf(Key key) const {
+    QString read;
+    if constexpr (std::is_same_v<Unit, char16_t>)
+      read = QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size()));
+    else
+      read = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return shown_ ? shown_(read) : read;
   }
-  QString shownOf(const QString& read) const { return shown_ ? shown_(read) : read; }
 
   QString (*shown_)(const QString&);
-  std::deque<Text> texts_; // never moved, so the keys stay valid
-  std::unordered_map<std::u16string_view, std::size_t> index_;
-  std::array<const Text*, kSlots> recent_{};
+  std::deque<Stored> texts_; // never moved, so the keys stay valid
+  std::unordered_map<Key, std::size_t> index_;
+  std::array<const Stored*, kSlots> recent_{};
   QString spare_;
 };
+
+template <class Text> using RecordsOf = BasicSummaryRecords<Text>;
 
 // Puts the exercises of one visit in key order, as the keyed reads of the tables give them (the records
 // of a summary column follow no order).
@@ -793,10 +802,11 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   // by its rows.
   const bool packed = layout == Schema::VisitHistoryLayout::Packed;
   const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+  const bool utf8Records = !pg;
   const QString columns =
-      QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, "
-                     "Comments, Planned, Performed%1 FROM %2 ")
-          .arg(pg ? QStringLiteral(", CAST(Login AS TEXT), CAST(Logout AS TEXT)") : QString(),
+      QStringLiteral("SELECT VisitID, Login, Logout, Card_StartHour, Card_EndHour, Comments, %1 FROM %2 ")
+          .arg(pg ? QStringLiteral("Planned, Performed, CAST(Login AS TEXT), CAST(Logout AS TEXT)")
+                  : QStringLiteral("CAST(Planned AS BLOB), CAST(Performed AS BLOB)"),
                packed ? Schema::VisitHistoryPackedRows(QStringLiteral(":CARDID"))
                       : QLatin1String(Schema::kVisitHistoryTable));
   const int loginText = pg ? 8 : -1, logoutText = pg ? 9 : -1;
@@ -829,8 +839,57 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
   // The planned exercises wait in blocks until their number is known: a vector grown one visit at a
   // time would move the exercises read so far again and again.
   VisitSummaryExercises visitExercises;
-  SharedTexts names, setTimes(&NormalizeSetTime);
+  SharedTexts<QStringView> names, setTimes(&NormalizeSetTime);
+  SharedTexts<std::string_view> utf8Names, utf8SetTimes(&NormalizeSetTime);
   QString plannedRecords, performedRecords;
+  QByteArray plannedBytes, performedBytes;
+  // Record columns whose bytes are not UTF-8, as the engine converts them to text.
+  DbQuery convertedRecords(db);
+  if (utf8Records)
+    convertedRecords.prepare(QStringLiteral("SELECT Planned, Performed FROM %1 WHERE HistKey = :KEY")
+                                 .arg(QLatin1String(Schema::kVisitHistoryTable)));
+  // The planned and performed exercises of one visit from its two record columns.
+  const auto readExercises = [&](VisitData* visit, auto plannedText, auto performedText, auto& sharedNames,
+                                 auto& sharedSetTimes) {
+    RecordsOf<decltype(plannedText)>(plannedText)
+        .template walk<3, 4>(
+            false,
+            [&](int key, const std::array<int, 3>& numbers, auto name) {
+              // numbers: MachineID, NOfSets, StoreIndex
+              if (numbers[1] <= 0)
+                return; // a planned exercise without sets is not loaded
+              LoadedPlanned& loaded = visitExercises.planned.emplace_back();
+              loaded.visitID = visit->VisitID;
+              loaded.key = key;
+              loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
+              loaded.exercise.Name = sharedNames.get(name);
+              loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
+              loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
+            },
+            [&](int key, const std::array<int, 4>& set, auto) {
+              if (LoadedPlanned* owner = exerciseOfKey(visitExercises.planned, key))
+                placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
+            });
+    sortByKey(visitExercises.planned);
+
+    RecordsOf<decltype(performedText)>(performedText)
+        .template walk<2, 5>(
+            true,
+            [&](int key, const std::array<int, 2>& numbers, auto name) {
+              // numbers: NOfSets, PerformedIndex
+              ExercisePerformed& exercise = visitExercises.performed.emplace_back();
+              visitExercises.performedKeys.push_back({key, std::prev(visitExercises.performed.end())});
+              exercise.Name = sharedNames.get(name);
+              exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
+              exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
+              exercise.Rating = 1;
+            },
+            [&](int key, const std::array<int, 5>& set, auto time) {
+              if (ExercisePerformed* owner = visitExercises.performedOfKey(key))
+                placePerformedSet(*owner, set[0], set[1], set[2], set[3], set[4], sharedSetTimes.get(time));
+            });
+    visitExercises.sortPerformedByKey();
+  };
   std::deque<ExerciseOnCard> plannedRead;
   const std::size_t visitsBefore = visits.size(), performedBefore = performed.size();
   bool inVisitOrder = true;
@@ -846,47 +905,30 @@ bool loadFromSummary(const QSqlDatabase& db, Schema::VisitHistoryLayout layout, 
     visit->StartHour = static_cast<int16_t>(query.integer(3));
     visit->EndHour = static_cast<int16_t>(query.integer(4));
     visit->Comments = query.text(5);
-    plannedRecords = query.text(6);
-    performedRecords = query.text(7);
     visitExercises.clear();
-    SummaryRecords(plannedRecords)
-        .walk<3, 4>(
-            false,
-            [&](int key, const std::array<int, 3>& numbers, QStringView name) {
-              // numbers: MachineID, NOfSets, StoreIndex
-              if (numbers[1] <= 0)
-                return; // a planned exercise without sets is not loaded
-              LoadedPlanned& loaded = visitExercises.planned.emplace_back();
-              loaded.visitID = visit->VisitID;
-              loaded.key = key;
-              loaded.exercise.MachineID = static_cast<int16_t>(numbers[0]);
-              loaded.exercise.Name = names.get(name);
-              loaded.exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[1]));
-              loaded.exercise.StoreIndex = static_cast<int16_t>(numbers[2]);
-            },
-            [&](int key, const std::array<int, 4>& set, QStringView) {
-              if (LoadedPlanned* owner = exerciseOfKey(visitExercises.planned, key))
-                placePlannedSet(owner->exercise, set[0], set[1], set[2], set[3]);
-            });
-    sortByKey(visitExercises.planned);
-
-    SummaryRecords(performedRecords)
-        .walk<2, 5>(
-            true,
-            [&](int key, const std::array<int, 2>& numbers, QStringView name) {
-              // numbers: NOfSets, PerformedIndex
-              ExercisePerformed& exercise = visitExercises.performed.emplace_back();
-              visitExercises.performedKeys.push_back({key, std::prev(visitExercises.performed.end())});
-              exercise.Name = names.get(name);
-              exercise.NOfSets = static_cast<int16_t>(HeldSetCount(numbers[0]));
-              exercise.PerformedIndex = static_cast<int16_t>(numbers[1]);
-              exercise.Rating = 1;
-            },
-            [&](int key, const std::array<int, 5>& set, QStringView time) {
-              if (ExercisePerformed* owner = visitExercises.performedOfKey(key))
-                placePerformedSet(*owner, set[0], set[1], set[2], set[3], set[4], setTimes.get(time));
-            });
-    visitExercises.sortPerformedByKey();
+    if (utf8Records) {
+      // On SQLite the columns come as their stored bytes, which are UTF-8 nearly always: read so, they
+      // are not converted to UTF-16 first. Other bytes are read as the engine converts them.
+      plannedBytes = query.value(6).toByteArray();
+      performedBytes = query.value(7).toByteArray();
+      const std::string_view plannedUtf8(plannedBytes.constData(), std::size_t(plannedBytes.size()));
+      const std::string_view performedUtf8(performedBytes.constData(), std::size_t(performedBytes.size()));
+      if (IsValidUtf8(plannedUtf8) && IsValidUtf8(performedUtf8)) {
+        readExercises(visit, plannedUtf8, performedUtf8, utf8Names, utf8SetTimes);
+      } else {
+        convertedRecords
+            .bind(QStringLiteral(":KEY"),
+                  qint64(card.CardID) * Schema::kVisitHistoryCardSpan + visit->VisitID)
+            .exec();
+        plannedRecords = convertedRecords.next() ? convertedRecords.text(0) : QString();
+        performedRecords = convertedRecords.text(1);
+        readExercises(visit, QStringView(plannedRecords), QStringView(performedRecords), names, setTimes);
+      }
+    } else {
+      plannedRecords = query.text(6);
+      performedRecords = query.text(7);
+      readExercises(visit, QStringView(plannedRecords), QStringView(performedRecords), names, setTimes);
+    }
 
     const std::size_t pairedBefore = plannedRead.size();
     visitExercises.pairInto(visit, performed, plannedRead);

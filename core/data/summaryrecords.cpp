@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 int SummaryRecordNumber(QStringView digits) {
   const bool negative = digits.startsWith(u'-');
@@ -18,39 +20,47 @@ int SummaryRecordNumber(QStringView digits) {
   return isNumber ? static_cast<int>(std::trunc(value)) : 0;
 }
 
-bool SummaryRecords::text(QStringView& value) {
-  const char16_t* const begin = all_.utf16();
-  const qsizetype size = all_.size();
-  // The length: plain digits nearly always; anything else is read as a number text is.
-  qsizetype colon = at_;
-  qlonglong length = 0;
-  while (colon < size && colon - at_ < 18 && char16_t(begin[colon] - u'0') < 10)
-    length = length * 10 + (begin[colon++] - u'0');
-  if (colon == at_ || colon >= size || begin[colon] != u':') {
-    colon = all_.indexOf(u':', at_);
-    if (colon < 0)
-      return false;
-    bool isLength = false;
-    length = all_.mid(at_, colon - at_).toLongLong(&isLength);
-    if (!isLength || length < 0)
-      return false;
-  }
-  const qsizetype first = colon + 1;
-  qsizetype end = first;
-  // Without surrogates, each character is one code unit.
-  const bool plain =
-      length <= size - first &&
-      std::none_of(begin + first, begin + first + length, [](char16_t c) { return (c & 0xF800) == 0xD800; });
-  if (plain) {
-    end = first + qsizetype(length);
-  } else {
-    for (qlonglong n = 0; n < length; ++n) {
-      if (end >= size)
-        return false;
-      end += (all_[end].isHighSurrogate() && end + 1 < size && all_[end + 1].isLowSurrogate()) ? 2 : 1;
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = p + bytes.size();
+  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < end) {
+    // Eight plain characters at a time.
+    if (end - p >= 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, p, 8);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
     }
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    // The second byte's range depends on the lead byte; the others are plain continuation bytes.
+    unsigned char low = 0x80, high = 0xBF;
+    std::ptrdiff_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+      return false;
+    for (std::ptrdiff_t i = 2; i < length; ++i)
+      if (!continuation(p[i]))
+        return false;
+    p += length;
   }
-  value = all_.mid(first, end - first);
-  at_ = end;
   return true;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 #include "core/data/summaryrecords.h"
 
 namespace {
@@ -46,8 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"DoubleMinus", "--3", 0}, NumberCase{"NonLatinDigits", "\xD9\xA3", 0}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
+QString textOf(QStringView text) { return text.toString(); }
+QString textOf(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
 // What a walk reads, one line per record: "E<key> <numbers> '<name>'" and "S<key> <numbers> '<text>'".
-QStringList walk(const QString& column, bool setText) {
+template <class Records, class Text> QStringList walkOf(Text column, bool setText) {
   QStringList read;
   const auto numbersOf = [](const auto& numbers) {
     QStringList parts;
@@ -55,15 +60,25 @@ QStringList walk(const QString& column, bool setText) {
       parts << QString::number(number);
     return parts.join(u' ');
   };
-  SummaryRecords(column).walk<2, 3>(
+  Records(column).template walk<2, 3>(
       setText,
-      [&](int key, const std::array<int, 2>& numbers, QStringView name) {
-        read << QStringLiteral("E%1 %2 '%3'").arg(key).arg(numbersOf(numbers), name.toString());
+      [&](int key, const std::array<int, 2>& numbers, Text name) {
+        read << QStringLiteral("E%1 %2 '%3'").arg(key).arg(numbersOf(numbers), textOf(name));
       },
-      [&](int key, const std::array<int, 3>& numbers, QStringView text) {
-        read << QStringLiteral("S%1 %2 '%3'").arg(key).arg(numbersOf(numbers), text.toString());
+      [&](int key, const std::array<int, 3>& numbers, Text text) {
+        read << QStringLiteral("S%1 %2 '%3'").arg(key).arg(numbersOf(numbers), textOf(text));
       });
   return read;
+}
+
+QStringList walk(const QString& column, bool setText) {
+  return walkOf<SummaryRecords>(QStringView(column), setText);
+}
+
+// The same column read from its UTF-8 bytes, when they are UTF-8.
+QStringList walkUtf8(const QByteArray& column, bool setText) {
+  return walkOf<Utf8SummaryRecords>(std::string_view(column.constData(), std::size_t(column.size())),
+                                    setText);
 }
 
 struct WalkCase {
@@ -81,6 +96,9 @@ TEST_P(SummaryRecordsWalkTest, ReadsTheRecordsUpToTheFirstDamagedOne) {
   for (const char* line : c.expected)
     expected << QString::fromUtf8(line);
   EXPECT_EQ(walk(QString::fromUtf8(c.column), c.setText), expected);
+  const QByteArray bytes(c.column);
+  ASSERT_TRUE(IsValidUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+  EXPECT_EQ(walkUtf8(bytes, c.setText), expected) << "read from its UTF-8 bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,5 +151,48 @@ TEST(SummaryRecordsWalk, ASurrogateWithoutItsPairIsOneCharacter) {
   EXPECT_EQ(walk(QStringLiteral("E1,1,0,1:") + high + QStringLiteral(";"), false),
             (QStringList{QStringLiteral("E1 1 0 '") + high + u'\''}));
 }
+
+// Texts beyond the basic plane and numbers beyond plain digits read from UTF-8 bytes as from their text.
+TEST(SummaryRecordsWalk, Utf8BytesReadAsTheirText) {
+  const char* const columns[] = {
+      "E1,1,0,3:\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80;S1,\xC2\xA0"
+      "12,\xD9\xA3,7;",
+      "E1,1,0,2:\xC3\xA4;E2,1,1,x:\xC3\xA4;",
+      "E1,1,0,0003:\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC;S1,0,0,0;",
+      "E1,1,0,2:\xF0\x9F\x98\x80",
+  };
+  for (const char* column : columns) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(walkUtf8(QByteArray(column), false), walk(QString::fromUtf8(column), false));
+  }
+}
+
+struct Utf8Case {
+  const char* name;
+  const char* bytes;
+  bool valid;
+};
+
+class IsValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(IsValidUtf8Test, AcceptsOnlyUtf8AsTheStandardHasIt) {
+  EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsValidUtf8Test,
+    ::testing::Values(
+        Utf8Case{"Empty", "", true}, Utf8Case{"Plain", "Leg press;S1,0,2:ab;", true},
+        Utf8Case{"LongPlain", "0123456789abcdefghijklmnopqrstuvwxyz", true},
+        Utf8Case{"TwoBytes", "\xC3\xA4", true}, Utf8Case{"ThreeBytes", "\xE2\x82\xAC", true},
+        Utf8Case{"FourBytes", "\xF0\x9F\x98\x80", true},
+        Utf8Case{"HighestCharacter", "\xF4\x8F\xBF\xBF", true},
+        Utf8Case{"AfterEightPlain", "abcdefgh\xC3\xA4", true}, Utf8Case{"LoneContinuation", "a\x80", false},
+        Utf8Case{"OverlongSlash", "\xC0\xAF", false}, Utf8Case{"OverlongThree", "\xE0\x80\xAF", false},
+        Utf8Case{"OverlongFour", "\xF0\x80\x80\xAF", false}, Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+        Utf8Case{"AboveTheHighest", "\xF4\x90\x80\x80", false}, Utf8Case{"LeadF5", "\xF5\x80\x80\x80", false},
+        Utf8Case{"CutShort", "abc\xE2\x82", false}, Utf8Case{"MissingContinuation", "\xE2\x41\x41", false},
+        Utf8Case{"LatinOne", "caf\xE9;", false}),
+    [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 } // namespace

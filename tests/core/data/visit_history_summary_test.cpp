@@ -347,6 +347,29 @@ std::vector<Change> everyKindOfChange() {
            statements.push_back("UPDATE Visits SET CardID = 'x' || CardID WHERE VisitID = :third");
          return statements;
        }},
+      {"names and set times beyond ASCII, and on SQLite stored bytes that are no UTF-8",
+       [](bool postgres) {
+         std::vector<QString> statements{
+             QString::fromUtf8(
+                 "UPDATE ExercC SET ExercName = 'R\xC3\xBC\xF0\x9F\x98\x80' WHERE VisitID = :second"),
+             QString::fromUtf8(
+                 "UPDATE ExercP SET ExercName = 'R\xC3\xBC\xF0\x9F\x98\x80' WHERE VisitID = :second"),
+             QString::fromUtf8(
+                 "UPDATE ExercPSets SET SetTime = '\xC3\xA4:\xF0\x9F\x98\x80;' WHERE ExercPID IN "
+                 "(SELECT ExercPID FROM ExercP WHERE VisitID = :second)")};
+         if (!postgres) {
+           // Written by another program: "Leg press" with a Latin-1 letter, and a set time cut within a
+           // character.
+           statements.push_back("UPDATE ExercC SET ExercName = CAST(X'4C656720707265737320E9' AS TEXT) WHERE "
+                                "VisitID = :first AND StoreIndex = 0");
+           statements.push_back("UPDATE ExercP SET ExercName = CAST(X'4C656720707265737320E9' AS TEXT) WHERE "
+                                "VisitID = :first AND PerformedIndex = 0");
+           statements.push_back(
+               "UPDATE ExercPSets SET SetTime = CAST(X'30313AE282' AS TEXT) WHERE SetIndex = 0 "
+               "AND ExercPID IN (SELECT ExercPID FROM ExercP WHERE VisitID = :first)");
+         }
+         return statements;
+       }},
       {"two set rows under one set index",
        [](bool) {
          return std::vector<QString>{"INSERT INTO ExercCSets SELECT ExercCID, 0, 77, 7, 107 FROM ExercC "
