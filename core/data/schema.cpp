@@ -1,4 +1,5 @@
 #include "core/data/schema.h"
+#include "core/data/schematriggers.h"
 
 #include "platform/db.h"
 
@@ -352,21 +353,14 @@ QStringList dropUsageStatements(platform::DbEngine engine) {
     statements << QStringLiteral("SET LOCAL client_min_messages = warning");
     // Dropping the functions drops the triggers that call them.
     for (const UsageTrigger& trigger : UsageTriggers())
-      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(QLatin1String(trigger.name));
-    statements
-        << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(QLatin1String(kPgTruncateFunction));
+      statements << DropPgTriggerFunction(QLatin1String(trigger.name));
+    statements << DropPgTriggerFunction(QLatin1String(kPgTruncateFunction));
   } else {
     for (const UsageTrigger& trigger : UsageTriggers())
-      statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(QLatin1String(trigger.name));
+      statements << DropSqliteTrigger(QLatin1String(trigger.name));
   }
   statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(kMachineUsageTable));
   return statements;
-}
-
-QString pgFunction(const char* name, const QStringList& body) {
-  return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN %2; "
-                        "RETURN NULL; END $body$")
-      .arg(QLatin1String(name), body.join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -382,31 +376,25 @@ QStringList MachineUsageStatements(const QSqlDatabase& db) {
   // The triggers come before the filling: on PostgreSQL creating them locks out writers of the sets
   // until the summary is committed, so no set is missed or counted twice.
   for (const UsageTrigger& trigger : UsageTriggers()) {
+    const QString name = QLatin1String(trigger.name);
+    const QString table = QLatin1String(trigger.table);
     if (pg) {
-      statements << pgFunction(trigger.name, QStringList(trigger.pgBody.begin(), trigger.pgBody.end()));
       // A column list cannot go with transition tables: the function takes every update.
-      QString event = QLatin1String(trigger.event);
-      event = event.section(u' ', 0, 0);
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
-                                   "EXECUTE FUNCTION %1()")
-                        .arg(QLatin1String(trigger.name), event, QLatin1String(trigger.table),
-                             QLatin1String(trigger.pgReferencing));
+      const QString event = QString::fromLatin1(trigger.event).section(u' ', 0, 0);
+      statements << PgTriggerFunction(name, QStringList(trigger.pgBody.begin(), trigger.pgBody.end()))
+                 << PgTrigger(name, name, event, table, QLatin1String(trigger.pgReferencing));
     } else {
-      QStringList body;
-      for (const QString& statement : trigger.sqliteBody)
-        body << statement + u';';
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END")
-                        .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
-                             QLatin1String(trigger.table), body.join(u' '));
+      statements << SqliteTrigger(name, QLatin1String(trigger.event), table,
+                                  QStringList(trigger.sqliteBody.begin(), trigger.sqliteBody.end()));
     }
   }
   if (pg) {
-    statements << pgFunction(kPgTruncateFunction,
-                             {QStringLiteral("DELETE FROM %1").arg(QLatin1String(kMachineUsageTable))});
+    const QString truncate = QLatin1String(kPgTruncateFunction);
+    statements << PgTriggerFunction(
+        truncate, {QStringLiteral("DELETE FROM %1").arg(QLatin1String(kMachineUsageTable))});
     for (const char* table : kPgTruncatedTables)
-      statements << QStringLiteral("CREATE TRIGGER TR_%1_%2 AFTER TRUNCATE ON %2 FOR EACH STATEMENT "
-                                   "EXECUTE FUNCTION %1()")
-                        .arg(QLatin1String(kPgTruncateFunction), QLatin1String(table));
+      statements << PgTrigger(truncate + u'_' + QLatin1String(table), truncate, QStringLiteral("TRUNCATE"),
+                              QLatin1String(table), QString());
   }
   statements << QStringLiteral("INSERT INTO %1 (%2) %3")
                     .arg(QLatin1String(kMachineUsageTable), QLatin1String(kUsageColumns),

@@ -2,6 +2,7 @@
 // store index, with the performed bike exercises of the same visit and name as record texts, kept exact
 // by triggers on ExercCM and ExercPM.
 #include "core/data/schema.h"
+#include "core/data/schematriggers.h"
 
 #include "platform/db.h"
 
@@ -205,12 +206,12 @@ std::vector<Trigger> pgTriggers() {
        QStringLiteral("ExercCM"),
        QStringLiteral("TRUNCATE"),
        {QStringLiteral("DELETE FROM %1").arg(kTable)},
-       QStringLiteral("-")},
+       {}},
       {QStringLiteral("TruncatePerformed"),
        QStringLiteral("ExercPM"),
        QStringLiteral("TRUNCATE"),
        {QStringLiteral("UPDATE %1 SET Performed = '' WHERE Performed <> ''").arg(kTable)},
-       QStringLiteral("-")},
+       {}},
   };
 }
 
@@ -226,10 +227,10 @@ QStringList dropStatements(DbEngine engine) {
     statements << QStringLiteral("SET LOCAL client_min_messages = warning");
     // Dropping the functions drops the triggers that call them.
     for (const Trigger& trigger : pgTriggers())
-      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(functionName(trigger.name));
+      statements << DropPgTriggerFunction(functionName(trigger.name));
   } else {
     for (const Trigger& trigger : sqliteTriggers())
-      statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(functionName(trigger.name));
+      statements << DropSqliteTrigger(functionName(trigger.name));
     statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(kUnkeyedIndex);
   }
   statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable);
@@ -256,30 +257,13 @@ QStringList BikeHistoryStatements(const QSqlDatabase& db) {
   // until the summary is committed, so no change is missed or made twice.
   if (pg) {
     for (const Trigger& trigger : pgTriggers()) {
-      statements << QStringLiteral(
-                        "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN %2; "
-                        "RETURN NULL; END $body$")
-                        .arg(functionName(trigger.name), trigger.body.join(QStringLiteral("; ")));
-      if (trigger.event == QLatin1String("TRUNCATE"))
-        statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE "
-                                     "FUNCTION %1()")
-                          .arg(functionName(trigger.name), trigger.table);
-      else if (trigger.referencing.isEmpty())
-        statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
-                          .arg(functionName(trigger.name), trigger.event, trigger.table);
-      else
-        statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
-                                     "EXECUTE FUNCTION %1()")
-                          .arg(functionName(trigger.name), trigger.event, trigger.table, trigger.referencing);
+      const QString name = functionName(trigger.name);
+      statements << PgTriggerFunction(name, trigger.body)
+                 << PgTrigger(name, name, trigger.event, trigger.table, trigger.referencing);
     }
   } else {
-    for (const Trigger& trigger : sqliteTriggers()) {
-      QStringList body;
-      for (const QString& statement : trigger.body)
-        body << statement + u';';
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END")
-                        .arg(functionName(trigger.name), trigger.event, trigger.table, body.join(u' '));
-    }
+    for (const Trigger& trigger : sqliteTriggers())
+      statements << SqliteTrigger(functionName(trigger.name), trigger.event, trigger.table, trigger.body);
     statements << QStringLiteral(
                       "CREATE INDEX %1 ON ExercCM (PersonID) WHERE VisitID IS NULL OR StoreIndex IS "
                       "NULL")

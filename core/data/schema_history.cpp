@@ -1,6 +1,7 @@
 // The visit history summary: one row per visit, keyed by card and visit, with the visit's columns and
 // its strength exercises and sets as record texts, kept exact by triggers on the visit tables.
 #include "core/data/schema.h"
+#include "core/data/schematriggers.h"
 
 #include "platform/db.h"
 
@@ -407,12 +408,6 @@ QString pgTruncateBody(const char* tag) {
 
 QString functionName(const QString& trigger) { return QStringLiteral("%1_%2").arg(kTable, trigger); }
 
-QString pgFunction(const QString& name, const QStringList& body) {
-  return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN %2; "
-                        "RETURN NULL; END $body$")
-      .arg(name, body.join(QStringLiteral("; ")));
-}
-
 // --- PostgreSQL: the packs, kept exact by statement triggers on the summary -----------------------
 
 constexpr const char* kLowestKey = "CAST(-2147483648 AS INTEGER)";
@@ -579,17 +574,13 @@ QStringList packStatements(int packSize) {
                       "cards INTEGER[]; lows INTEGER[]; highs INTEGER[]; BEGIN %2; RETURN NULL; END "
                       "$body$")
                       .arg(name, body.join(QStringLiteral("; ")))
-               << QStringLiteral(
-                      "CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4FOR EACH STATEMENT EXECUTE "
-                      "FUNCTION %1()")
-                      .arg(name, QLatin1String(trigger.event), kTable, referencing);
+               << PgTrigger(name, name, QLatin1String(trigger.event), kTable, referencing.trimmed());
   }
   const QString truncate = functionName(QStringLiteral("PackTruncate"));
-  statements << pgFunction(truncate,
-                           {QStringLiteral("DELETE FROM %1; DELETE FROM %2").arg(kPackTable, kPackedTable)})
-             << QStringLiteral(
-                    "CREATE TRIGGER TR_%1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
-                    .arg(truncate, kTable);
+  statements << PgTriggerFunction(
+                    truncate,
+                    {QStringLiteral("DELETE FROM %1; DELETE FROM %2").arg(kPackTable, kPackedTable)})
+             << PgTrigger(truncate, truncate, QStringLiteral("TRUNCATE"), kTable, QString());
   return statements;
 }
 
@@ -599,19 +590,18 @@ QStringList dropStatements(DbEngine engine) {
     statements << QStringLiteral("SET LOCAL client_min_messages = warning");
     // Dropping the functions drops the triggers that call them.
     for (const Trigger& trigger : pgTriggers())
-      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(functionName(trigger.name));
+      statements << DropPgTriggerFunction(functionName(trigger.name));
     for (const Truncation& truncation : kPgTruncations)
-      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
-                        .arg(functionName(QStringLiteral("Truncate%1").arg(L(truncation.table))));
+      statements << DropPgTriggerFunction(
+          functionName(QStringLiteral("Truncate%1").arg(L(truncation.table))));
     for (const PackTrigger& trigger : kPackTriggers)
-      statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(packFunctionName(trigger));
-    statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE")
-                      .arg(functionName(QStringLiteral("PackTruncate")))
+      statements << DropPgTriggerFunction(packFunctionName(trigger));
+    statements << DropPgTriggerFunction(functionName(QStringLiteral("PackTruncate")))
                << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kPackTable)
                << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kPackedTable);
   } else {
     for (const Trigger& trigger : rowTriggers(DbEngine::SQLite))
-      statements << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1").arg(functionName(trigger.name));
+      statements << DropSqliteTrigger(functionName(trigger.name));
   }
   statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable);
   return statements;
@@ -638,36 +628,19 @@ QStringList VisitHistoryStatements(const QSqlDatabase& db, int packSize) {
   // until the summary is committed, so no change is missed or made twice.
   if (pg) {
     for (const Trigger& trigger : pgTriggers()) {
-      statements << pgFunction(functionName(trigger.name), trigger.body);
-      if (trigger.referencing.isEmpty())
-        statements << QStringLiteral(
-                          "CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW %4EXECUTE FUNCTION %1()")
-                          .arg(functionName(trigger.name), trigger.event, trigger.table,
-                               trigger.when.isEmpty() ? QString()
-                                                      : QStringLiteral("WHEN (%1) ").arg(trigger.when));
-      else
-        statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
-                                     "EXECUTE FUNCTION %1()")
-                          .arg(functionName(trigger.name), trigger.event, trigger.table, trigger.referencing);
+      const QString name = functionName(trigger.name);
+      statements << PgTriggerFunction(name, trigger.body)
+                 << PgTrigger(name, name, trigger.event, trigger.table, trigger.referencing, trigger.when);
     }
     for (const Truncation& truncation : kPgTruncations) {
       const QString name = functionName(QStringLiteral("Truncate%1").arg(L(truncation.table)));
-      statements << pgFunction(name, {pgTruncateBody(truncation.tag)});
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT "
-                                   "EXECUTE FUNCTION %1()")
-                        .arg(name, L(truncation.table));
+      statements << PgTriggerFunction(name, {pgTruncateBody(truncation.tag)})
+                 << PgTrigger(name, name, QStringLiteral("TRUNCATE"), L(truncation.table), QString());
     }
   } else {
-    for (const Trigger& trigger : rowTriggers(DbEngine::SQLite)) {
-      QStringList body;
-      for (const QString& statement : trigger.body)
-        body << statement + u';';
-      statements << QStringLiteral("CREATE TRIGGER TR_%1 AFTER %2 ON %3 FOR EACH ROW %4BEGIN %5 END")
-                        .arg(functionName(trigger.name), trigger.event, trigger.table,
-                             trigger.when.isEmpty() ? QString()
-                                                    : QStringLiteral("WHEN %1 ").arg(trigger.when),
-                             body.join(u' '));
-    }
+    for (const Trigger& trigger : rowTriggers(DbEngine::SQLite))
+      statements << SqliteTrigger(functionName(trigger.name), trigger.event, trigger.table, trigger.body,
+                                  trigger.when);
   }
   // SQLite fills the rows in key order, so that they fill their pages.
   statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM Visits V WHERE %4")
