@@ -3,15 +3,12 @@
 // tables themselves; made for a database that has rows; its damaged records end their column.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/data/dmform.h"
 #include "core/data/schema.h"
-#include "support/db_fixture.h"
+#include "summary_fixture.h"
 #include "support/history_visits.h"
 
 namespace {
@@ -53,20 +50,11 @@ std::vector<std::string> describe(const MonarkHistory& history) {
   return lines;
 }
 
-class BikeHistorySummaryTest : public testsupport::DbFixture {
+class BikeHistorySummaryTest : public summarytest::TwoMembersFixture {
 protected:
-  void SetUp() override {
-    DbFixture::SetUp();
-    if (HasFatalFailure() || IsSkipped())
-      return;
-    anna_ = testsupport::StoreHistoryMember(dm(), "ANNAAAAA", "Anna", "Aalto");
-    ben_ = testsupport::StoreHistoryMember(dm(), "BENBBBBB", "Ben", "Berg");
-    storeVisits();
-  }
-
   // Anna: a visit with two planned rides of one name and one performed, and a ride done twice; a visit
   // whose ride was not done; a visit without rides. Ben: one visit with a ride.
-  void storeVisits() {
+  void storeVisits() override {
     first_ = StoreHistoryVisit(dm(), anna_, at(1, 9), at(1, 10), {}, {},
                                {PlannedBike("Hill", 12, 0, {{20, 60, 4, 110}, {30, 70, 6, 130}}),
                                 PlannedBike("Flat", 12, 1, {{10, 50, 2, 100}}),
@@ -91,15 +79,7 @@ protected:
   // The bike history read by the join of the tables: the summary is dropped in a transaction that is
   // rolled back afterwards.
   std::vector<std::string> bikesFromTables(const QString& personID) {
-    std::vector<std::string> lines;
-    {
-      platform::Transaction withoutSummary(db());
-      Schema::DropBikeHistory(db());
-      EXPECT_FALSE(Schema::HasBikeHistory(db()));
-      lines = bikes(personID);
-    }
-    EXPECT_TRUE(Schema::HasBikeHistory(db()));
-    return lines;
+    return withoutSummary(Schema::DropBikeHistory, Schema::HasBikeHistory, [&] { return bikes(personID); });
   }
 
   void expectSummaryExact() {
@@ -119,22 +99,8 @@ protected:
               0);
   }
 
-  // Runs the statements with the visit keys of the fixture bound where they are named, and each
-  // BLOB(<hex>) written as the engine writes a BLOB literal.
-  void run(const std::vector<QString>& statements) {
-    const QVariantMap all{{":first", first_}, {":second", second_}, {":bens", bens_}};
-    for (QString statement : statements) {
-      statement.replace(QRegularExpression(QStringLiteral("BLOB\\(([0-9A-F]*)\\)")),
-                        isPostgres() ? QStringLiteral("decode('\\1', 'hex')") : QStringLiteral("X'\\1'"));
-      QVariantMap used;
-      for (auto it = all.begin(); it != all.end(); ++it)
-        if (statement.contains(it.key()))
-          used.insert(it.key(), it.value());
-      exec(statement, used);
-    }
-  }
+  QVariantMap keys() const override { return {{":first", first_}, {":second", second_}, {":bens", bens_}}; }
 
-  MemberCard anna_, ben_;
   int first_ = 0, second_ = 0, bens_ = 0;
 };
 
@@ -152,10 +118,7 @@ TEST_P(BikeHistorySummaryTest, TheHistoryIsReadFromTheSummaryWhenThereIsOne) {
   EXPECT_NE(lines[0].find("'From the summary'"), std::string::npos) << lines[0];
 }
 
-struct Change {
-  const char* name;
-  std::function<std::vector<QString>(bool postgres)> statements;
-};
+using summarytest::Change;
 
 class BikeHistoryChangeTest : public BikeHistorySummaryTest {};
 

@@ -18,7 +18,7 @@
 
 #include "core/data/dmform.h"
 #include "core/data/schema.h"
-#include "support/db_fixture.h"
+#include "summary_fixture.h"
 #include "support/history_visits.h"
 
 namespace {
@@ -75,20 +75,11 @@ std::vector<std::string> describe(const std::list<VisitData>& visits,
   return lines;
 }
 
-class VisitHistorySummaryTest : public testsupport::DbFixture {
+class VisitHistorySummaryTest : public summarytest::TwoMembersFixture {
 protected:
-  void SetUp() override {
-    DbFixture::SetUp();
-    if (HasFatalFailure() || IsSkipped())
-      return;
-    anna_ = testsupport::StoreHistoryMember(dm(), "ANNAAAAA", "Anna", "Aalto");
-    ben_ = testsupport::StoreHistoryMember(dm(), "BENBBBBB", "Ben", "Berg");
-    storeVisits();
-  }
-
   // Anna: three visits with exercises (one with two exercises of the same name, one never logged out)
   // and one without; Ben: one visit.
-  void storeVisits() {
+  void storeVisits() override {
     first_ =
         StoreHistoryVisit(dm(), anna_, at(1, 9), at(1, 10),
                           {PlannedStrength("Leg press", 3, 0, {{40, 10, 120}, {45, 8, 125}, {50, 6, 130}}),
@@ -119,15 +110,7 @@ protected:
   // The history read from the visit tables: the summary is dropped in a transaction that is rolled
   // back afterwards.
   std::vector<std::string> historyFromTables(MemberCard& card) {
-    std::vector<std::string> lines;
-    {
-      platform::Transaction withoutSummary(db());
-      Schema::DropVisitHistory(db());
-      EXPECT_FALSE(Schema::HasVisitHistory(db()));
-      lines = history(card);
-    }
-    EXPECT_TRUE(Schema::HasVisitHistory(db()));
-    return lines;
+    return withoutSummary(Schema::DropVisitHistory, Schema::HasVisitHistory, [&] { return history(card); });
   }
 
   void expectSummaryExact() {
@@ -149,25 +132,12 @@ protected:
               0);
   }
 
-  QVariantMap keys() {
+  QVariantMap keys() const override {
     return {{":first", first_},         {":second", second_},        {":third", third_},
             {":bens", bens_},           {":annacard", anna_.CardID}, {":bencard", ben_.CardID},
             {":carlcard", carl_.CardID}};
   }
 
-  // Runs the statements with the visit keys of the fixture bound where they are named.
-  void run(const std::vector<QString>& statements) {
-    for (const QString& statement : statements) {
-      QVariantMap used;
-      const QVariantMap all = keys();
-      for (auto it = all.begin(); it != all.end(); ++it)
-        if (statement.contains(it.key()))
-          used.insert(it.key(), it.value());
-      exec(statement, used);
-    }
-  }
-
-  MemberCard anna_, ben_;
   MemberCard carl_ = [] {
     MemberCard card;
     card.CardID = 777; // a card that only the changes below give visits
@@ -225,10 +195,7 @@ TEST_P(VisitHistorySummaryTest, RowsLyingOutOfVisitOrderReadInVisitOrder) {
   }
 }
 
-struct Change {
-  const char* name;
-  std::function<std::vector<QString>(bool postgres)> statements;
-};
+using summarytest::Change;
 
 class VisitHistoryChangeTest : public VisitHistorySummaryTest {
 protected:
