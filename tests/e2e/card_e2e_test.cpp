@@ -241,11 +241,16 @@ TEST_F(CardEndToEndTest, CardPulledOutDuringTheExerciseReadFailsAndIsSeenGone) {
 
   InsertAndWaitFor({S::NoCardInReader, E::None});
 
-  EXPECT_EQ(desk->log, (Log{{S::ReadingHeader, E::None},
-                            {S::HeaderReadOK, E::None},
-                            {S::ReadingExercises, E::None},
-                            {S::ReadFailed, E::SendFailed},
-                            {S::NoCardInReader, E::None}}))
+  // Whether the next command fails to go out or comes back without data depends on whether the reader
+  // has seen the card go before it: either way the read fails and the card is seen gone.
+  const auto logWith = [](E readError) {
+    return Log{{S::ReadingHeader, E::None},
+               {S::HeaderReadOK, E::None},
+               {S::ReadingExercises, E::None},
+               {S::ReadFailed, readError},
+               {S::NoCardInReader, E::None}};
+  };
+  EXPECT_TRUE(desk->log == logWith(E::SendFailed) || desk->log == logWith(E::BadResponse))
       << DescribeCardReports(desk->log);
   EXPECT_EQ(CardControl::Instance()->GetOperation(), CardOperation::Poll);
 }
