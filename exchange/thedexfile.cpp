@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/config/dateformat.h"
 #include "platform/inifile.h"
 
 namespace THEDEX {
@@ -181,7 +182,8 @@ std::vector<Section> MessageHeader(const QString& messageType, const QString& se
        {QStringLiteral("MessageType=") + messageType, QStringLiteral("MessageCountryInformation="),
         QStringLiteral("MessageCodePageInformation=ANSI"),
         QStringLiteral("MessageDate=") + now.date().toString(QStringLiteral("ddMMyyyy")),
-        QStringLiteral("MessageTime=") + now.time().toString(QStringLiteral("hh:mm"))}},
+        QStringLiteral("MessageTime=") + now.time().toString(QStringLiteral("hh")) + TimeSeparator() +
+            now.time().toString(QStringLiteral("mm"))}},
   };
 }
 

@@ -186,6 +186,9 @@ bool TDModule::RunSqlStep(const QSqlDatabase& db, UpgradeLog& log,
   for (const SqlStatement& statement : statements) {
     log.addLine(statement.logLine);
     try {
+      if (!statement.replacesTable.isEmpty()) {
+        platform::DbQuery(db).run(QStringLiteral("DROP TABLE IF EXISTS ") + statement.replacesTable);
+      }
       platform::DbQuery(db).run(statement.sql);
     } catch (const platform::DbError& error) {
       log.failed();
@@ -240,7 +243,8 @@ bool TDModule::MoveSupervisorsToUsers(const QSqlDatabase& db, UpgradeLog& log) {
                        "SELECT DISTINCT SUBSTR(Superv.Name, 1, 20), Superv.PersonID, '', 2 FROM Superv")},
        {QStringLiteral("Fill out SupervisorID field in Cards (create temp table -Temp_First_TP-)..."),
         QStringLiteral("CREATE TABLE Temp_First_TP AS SELECT TrProgs.PersonID AS Person_ID, "
-                       "MIN(TrProgs.ID) AS Training_ID FROM TrProgs GROUP BY TrProgs.PersonID")},
+                       "MIN(TrProgs.ID) AS Training_ID FROM TrProgs GROUP BY TrProgs.PersonID"),
+        QStringLiteral("Temp_First_TP")},
        {QStringLiteral("Update Cards..."),
         QStringLiteral("UPDATE Cards SET SupervisorID = (SELECT MIN(Superv.PersonID) FROM TrProgs "
                        "INNER JOIN Temp_First_TP ON Temp_First_TP.Training_ID = TrProgs.ID "
@@ -361,7 +365,8 @@ bool TDModule::CopyMachineTable(const QSqlDatabase& db, const QString& catalogue
     }
   } catch (const platform::DbError& error) {
     log.failed();
-    showPlain(error.message());
+    // The files of the machine table could not be put in place: what the system said of it.
+    platform::ShowError(error.message());
     return false;
   }
   log.ok();

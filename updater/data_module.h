@@ -67,6 +67,8 @@ private:
   struct SqlStatement {
     QString logLine;
     QString sql;
+    // A table that the statement makes anew: one left from an earlier run is dropped first.
+    QString replacesTable = {};
   };
   bool RunSqlStep(const QSqlDatabase& db, UpgradeLog& log, const std::vector<SqlStatement>& statements);
   bool RunRestructure(const QSqlDatabase& db, UpgradeLog& log, const QString& logLine,

@@ -71,6 +71,15 @@ void CardOperationControl::AddObserver(CardOperationObserver* observer) {
   }
 }
 
+std::vector<CardOperationObserver*> CardOperationControl::Observers() const {
+  std::vector<CardOperationObserver*> observers;
+  observers.reserve(observers_.size());
+  for (const auto& observer : observers_) {
+    observers.push_back(observer.get());
+  }
+  return observers;
+}
+
 void CardOperationControl::RemoveObserver(CardOperationObserver* observer) {
   const auto found = FindObserver(observers_, observer);
   if (found != observers_.end()) {

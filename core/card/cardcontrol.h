@@ -41,6 +41,8 @@ public:
   virtual void AddObserver(CardOperationObserver* observer);
   // Unregisters `observer` and gives its ownership back to the caller.
   virtual void RemoveObserver(CardOperationObserver* observer);
+  // The registered observers, in the order they are told.
+  std::vector<CardOperationObserver*> Observers() const;
   virtual CardOperation GetOperation();
   virtual void SetOperation(CardOperation operation);
   // Asked by an observer while it is being told: the card is left as it is, so the control

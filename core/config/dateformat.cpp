@@ -14,6 +14,7 @@ const QString kShortTimeFormat = QStringLiteral("hh:nn");
 const QString kLongTimeFormat = QStringLiteral("hh:nn:ss");
 
 std::optional<QChar> g_dateSeparatorOverride;
+std::optional<QChar> g_timeSeparatorOverride;
 
 QChar SystemDateSeparator() {
   const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -190,6 +191,30 @@ QString ShortDateFormat() { return g_DateFormat.isEmpty() ? DefaultDateFormat : 
 QString LongTimeFormat() { return kLongTimeFormat; }
 
 QChar DateSeparator() { return g_dateSeparatorOverride.value_or(SystemDateSeparator()); }
+
+QChar TimeSeparator() {
+  if (g_timeSeparatorOverride) {
+    return *g_timeSeparatorOverride;
+  }
+  // The first mark after the hour in the locale's short time format.
+  const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+  const qsizetype hour = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+  for (qsizetype i = hour < 0 ? 0 : hour; i < format.size(); ++i) {
+    const QChar ch = format.at(i);
+    if (ch == QLatin1Char(':') || ch == QLatin1Char('.')) {
+      return ch;
+    }
+  }
+  return QLatin1Char(':');
+}
+
+void SetTimeSeparator(QChar separator) {
+  if (separator.isNull()) {
+    g_timeSeparatorOverride.reset();
+  } else {
+    g_timeSeparatorOverride = separator;
+  }
+}
 
 void SetDateSeparator(QChar separator) {
   if (separator.isNull()) {

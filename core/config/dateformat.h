@@ -25,6 +25,11 @@ QString LongTimeFormat();
 QChar DateSeparator();
 void SetDateSeparator(QChar separator);
 
+// The system's time separator (':' unless the system locale writes hours and minutes apart with
+// '.'), settable the same way.
+QChar TimeSeparator();
+void SetTimeSeparator(QChar separator);
+
 QString FormatDateTime(const QString& pattern, const QDateTime& value);
 
 // The date in the short date format.

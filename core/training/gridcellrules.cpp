@@ -1,5 +1,6 @@
 #include "core/training/gridcellrules.h"
 
+#include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "core/training/qeltrprogram.h"
 
@@ -103,7 +104,8 @@ QString StrengthGridCells::SetCellText(int column, int setIndex) const {
 }
 
 QStringList StrengthGridCells::SetHeaders() const {
-  return {LoadStr(10238) + QStringLiteral(" [kg]"), LoadStr(10053), LoadStr(10054)};
+  return {LoadStr(10238) + QStringLiteral(" [") + WeightUnitText + QLatin1Char(']'), LoadStr(10053),
+          LoadStr(10054)};
 }
 
 std::optional<qint64> BikeGridCells::StoredByte(int column, qint64 typed) {

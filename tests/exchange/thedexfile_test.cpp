@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/config/dateformat.h"
 #include "exchange/thedexfile.h"
 #include "exchange_support.h"
 #include "platform/inifile.h"
@@ -214,6 +215,15 @@ TEST(ThedexHeader, VersionSenderAndMessageWithTheDateAndTimeGiven) {
   EXPECT_EQ(header[2].Lines, (QStringList{"MessageType=ClientInfo",
                                           "MessageCountryInformation=", "MessageCodePageInformation=ANSI",
                                           "MessageDate=05032026", "MessageTime=07:04"}));
+}
+
+TEST(ThedexHeader, MessageTimeUsesTheRegionalTimeSeparator) {
+  SetTimeSeparator(QLatin1Char('.'));
+  const std::vector<Section> header =
+      MessageHeader("ClientInfo", "7040", QDateTime(QDate(2026, 3, 5), QTime(17, 4, 59)));
+  SetTimeSeparator(QChar());
+  ASSERT_EQ(header.size(), 3u);
+  EXPECT_EQ(header[2].Lines.last(), QStringLiteral("MessageTime=17.04"));
 }
 
 } // namespace

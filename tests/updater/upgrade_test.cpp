@@ -135,6 +135,15 @@ TEST_P(UpgradeTest, EachCardGetsTheSupervisorOfThePersonsFirstProgram) {
   EXPECT_EQ(skey("TrProgs").toInt(), 8);
 }
 
+TEST_P(UpgradeTest, ATempTableLeftFromAnEarlierRunIsReplaced) {
+  load201Gym();
+  exec("CREATE TABLE Temp_First_TP (Person_ID VARCHAR(8), Training_ID INTEGER)");
+  exec("INSERT INTO Temp_First_TP (Person_ID, Training_ID) VALUES ('PERSONAA', 999)");
+  ASSERT_TRUE(upgrade("2.01"));
+  EXPECT_EQ(scalar("SELECT SupervisorID FROM Cards WHERE CardID = 10").toString(), "SUPERTWO");
+  EXPECT_FALSE(platform::findTable(db(), "Temp_First_TP").has_value());
+}
+
 TEST_P(UpgradeTest, SupervisorsBecomeLoginsWithNamesCutToTwentyCharacters) {
   load201Gym();
   ASSERT_TRUE(upgrade("2.01"));
@@ -190,6 +199,11 @@ TEST_P(UpgradeTest, AMissingCatalogueFailsTheMachineStep) {
   catalogue = testsupport::folders().scratch + "/nowhere";
   ASSERT_FALSE(upgrade("2.3"));
   EXPECT_EQ(log.lastLine(), "Copying new Mach Table...Failed");
+  ASSERT_FALSE(testsupport::messages().shown.empty());
+  const platform::MessageRequest& box = testsupport::messages().shown.back();
+  EXPECT_EQ(box.icon, platform::MsgIcon::Error);
+  EXPECT_EQ(box.caption, platform::applicationTitle());
+  EXPECT_FALSE(box.text.isEmpty());
   EXPECT_EQ(version(), "2.3");
 }
 

@@ -84,7 +84,7 @@ QSpinBox* namedSpin(const char* name, int low, int high, QWidget* parent) {
 
 } // namespace
 
-TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner), hours_(Card_StartHour, Card_EndHour) {
+TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("DBSettingsForm"));
   setWindowTitle(QStringLiteral("Program Settings"));
   setWindowIcon(QApplication::windowIcon());
@@ -211,14 +211,14 @@ QWidget* TDBSettingsForm::buildPersonCardPage() {
   layout->addStretch();
 
   connect(StartingCSpinEdit, &QSpinBox::valueChanged, this, [this](int start) {
-    const int kept = hours_.StartChanged(start, EndingCSpinEdit->value());
+    const int kept = RunValidHours().StartChanged(start, EndingCSpinEdit->value());
     if (kept != start) {
       const QSignalBlocker block(StartingCSpinEdit);
       StartingCSpinEdit->setValue(kept);
     }
   });
   connect(EndingCSpinEdit, &QSpinBox::valueChanged, this, [this](int end) {
-    const int kept = hours_.EndChanged(StartingCSpinEdit->value(), end);
+    const int kept = RunValidHours().EndChanged(StartingCSpinEdit->value(), end);
     if (kept != end) {
       const QSignalBlocker block(EndingCSpinEdit);
       EndingCSpinEdit->setValue(kept);

@@ -116,7 +116,6 @@ private:
   bool saveValues(const ProgramSettingsValues& values);
 
   TDefineExerciseForm* defineForm_ = nullptr; // a child of the dialog, freed with it
-  ValidHoursGuard hours_;
 };
 
 // The help contexts of the pages, in page order.

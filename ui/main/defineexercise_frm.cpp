@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "core/config/strtable.h"
 #include "ui/main/editor_widgets.h"
 #include "ui/main/exceptionboundary.h"
+#include "ui/main/machpict_frm.h"
 
 QString DefaultExerciseName(const MachinesInGym::Machine& machine) {
   return machine.Name.left(ExerciseNameMaxLength);
@@ -20,7 +20,7 @@ QString DefaultExerciseName(const MachinesInGym::Machine& machine) {
 
 TDefineExerciseForm::TDefineExerciseForm(QWidget* owner)
     : QDialog(owner), ExerciseNameEdit(new QLineEdit(this)), ModelComboBox(new QComboBox(this)),
-      ShowMachineButton(new QPushButton(QStringLiteral(">>"), this)), picture_(new QLabel(this)) {
+      ShowMachineButton(new QPushButton(QStringLiteral(">>"), this)), picture_(new TMachPictForm(this)) {
   setObjectName(QStringLiteral("DefineExerciseForm"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowIcon(QApplication::windowIcon());
@@ -34,11 +34,6 @@ TDefineExerciseForm::TDefineExerciseForm(QWidget* owner)
   ShowMachineButton->setFixedWidth(32);
 
   // A window of its own, so it can lie beside the button outside the dialog.
-  picture_->setObjectName(QStringLiteral("MachPictForm"));
-  picture_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-  picture_->setFrameShape(QFrame::Box);
-  picture_->setAlignment(Qt::AlignCenter);
-  picture_->setAccessibleName(QStringLiteral("Machine picture"));
   picture_->hide();
 
   auto* explanation = new QLabel(QStringLiteral("Enter Unique Exercise Name (17 letters)  \n"
@@ -117,18 +112,10 @@ void TDefineExerciseForm::OKBitBtnClick() {
 
 void TDefineExerciseForm::ShowMachineButtonPressed() {
   // A push button answers the left mouse button only (or the space bar); the others do nothing.
-  QImage image;
-  QString description;
-  if (!GetMachinePicture(SelectedMachineID(), image, description)) {
+  if (!picture_->ShowMachine(SelectedMachineID())) {
     picture_->hide();
     return;
   }
-  const QSize most(400, 300);
-  if (image.width() > most.width() || image.height() > most.height()) {
-    image = image.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
-  picture_->setPixmap(QPixmap::fromImage(image));
-  picture_->adjustSize();
   const QRect button = ShowMachineButton->rect();
   picture_->move(ShowMachineButton->mapToGlobal(QPoint(button.right() + 2, button.top())));
   picture_->show();

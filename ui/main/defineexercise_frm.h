@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TMachPictForm;
 
 // Names one exercise and chooses its machine for the settings dialog's Add and Insert. Lives as
 // long as its settings dialog and is reused: the name and machine stay as the last use left them.
@@ -39,7 +40,7 @@ public:
 
 private:
   MachinesInGym::ExercD* exercise_ = nullptr;
-  QLabel* picture_;
+  TMachPictForm* picture_;
 };
 
 // The exercise name a machine proposes: the first 17 characters of its name.

@@ -9,6 +9,7 @@
 #include "core/config/strtable.h"
 #include "platform/messagebox.h"
 #include "ui/main/exceptionboundary.h"
+#include "ui/main/gridlines.h"
 
 std::vector<DBInfoRow> DBInfoRows(const std::optional<platform::DbAlias>& alias) {
   QString location;
@@ -38,6 +39,7 @@ TGenralDBInfoForm::TGenralDBInfoForm(QWidget* owner) : QDialog(owner), DBInfoLis
   DBInfoListView->setRootIsDecorated(false);
   DBInfoListView->setColumnWidth(0, 150);
   DBInfoListView->setColumnWidth(1, 220);
+  ShowGridLines(*DBInfoListView);
   DBInfoListView->setAccessibleName(QStringLiteral("Database information"));
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKButton"));

@@ -41,6 +41,7 @@
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/toolbarlayout.h"
 
@@ -57,11 +58,15 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString& accessibleName) {
+QLabel* iconLabel(QWidget* parent, const QPixmap& pixmap, const QString& accessibleName) {
   auto* label = new QLabel(parent);
-  label->setPixmap(parent->style()->standardIcon(pixmap).pixmap(16, 16));
+  label->setPixmap(pixmap);
   label->setAccessibleName(accessibleName);
   return label;
+}
+
+QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString& accessibleName) {
+  return iconLabel(parent, parent->style()->standardIcon(pixmap).pixmap(16, 16), accessibleName);
 }
 
 } // namespace
@@ -523,7 +528,8 @@ void TMainForm::BuildStatusBar() {
   Panels[1]->setMinimumWidth(0);
   Panels[1]->setMaximumWidth(QWIDGETSIZE_MAX);
   dbLayout->addWidget(Panels[1], 1);
-  dbLayout->addWidget(iconLabel(dbBox, QStyle::SP_DriveHDIcon, QStringLiteral("Database")));
+  dbLayout->addWidget(
+      iconLabel(dbBox, QELDBTreeNode::Image(QELDBTreeNode::SelectedImage), QStringLiteral("Database")));
 
   auto [namesBox, namesLayout] = composite(widths[2]);
   // The selected names and the card state give way when the window is narrow.
@@ -533,9 +539,11 @@ void TMainForm::BuildStatusBar() {
   GroupNameLabel->setMaximumWidth(120);
   PersonNameLabel = new ElidedLabel(namesBox);
   PersonNameLabel->setObjectName(QStringLiteral("PersonNameLabel"));
-  namesLayout->addWidget(iconLabel(namesBox, QStyle::SP_DirIcon, QStringLiteral("Selected group")));
+  namesLayout->addWidget(
+      iconLabel(namesBox, QELDBTreeNode::Image(QELDBTreeNode::GroupImage), QStringLiteral("Selected group")));
   namesLayout->addWidget(GroupNameLabel, 1);
-  namesLayout->addWidget(iconLabel(namesBox, QStyle::SP_FileIcon, QStringLiteral("Selected person")));
+  namesLayout->addWidget(iconLabel(namesBox, QELDBTreeNode::Image(QELDBTreeNode::PersonImage),
+                                   QStringLiteral("Selected person")));
   namesLayout->addWidget(PersonNameLabel, 1);
   Panels[2]->hide();
 
@@ -667,10 +675,10 @@ void TMainForm::FormShow() {
   LoadToolBarLayout(*this, ToolBars.data(), static_cast<int>(ToolBars.size()));
   // The card control starts its reader thread; the observers come before it is resumed.
   CardControl* control = CardControl::Create(CardOptions);
-  control->AddObserver(new MainFormNotify(this));
   if (CardObserverInstallerHook()) {
     CardObserverInstallerHook()(*this, *control);
   }
+  AddCardStateObserver(*control);
   if (control->GetError() == CardError::None) {
     control->ResumeThread();
   }
@@ -679,6 +687,14 @@ void TMainForm::FormShow() {
     SplashForm->StartDying();
   }
   PostPrivateMessage(this, WM_STARTUP_CHECKS, 0, 0);
+}
+
+void TMainForm::AddCardStateObserver(CardControl& control) {
+  if (CardStateObserverAdded) {
+    return;
+  }
+  CardStateObserverAdded = true;
+  control.AddObserver(new MainFormNotify(this));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

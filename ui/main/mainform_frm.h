@@ -54,6 +54,10 @@ public:
   void SetSelectionSource(SelectionSource* source) { Selection = source; }
   // The active-visits window that View Visits shows and hides (not owned).
   void SetVisitsWindow(QWidget* window);
+  // Registers the observer that shows each card state in the status bar, once. The installed
+  // observers call it where it belongs among them (after the card animation); otherwise the
+  // window adds it after them.
+  void AddCardStateObserver(CardControl& control);
 
   // Messages sent by the MDI children.
   void OnMDIActions(int bits, int operation) override;
@@ -116,6 +120,7 @@ private:
 
   CardControlOptions CardOptions;
   bool Shown = false;
+  bool CardStateObserverAdded = false;
   TMDIClient* MDIClient;
   QHash<QString, QAction*> Actions;
   std::map<int, QAction*> ActionMap;
@@ -134,9 +139,10 @@ private:
 // The program's main window while it exists (not owned here).
 extern TMainForm* MainForm;
 
-// Adds the card observers of the windows above this one (the visit logger with the active-visits
-// window, the exercise store with the results window, the card animation) to the card control,
-// when the main window is first shown; an empty installer adds none.
+// Adds the card observers of the windows above this one (the card animation, then the window's
+// own card-state observer through TMainForm::AddCardStateObserver, the visit logger with the
+// active-visits window, the exercise store with the results window) to the card control, when
+// the main window is first shown; an empty installer adds none.
 using CardObserverInstaller = std::function<void(TMainForm& window, CardControl& control)>;
 void SetCardObserverInstaller(CardObserverInstaller installer);
 

@@ -9,6 +9,7 @@ void MainFormNotify::Update(CardOperationControl* control) {
   if (card == nullptr || window_.isNull()) {
     return;
   }
-  PostPrivateMessage(window_, WM_CARD_STATE, static_cast<int>(card->GetError()),
+  // Both run on the GUI thread: the status bar shows the pair before the next observer is told.
+  SendPrivateMessage(window_, WM_CARD_STATE, static_cast<int>(card->GetError()),
                      static_cast<int>(card->GetState()));
 }

@@ -32,6 +32,11 @@ void PostPrivateMessage(QObject* receiver, int message, qint64 wParam, qint64 lP
   QCoreApplication::postEvent(receiver, new PrivateMessageEvent(message, wParam, lParam));
 }
 
+void SendPrivateMessage(QObject* receiver, int message, qint64 wParam, qint64 lParam) {
+  PrivateMessageEvent event(message, wParam, lParam);
+  QCoreApplication::sendEvent(receiver, &event);
+}
+
 MDIMessageSink* MainFormSink() { return g_sink; }
 
 void SetMainFormSink(MDIMessageSink* sink) { g_sink = sink; }

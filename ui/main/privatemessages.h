@@ -30,6 +30,8 @@ public:
 
 // Posts the message; the receiver handles it from its event loop.
 void PostPrivateMessage(QObject* receiver, int message, qint64 wParam, qint64 lParam);
+// Sends the message: the receiver, on the caller's thread, has handled it when the call returns.
+void SendPrivateMessage(QObject* receiver, int message, qint64 wParam, qint64 lParam);
 
 // The messages an MDI child sends to the main window: direct calls, handled when the call
 // returns. The main window implements it; tests put a recorder in its place.

@@ -103,6 +103,23 @@ int ValidHoursGuard::EndChanged(int start, int end) {
   return lastEnd_;
 }
 
+namespace {
+std::optional<ValidHoursGuard>& RunValidHoursSlot() {
+  static std::optional<ValidHoursGuard> guard;
+  return guard;
+}
+} // namespace
+
+ValidHoursGuard& RunValidHours() {
+  std::optional<ValidHoursGuard>& guard = RunValidHoursSlot();
+  if (!guard) {
+    guard.emplace(Card_StartHour, Card_EndHour);
+  }
+  return *guard;
+}
+
+void ForgetRunValidHours() { RunValidHoursSlot().reset(); }
+
 std::optional<int> ParseWholeNumber(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);

@@ -73,7 +73,7 @@ SettingsCloseDecision DecideSettingsClose(SettingsCloseKind kind, bool exerciseL
                                           bool gymHasMachines);
 
 // The card's valid hours while they are edited: a new starting or ending hour is kept only while
-// starting < ending; otherwise the spin goes back to the last good hour of this editing.
+// starting < ending; otherwise the spin goes back to the last good hour.
 class ValidHoursGuard {
 public:
   ValidHoursGuard(int start, int end) : lastStart_(start), lastEnd_(end) {}
@@ -85,6 +85,12 @@ private:
   int lastStart_;
   int lastEnd_;
 };
+
+// The last good hours of the whole run, shared by every opening of the settings dialog: they start
+// from the card's "StartHour" and "EndHour" settings when the dialog first needs them.
+ValidHoursGuard& RunValidHours();
+// Forgets them, so the next use starts from the settings again (the end of a test).
+void ForgetRunValidHours();
 
 // The "Update Training Program in" days as typed: a whole number, else nothing.
 std::optional<int> ParseWholeNumber(const QString& text);

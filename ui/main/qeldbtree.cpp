@@ -74,21 +74,23 @@ void ShowFailure(const QString& text) {
   platform::ShowMessage(text, platform::MsgIcon::None, platform::MbOk, platform::MbOk);
 }
 
+QPixmap SelectedNodePixmap() {
+  QPixmap selected(16, 16);
+  selected.fill(Qt::transparent);
+  QPainter painter(&selected);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0, 0, 128), 1.5));
+  painter.setBrush(QColor(255, 255, 255));
+  painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+  painter.setBrush(QColor(0, 0, 128));
+  painter.drawEllipse(QRectF(5.5, 5.5, 5, 5));
+  return selected;
+}
+
 QIcon NodeIcon(QStyle::StandardPixmap standard) {
   // The node's own picture, and the picture of a selected node while it is selected.
   QIcon icon = QApplication::style()->standardIcon(standard);
-  QPixmap selected(16, 16);
-  selected.fill(Qt::transparent);
-  {
-    QPainter painter(&selected);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 128), 1.5));
-    painter.setBrush(QColor(255, 255, 255));
-    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    painter.setBrush(QColor(0, 0, 128));
-    painter.drawEllipse(QRectF(5.5, 5.5, 5, 5));
-  }
-  icon.addPixmap(selected, QIcon::Selected, QIcon::Off);
+  icon.addPixmap(SelectedNodePixmap(), QIcon::Selected, QIcon::Off);
   return icon;
 }
 
@@ -120,6 +122,19 @@ void PlaceIn(QWidget* tree, QWidget* panel) {
 // --- QELDBTreeNode ---------------------------------------------------------
 
 QELDBTreeNode::QELDBTreeNode(int type) : QTreeWidgetItem(type) {}
+
+QPixmap QELDBTreeNode::Image(int index) {
+  switch (index) {
+  case SelectedImage:
+    return SelectedNodePixmap();
+  case GroupImage:
+    return GroupIcon().pixmap(16, 16);
+  case PersonImage:
+    return PersonIcon().pixmap(16, 16);
+  default:
+    return {};
+  }
+}
 
 QELDBTreeNode* QELDBTreeNode::MakeGroup(const QString& text, const QString& groupID) {
   auto* node = new QELDBTreeNode(GroupType);

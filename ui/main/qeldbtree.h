@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
@@ -30,8 +31,11 @@ public:
   static constexpr int GroupType = QTreeWidgetItem::UserType + 1;
   static constexpr int PersonType = QTreeWidgetItem::UserType + 2;
   // The image indices of the node kinds (0 is the image of the selected node).
+  static constexpr int SelectedImage = 0;
   static constexpr int GroupImage = 1;
   static constexpr int PersonImage = 2;
+  // The tree's 16 x 16 image of that index (the main window's status bar shows the same three).
+  static QPixmap Image(int index);
 
   // A group node with the group's ID; a person node with the person's ID and flags 0.
   static QELDBTreeNode* MakeGroup(const QString& text, const QString& groupID);

@@ -60,7 +60,14 @@ struct RunObjects {
   }
 };
 
+RunWindowsMaker& RunWindowsMakerHook() {
+  static RunWindowsMaker maker;
+  return maker;
+}
+
 } // namespace
+
+void SetRunWindowsMaker(RunWindowsMaker maker) { RunWindowsMakerHook() = std::move(maker); }
 
 QString ApplicationTitle() {
   const QString fromTable = LoadStr(10114);
@@ -97,6 +104,9 @@ int RunPlintor(const StartupOptions& options) {
     AboutBox = run.aboutBox.get();
     run.loggedPersonInfo = std::make_unique<TLoggedPersonInfoForm>(run.mainForm.get());
     LoggedPersonInfoForm = run.loggedPersonInfo.get();
+    if (RunWindowsMakerHook()) {
+      RunWindowsMakerHook()(*run.mainForm);
+    }
     Settings::Instance().Load();
   });
   cursor.Restore();

@@ -4,6 +4,8 @@
 
 #include "core/card/cardcontrol.h"
 
+class TMainForm;
+
 // How the program runs; the program uses the defaults, tests give their own.
 struct StartupOptions {
   // Runs the message loop once the main window is shown and returns its result; empty:
@@ -22,6 +24,11 @@ struct StartupOptions {
 // and observers, then the windows, then the data module). A start-up failure shows its box and
 // returns before any main window is shown. Returns the program's exit code.
 int RunPlintor(const StartupOptions& options = {});
+
+// Makes the long-lived windows of the libraries above this one (the training program's validation
+// dialog), right after the run's own; they belong to the main window and go with it.
+using RunWindowsMaker = std::function<void(TMainForm& mainWindow)>;
+void SetRunWindowsMaker(RunWindowsMaker maker);
 
 // The title of the program and of every message box.
 QString ApplicationTitle();

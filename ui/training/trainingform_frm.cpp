@@ -27,10 +27,10 @@
 #include "core/training/trprogramstorage.h"
 #include "platform/bgrcolor.h"
 #include "platform/messagebox.h"
+#include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
 #include "ui/main/qeldbtree.h"
-#include "ui/training/machpict_frm.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/trainingcardpage.h"
 #include "ui/training/traininggrid.h"
@@ -100,7 +100,9 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   MachPictForm = new TMachPictForm(this);
   MachPictForm->setParent(TrProgramPanel, Qt::Widget);
   MachPictForm->hide();
-  TrProgramValidationErrorForm = new TTrProgramValidationErrorForm(this);
+  // The run's one dialog, so its Details state and height carry from one editor to the next.
+  TrProgramValidationErrorForm = ::TrProgramValidationErrorForm ? ::TrProgramValidationErrorForm.data()
+                                                                : new TTrProgramValidationErrorForm(this);
   BuildRoads();
 }
 

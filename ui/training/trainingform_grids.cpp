@@ -18,8 +18,8 @@
 #include "core/training/trprogramstorage.h"
 #include "platform/bgrcolor.h"
 #include "platform/messagebox.h"
+#include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
-#include "ui/training/machpict_frm.h"
 #include "ui/training/trainingform_frm.h"
 #include "ui/training/traininggrid.h"
 

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/config/strtable.h"
+#include "ui/main/mainform_frm.h"
+#include "ui/main/startup.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ QString ValidationCountsText(int errors, int warnings) {
 
 QString DetailsShownText() { return QStringLiteral("<< ") + DetailsWord(); }
 QString DetailsHiddenText() { return DetailsWord() + QStringLiteral(" >>"); }
+
+QPointer<TTrProgramValidationErrorForm> TrProgramValidationErrorForm;
+
+void InstallTrProgramValidationErrorForm() {
+  SetRunWindowsMaker([](TMainForm& mainWindow) {
+    TrProgramValidationErrorForm = new TTrProgramValidationErrorForm(&mainWindow);
+  });
+}
 
 TTrProgramValidationErrorForm::TTrProgramValidationErrorForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TrProgramValidationErrorForm"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "core/card/exercises.h"
 
@@ -50,6 +51,12 @@ private:
   int errors_ = 0;
   int warnings_ = 0;
 };
+
+// The one validation dialog of a run, made at start-up and owned by the main window (nullptr
+// outside a run: a training editor then makes one of its own).
+extern QPointer<TTrProgramValidationErrorForm> TrProgramValidationErrorForm;
+// Has the start-up make the run's validation dialog. Called once by the program before it starts.
+void InstallTrProgramValidationErrorForm();
 
 // "Training Program '<name>' Validation".
 QString ValidationCaption(const QString& programName);

@@ -21,7 +21,7 @@ TVisitCommentsForm::TVisitCommentsForm(QWidget* owner)
   setObjectName(QStringLiteral("VisitCommentsForm"));
   setWindowTitle(QStringLiteral("Add Visit's Comments"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setFont(QFont(QStringLiteral("Tahoma")));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
   CommentsMemo->setObjectName(QStringLiteral("CommentsMemo"));
   CommentsMemo->setAccessibleName(QStringLiteral("Visit's comments"));
   CommentsMemo->setMinimumHeight(159);

@@ -31,6 +31,7 @@ void OpenCardVisitWindow(TMainForm& window, std::unique_ptr<PersonVisit> visit) 
 
 void AddVisitObservers(TMainForm& window, CardControl& control) {
   control.AddObserver(new CardAnimation);
+  window.AddCardStateObserver(control);
   // The comments dialog goes with the visits that ask it.
   auto comments = std::make_shared<TVisitCommentsForm>();
   auto log =

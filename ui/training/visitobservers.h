@@ -12,7 +12,8 @@ class PersonVisit;
 // control. Called once by the program before its main window exists.
 void InstallVisitObservers();
 
-// What InstallVisitObservers has the main window do: adds the three observers to `control`.
+// What InstallVisitObservers has the main window do: adds the card animation, the window's own
+// card-state observer, the visit logger and the exercise store to `control`, in that order.
 void AddVisitObservers(TMainForm& window, CardControl& control);
 
 // Opens the results window of a card read in the main window, at top 0 and left 50, and prints the

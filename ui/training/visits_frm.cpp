@@ -33,7 +33,7 @@ TVisitsForm::TVisitsForm(QWidget* owner, const Visits* visits)
   setObjectName(QStringLiteral("VisitsForm"));
   setWindowTitle(QStringLiteral("Active Visits"));
   setProperty("helpContext", VisitsHelpContext);
-  setFont(QFont(QStringLiteral("Tahoma")));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
   VisitsListView->setObjectName(QStringLiteral("VisitsListView"));
   VisitsListView->setAccessibleName(QStringLiteral("Active visits"));
   VisitsListView->setRootIsDecorated(false);

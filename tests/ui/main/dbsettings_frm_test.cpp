@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "support/test_env.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/defineexercise_frm.h"
+#include "ui/main/machpict_frm.h"
 #include "ui/main/modalrunner.h"
 #include "ui_support.h"
 
@@ -575,6 +577,25 @@ TEST_P(SettingsDialogTest, StartingCannotReachEnding) {
   EXPECT_EQ(dialog.StartingCSpinEdit->value(), 11);
 }
 
+TEST_P(SettingsDialogTest, LastGoodHoursCarryOverToTheNextOpening) {
+  Card_StartHour = 8;
+  Card_EndHour = 12;
+  {
+    TDBSettingsForm first;
+    first.StartingCSpinEdit->setValue(10);
+    first.EndingCSpinEdit->setValue(18);
+    first.reject();
+  }
+  // Cancelled: the settings keep their hours, but the hours last found good are those of the run.
+  EXPECT_EQ(Card_StartHour, 8);
+  TDBSettingsForm second;
+  EXPECT_EQ(second.StartingCSpinEdit->value(), 8);
+  second.StartingCSpinEdit->setValue(12);
+  EXPECT_EQ(second.StartingCSpinEdit->value(), 10);
+  second.EndingCSpinEdit->setValue(7);
+  EXPECT_EQ(second.EndingCSpinEdit->value(), 18);
+}
+
 // ---- The reader ----
 
 TEST_P(SettingsDialogTest, TheReaderNameIsShownOrNoDeviceInRed) {
@@ -705,6 +726,11 @@ TEST_P(SettingsDialogTest, TheMachinePictureShowsWhileTheButtonIsHeld) {
   const QPoint expected = define.ShowMachineButton->mapToGlobal(
       QPoint(define.ShowMachineButton->rect().right() + 2, define.ShowMachineButton->rect().top()));
   EXPECT_EQ(define.MachinePictureWindow()->pos(), expected);
+  // The same picture window as the training editor's: framed, with the machine's name on it.
+  auto* picture = qobject_cast<TMachPictForm*>(define.MachinePictureWindow());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->size(), QSize(199, 134));
+  EXPECT_EQ(picture->NameLabel->text(), MachineMap[1].Name);
   // The picture and the dialog together, as the user sees them.
   QWidget both;
   both.resize(

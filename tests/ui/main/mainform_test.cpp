@@ -181,13 +181,13 @@ TEST_F(MainFormTest, ChildrenGoWithTheWindowAndNoLongerSend) {
 }
 
 TEST_F(MainFormTest, CardStateMessageShowsTheErrorOrTheState) {
-  PostPrivateMessage(window.get(), WM_CARD_STATE, static_cast<int>(CardError::None),
+  // Sent, as the card observer sends it: handled when the call returns, whatever the reader
+  // reports meanwhile.
+  SendPrivateMessage(window.get(), WM_CARD_STATE, static_cast<int>(CardError::None),
                      static_cast<int>(CardState::HeaderReadOK));
-  waitFor(WM_CARD_STATE);
   EXPECT_EQ(window->StatusPanelText(4), QStringLiteral("Header Data Read Successfully"));
-  PostPrivateMessage(window.get(), WM_CARD_STATE, static_cast<int>(CardError::NoDevicePresent),
+  SendPrivateMessage(window.get(), WM_CARD_STATE, static_cast<int>(CardError::NoDevicePresent),
                      static_cast<int>(CardState::InitializingConnection));
-  waitFor(WM_CARD_STATE);
   EXPECT_EQ(window->StatusPanelText(4), QStringLiteral("No Device Present"));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "support/doubles/pcsc_fake.h"
 #include "support/screenshots.h"
+#include "ui/main/programsettings.h"
 
 namespace uitest {
 
@@ -31,7 +32,11 @@ public:
 // No reader thread outlives the test that started it.
 class CardControlListener : public ::testing::EmptyTestEventListener {
 public:
-  void OnTestEnd(const ::testing::TestInfo&) override { CardControl::Destroy(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    CardControl::Destroy();
+    // The settings dialog's last good hours last for a run; a test is one.
+    ForgetRunValidHours();
+  }
 };
 
 [[maybe_unused]] const bool g_listener = [] {

@@ -4,6 +4,7 @@
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
 #include "ui/training/findperson_qrt.h"
+#include "ui/training/trprogramvalidationerror_frm.h"
 #include "ui/training/visitobservers.h"
 #include "windowopeners.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // The find window prints through the report layer, which lies beside the main window's library.
   TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
   InstallVisitObservers();
+  InstallTrProgramValidationErrorForm();
   InstallWindowOpeners();
   return RunPlintor();
 }

@@ -39,7 +39,7 @@ void OpenHistory(const QString&, DBNodesInfo::PersonNodeInfo& node) {
   try {
     history = std::make_unique<PersonHistory>(personID);
   } catch (const PersonHistory::ErrorCreatingData&) {
-    platform::ShowError(LoadStr(10016));
+    platform::ShowMessage(LoadStr(10016), platform::MsgIcon::None, platform::MbOk, platform::MbOk);
     return;
   }
   auto* form = new TTrainingHistoryForm(MainForm->MDIArea(), std::move(history));

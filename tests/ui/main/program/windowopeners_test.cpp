@@ -21,6 +21,7 @@
 #include "core/config/strtable.h"
 #include "core/data/dmform.h"
 #include "core/data/users.h"
+#include "core/training/cardobservers.h"
 #include "core/training/visits.h"
 #include "platform/passwordhash.h"
 #include "support/history_visits.h"
@@ -34,11 +35,15 @@
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
+#include "ui/main/mainformnotify.h"
 #include "ui/main/modalrunner.h"
 #include "ui/main/program/windowopeners.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/startup.h"
+#include "ui/training/cardanim_frm.h"
 #include "ui/training/personvisit_frm.h"
+#include "ui/training/trainingform_frm.h"
+#include "ui/training/trprogramvalidationerror_frm.h"
 #include "ui/training/visitobservers.h"
 
 namespace {
@@ -67,6 +72,7 @@ protected:
     prepareGym();
     // As the program does before its main window exists.
     InstallVisitObservers();
+    InstallTrProgramValidationErrorForm();
     InstallWindowOpeners();
   }
   void TearDown() override {
@@ -74,6 +80,7 @@ protected:
     SetOpenStoredVisit({});
     SetStatisticsOpener({});
     SetCardObserverInstaller({});
+    SetRunWindowsMaker({});
     SetVisitPersonTree(nullptr);
     SetModalScript({});
     UsersManager::Instance().Logout();
@@ -212,7 +219,53 @@ TEST_F(WindowOpenersTest, AHistoryThatCannotBeBuiltIsReportedAndOpensNothing) {
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     ASSERT_EQ(testsupport::messages().shown.size(), 1u);
     EXPECT_EQ(testsupport::messages().shown[0].text, LoadStr(10016));
+    // A plain box: the person simply has nothing to show yet.
+    EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::None);
   });
+}
+
+TEST_F(WindowOpenersTest, CardObserversAreToldInTheirOrderAndTheStatusBarFollowsAtOnce) {
+  runLoggedIn([&] {
+    CardControl* control = CardControl::Instance();
+    ASSERT_NE(control, nullptr);
+    const std::vector<CardOperationObserver*> observers = control->Observers();
+    ASSERT_EQ(observers.size(), 4u);
+    EXPECT_NE(dynamic_cast<CardAnimation*>(observers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<MainFormNotify*>(observers[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CardLog*>(observers[2]), nullptr);
+    EXPECT_NE(dynamic_cast<ExercisesCPStore*>(observers[3]), nullptr);
+
+    // The status bar shows the reported pair before the next observer is told, with no event
+    // loop in between.
+    PostPrivateMessage(MainForm, WM_CARD_STATE, static_cast<int>(CardError::NoDevicePresent),
+                       static_cast<int>(CardState::InitializingConnection));
+    QCoreApplication::sendPostedEvents(MainForm);
+    ASSERT_EQ(MainForm->StatusPanelText(4),
+              CardStatusText(CardState::InitializingConnection, CardError::NoDevicePresent));
+    const QString reported = CardStatusText(control->GetState(), control->GetError());
+    ASSERT_NE(MainForm->StatusPanelText(4), reported);
+    observers[1]->Update(control);
+    EXPECT_EQ(MainForm->StatusPanelText(4), reported);
+  });
+}
+
+TEST_F(WindowOpenersTest, EveryTrainingEditorUsesTheRunsOneValidationDialog) {
+  runLoggedIn([&] {
+    ASSERT_FALSE(TrProgramValidationErrorForm.isNull());
+    EXPECT_EQ(TrProgramValidationErrorForm->parent(), MainForm);
+    for (const QString& person : {kVille, kLiisa}) {
+      selectPerson(person);
+      QAction* training = browserAction("P_TrInfoAction");
+      ASSERT_TRUE(training->isEnabled());
+      training->trigger();
+    }
+    const std::vector<TTrainingForm*> editors = ChildrenOf<TTrainingForm>(area());
+    ASSERT_EQ(editors.size(), 2u);
+    for (TTrainingForm* editor : editors)
+      EXPECT_EQ(editor->TrProgramValidationErrorForm, TrProgramValidationErrorForm.data());
+  });
+  // It went with the main window.
+  EXPECT_TRUE(TrProgramValidationErrorForm.isNull());
 }
 
 TEST_F(WindowOpenersTest, FindPersonOpensOneWindowAtTheTopLeft) {

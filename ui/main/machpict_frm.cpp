@@ -1,4 +1,4 @@
-#include "ui/training/machpict_frm.h"
+#include "ui/main/machpict_frm.h"
 
 #include <QFrame>
 #include <QImage>
