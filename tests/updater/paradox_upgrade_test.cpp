@@ -8,6 +8,7 @@
 #include "core/data/schema.h"
 #include "core/data/users.h"
 #include "paradox_gym.h"
+#include "paradox_writer.h"
 #include "platform/passwordhash.h"
 #include "support/test_env.h"
 #include "updater/data_module.h"
@@ -258,6 +259,22 @@ TEST_F(ParadoxUpgradeTest, ADamagedTableStopsTheCopyWithItsName) {
   EXPECT_TRUE(error.contains("Cards.DB")) << error.toStdString();
   EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
   EXPECT_FALSE(QFileInfo::exists(newFolder + "/qeldb.sqlite"));
+}
+
+TEST_F(ParadoxUpgradeTest, AnEncryptedTableStopsTheCopyWithItsNameAndTheSourceStaysAsItWas) {
+  // Cards protected by a password, as Paradox 7 writes it: the mark at 0x25, the code at 0x5C.
+  paradoxtest::SaveTable(
+      oldFolder, "Cards",
+      paradoxtest::WriteTable("Cards", {{"CardID", paradox::Short, 2}}, {{10}},
+                              paradoxtest::TableOptions{.keyFields = 1, .encryption = 0x5A17}));
+  const QByteArray before = folderDigest(oldFolder);
+  QString error;
+  EXPECT_FALSE(CopyDatabase("Gym", newFolder, "Gym_24", log, error));
+  EXPECT_TRUE(error.contains("Cards.DB")) << error.toStdString();
+  EXPECT_TRUE(error.contains("encrypted")) << error.toStdString();
+  EXPECT_EQ(folderDigest(oldFolder), before);
+  EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
+  EXPECT_TRUE(QDir(newFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(ParadoxUpgradeTest, TheSourceFolderIsNeverTheDestination) {
