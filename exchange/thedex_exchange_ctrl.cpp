@@ -15,6 +15,7 @@
 #include "core/config/strtable.h"
 #include "core/data/basedmform.h"
 #include "core/data/qeldberror.h"
+#include "core/data/schema.h"
 #include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/inifile.h"
@@ -264,6 +265,22 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
     return false;
   }
 
+  // A value longer than its column would be cut by one engine and refused by the other: the file
+  // stays as it is, and the message names it and the key, as for a bad birth date.
+  for (const PersonTextField& field : PersonTextFields()) {
+    const QString value = ValueOf(message.Client, QLatin1String(field.key)).value_or(QString());
+    const int width = Schema::TextColumnWidth(QStringLiteral("Persons"), QLatin1String(field.column));
+    if (width > 0 && value.size() > width) {
+      Fail(TH_BadClientData,
+           QStringLiteral("%1: the value of %2 has %3 characters; the person's %4 holds at most %5.")
+               .arg(shownName, QLatin1String(field.key))
+               .arg(value.size())
+               .arg(QLatin1String(field.shownName))
+               .arg(width));
+      return false;
+    }
+  }
+
   if (listener_) {
     listener_->ShowClientData(message.Client);
   } else {
@@ -272,7 +289,7 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
 
   std::optional<ImportedPerson> imported;
   const QSqlDatabase db = dm_.QELDatabase();
-  AsQELDBError([&] {
+  const auto store = [&] {
     // The row of TH_Data and the person are stored together or not at all.
     platform::Transaction transaction(db);
     platform::DbQuery query(db);
@@ -329,7 +346,14 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
       imported = ImportedPerson{person.ID, person.GroupID, person.FirstName, person.LastName, true};
     }
     transaction.commit();
-  });
+  };
+  try {
+    AsQELDBError(store);
+  } catch (const QELDBError& error) {
+    // Nothing of the file was stored; it stays in the folder, and the message says which it is.
+    Fail(TH_StoreFailed, QStringLiteral("%1: %2").arg(shownName, error.Message));
+    return false;
+  }
 
   // Only what is committed leaves the import folder.
   const bool removed = QFile::remove(fileName);
@@ -342,6 +366,18 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
     return false;
   }
   return true;
+}
+
+const std::vector<THEDEX_ExchangeCtrl::PersonTextField>& THEDEX_ExchangeCtrl::PersonTextFields() {
+  static const std::vector<PersonTextField> fields = {
+      {"CFirstName", "FirstName", "first name"},
+      {"CLastName", "LastName", "last name"},
+      {"CStreet", "StreetAddress", "street address"},
+      {"CZip", "PostCode", "post code"},
+      {"CTown", "Town", "town"},
+      {"CTelephone", "Phone", "phone"},
+  };
+  return fields;
 }
 
 void THEDEX_ExchangeCtrl::ClientDataToPerson(const ClientList& client, QELDB::PersonInfo& person) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "core/data/qeldb.h"
 #include "exchange/thedex.h"
@@ -88,6 +89,13 @@ private:
   std::optional<QString> FindOrCreateImportGroup(const QString& name);
   bool ImportFile(const QString& fileName);
   static void ClientDataToPerson(const THEDEX::ClientList& client, QELDB::PersonInfo& person);
+  // The client keys that ClientDataToPerson puts into text columns of Persons.
+  struct PersonTextField {
+    const char* key;
+    const char* column;
+    const char* shownName;
+  };
+  static const std::vector<PersonTextField>& PersonTextFields();
 
   static void FillEmptyClientData(THEDEX::ClientList& client);
   static void PersonToClientData(const QELDB::PersonInfo& person, THEDEX::ClientList& client);

@@ -10,6 +10,11 @@ namespace {
 
 QString envPath(const char* name) { return qEnvironmentVariable(name); }
 
+std::function<bool(const QString&)>& writableFolderCheck() {
+  static std::function<bool(const QString&)> check;
+  return check;
+}
+
 } // namespace
 
 QString configHome() {
@@ -40,19 +45,39 @@ QString userDir() {
 
 QString dataDir() { return dataHome() + QStringLiteral("/qeldb"); }
 
-QString programDir() {
+QString installDir() {
   const QString value = envPath("QELDB_PROGRAM_DIR");
   if (!value.isEmpty()) {
     return value;
   }
-  const QString folder =
-      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+QString programDir() {
+  const QString folder = installDir();
   // An installation an administrator made is not the user's to change: its settings go to the
   // user's configuration folder instead.
-  if (QFileInfo(folder).isWritable()) {
+  if (isWritableFolder(folder)) {
     return folder;
   }
   return configHome() + QStringLiteral("/qeldb");
+}
+
+QString installedSettingsFile(const QString& programFolder) {
+  return QDir(programFolder).filePath(QStringLiteral("plintor.ini"));
+}
+
+QString ownSettingsFile() { return QDir(programDir()).filePath(QStringLiteral("plintor.ini")); }
+
+bool isWritableFolder(const QString& folder) {
+  if (const auto& check = writableFolderCheck()) {
+    return check(folder);
+  }
+  return QFileInfo(folder).isWritable();
+}
+
+void setWritableFolderCheck(std::function<bool(const QString& folder)> check) {
+  writableFolderCheck() = std::move(check);
 }
 
 } // namespace platform::Paths

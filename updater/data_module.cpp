@@ -4,6 +4,7 @@
 #include "core/data/schema.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
+#include "updater/databasecopy.h"
 #include "updater/paradoxalias.h"
 #include "updater/paradoxtable.h"
 #include "updater/schemashape.h"
@@ -27,29 +28,14 @@ void showPlain(const QString& text) {
   platform::ShowMessage(text, platform::MsgIcon::None, platform::MbOk, platform::MbOk);
 }
 
-// The connection of an installed database that may only be read. SQLite opens
-// the file read-only; PostgreSQL refuses writes for the whole session.
+// The connection of an installed database that may only be read. SQLite refuses
+// every change on it; PostgreSQL refuses writes for the whole session.
 class ReadOnlyConnection {
 public:
   explicit ReadOnlyConnection(const platform::DbAlias& alias) {
     platform::closeDatabase(QLatin1String(kProbeConnection));
     if (alias.engine == platform::DbEngine::SQLite) {
-      const QFileInfo file(alias.path);
-      if (alias.path.isEmpty() || !file.isFile()) {
-        throw platform::DbError(QStringLiteral("Database file not found: %1").arg(alias.path));
-      }
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kProbeConnection));
-      QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-      uri.setQuery(QStringLiteral("mode=ro"));
-      db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-      db.setConnectOptions(
-          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-      if (!db.open()) {
-        const QString message = db.lastError().text();
-        db = QSqlDatabase();
-        platform::closeDatabase(QLatin1String(kProbeConnection));
-        throw platform::DbError(message + QStringLiteral(" (%1)").arg(alias.path));
-      }
+      OpenInstalledSQLite(alias.path, QLatin1String(kProbeConnection));
     } else {
       DBTools::ReadConnectionSettings();
       platform::openDatabase(alias, g_DBUser, g_DBPassword, platform::OpenMode::Existing,
@@ -150,7 +136,8 @@ bool TDModule::GetAliasTableNames(const QString& alias, QStringList& names) {
 
 bool TDModule::GetDatabaseVersion(const QString& alias, QString& version) {
   QStringList tables;
-  if (!GetAliasTableNames(alias, tables)) {
+  // A database without a single table is no database of this system, whatever its engine says.
+  if (!GetAliasTableNames(alias, tables) || tables.isEmpty()) {
     return false;
   }
   if (!tables.contains(QStringLiteral("SKeys"), Qt::CaseInsensitive)) {

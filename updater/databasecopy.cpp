@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 #include <fcntl.h>
@@ -80,8 +81,11 @@ bool copyParadox(const QString& sourceFolder, const QString& newFolder, const QS
                  UpgradeLog& log, QString& error) {
   QDir source(sourceFolder);
   const QFileInfoList files = source.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-  if (files.isEmpty()) {
-    error = QStringLiteral("The database folder %1 holds no file.").arg(sourceFolder);
+  const bool holdsTable = std::any_of(files.begin(), files.end(), [](const QFileInfo& file) {
+    return file.suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0;
+  });
+  if (!holdsTable) {
+    error = QStringLiteral("The database folder %1 holds no table.").arg(sourceFolder);
     return false;
   }
   // The raw copy is kept in a folder of its own that only this user can open.
@@ -100,6 +104,7 @@ bool copyParadox(const QString& sourceFolder, const QString& newFolder, const QS
     first ? log.addLine(line) : log.replaceLast(line);
     first = false;
     if (!copyRaw(file.absoluteFilePath(), QDir(raw).filePath(file.fileName()), error)) {
+      QDir(raw).removeRecursively();
       return false;
     }
   }
@@ -125,6 +130,7 @@ bool copyParadox(const QString& sourceFolder, const QString& newFolder, const QS
   } catch (const std::exception& failure) {
     platform::closeDatabase(QLatin1String(kCopyConnection));
     removeDatabaseFile(target);
+    QDir(raw).removeRecursively();
     const auto* table = dynamic_cast<const paradox::TableError*>(&failure);
     const auto* database = dynamic_cast<const platform::DbError*>(&failure);
     error = table ? table->message() : database ? database->message() : QString::fromUtf8(failure.what());
@@ -148,17 +154,7 @@ bool copySQLite(const platform::DbAlias& source, const QString& newFolder, const
   try {
     {
       // The engine writes a consistent copy of the committed data, journal included.
-      QSqlDatabase db =
-          QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kSourceConnection));
-      QUrl uri = QUrl::fromLocalFile(QFileInfo(source.path).absoluteFilePath());
-      uri.setQuery(QStringLiteral("mode=ro"));
-      db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-      db.setConnectOptions(
-          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-      if (!QFileInfo(source.path).isFile() || !db.open()) {
-        throw platform::DbError(
-            QStringLiteral("The database %1 cannot be read. %2").arg(source.path, db.lastError().text()));
-      }
+      QSqlDatabase db = OpenInstalledSQLite(source.path, QLatin1String(kSourceConnection), true);
       platform::DbQuery(db)
           .prepare(QStringLiteral("VACUUM INTO :target"))
           .bind(QStringLiteral("target"), target)
@@ -212,6 +208,40 @@ bool copyPostgreSQL(const platform::DbAlias& source, const QString& newAlias, Up
 }
 
 } // namespace
+
+QSqlDatabase OpenInstalledSQLite(const QString& path, const QString& connection, bool allowVacuumInto) {
+  platform::closeDatabase(connection);
+  const QFileInfo file(path);
+  if (path.isEmpty() || !file.isFile()) {
+    throw platform::DbError(QStringLiteral("Database file not found: %1").arg(path));
+  }
+  const bool writable = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+  QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+  uri.setQuery(writable ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
+  db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+  db.setConnectOptions(
+      writable ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000")
+               : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+  const auto refuse = [&](const QString& why) {
+    db = QSqlDatabase();
+    platform::closeDatabase(connection);
+    throw platform::DbError(QStringLiteral("The database %1 cannot be read. %2").arg(path, why));
+  };
+  if (!db.open()) {
+    refuse(db.lastError().text());
+  }
+  try {
+    if (!allowVacuumInto) {
+      platform::DbQuery(db).run(QStringLiteral("PRAGMA query_only = ON"));
+    }
+    // The engine reads a file's header only when it is first asked something.
+    platform::DbQuery(db).run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+  } catch (const platform::DbError& error) {
+    refuse(error.message());
+  }
+  return db;
+}
 
 std::optional<InstalledDatabase> FindInstalledDatabase(const QString& alias) {
   InstalledDatabase found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -28,3 +29,12 @@ std::optional<InstalledDatabase> FindInstalledDatabase(const QString& alias);
 // when the copy cannot be made; what the copy made then stays unregistered.
 bool CopyDatabase(const QString& sourceAlias, const QString& newFolder, const QString& newAlias,
                   UpgradeLog& log, QString& error);
+
+// Opens the installed SQLite database `path` under `connection` for reading only. It is opened
+// as the engine opens any database, so that the last connection to close takes its "-wal" and
+// "-shm" files away again (a connection opened read-only leaves them behind), and every
+// statement but VACUUM INTO is refused when `allowVacuumInto` is false. A folder or file that
+// the user cannot write is opened read-only instead. A file that is no SQLite database is
+// refused here, not at the first query. platform::DbError naming the file when it cannot be opened.
+QSqlDatabase OpenInstalledSQLite(const QString& path, const QString& connection,
+                                 bool allowVacuumInto = false);

@@ -2,6 +2,7 @@
 
 #include "core/config/registryprefs.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -92,7 +93,8 @@ bool ReplaceFile(const QString& source, const QString& target, unsigned mode, QS
 }
 
 void WriteToolBarLayout(const QString& programDir) {
-  platform::IniFile ini(QDir(programDir).filePath(QStringLiteral("plintor.ini")), platform::IniEncoding::Utf8,
+  // The installation's file, which every user of the program reads.
+  platform::IniFile ini(platform::Paths::installedSettingsFile(programDir), platform::IniEncoding::Utf8,
                         platform::IniFile::SaveMode::OnUpdate);
   for (const ToolBar& bar : kToolBars) {
     const QString section = QLatin1String(bar.section);

@@ -345,9 +345,12 @@ bool TMainForm::CreateNewAlias() {
         QStringLiteral("The destination %1 is the folder of the installed database.").arg(FNewDatabaseDir));
     return false;
   }
-  if (!QFileInfo(FNewDatabaseDir).isDir() && !QDir().mkdir(FNewDatabaseDir)) {
-    showPlain(QStringLiteral("Cannot create %1 directory").arg(FNewDatabaseDir));
-    return false;
+  if (!QFileInfo(FNewDatabaseDir).isDir()) {
+    if (!QDir().mkdir(FNewDatabaseDir)) {
+      showPlain(QStringLiteral("Cannot create %1 directory").arg(FNewDatabaseDir));
+      return false;
+    }
+    madeNewDatabaseDir_ = true;
   }
   return true;
 }
@@ -444,6 +447,10 @@ void TMainForm::NextButtonClick() {
         ok = ok && CopyDatabaseFiles();
         ok = ok && dm_.UpgradeDatabase(FNewAlias, FVersion, payload_.catalogueFolder(), log_);
         if (!ok) {
+          // A folder this run made and nothing filled is no copy: it goes again.
+          if (madeNewDatabaseDir_) {
+            QDir().rmdir(FNewDatabaseDir);
+          }
           showBox(QStringLiteral("Database update"), QStringLiteral("Database update failed..."),
                   platform::MsgIcon::Error);
           End();

@@ -76,6 +76,7 @@ private:
   ProgramStarter starter_;
   bool ended_ = false;
   bool installedIsServer_ = false;
+  bool madeNewDatabaseDir_ = false;
 
   QWidget* Step1Panel = nullptr;
   QWidget* Step2Panel = nullptr;

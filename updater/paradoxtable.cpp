@@ -182,7 +182,11 @@ Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& 
   if (db.size() < fieldInfo || table.headerSize_ > db.size() || table.headerSize_ < fieldInfo) {
     table.fail(QStringLiteral("the header is cut short."));
   }
-  if (encryption != 0 || (extended && le32(d + 0x5C) != 0)) {
+  // Tables of Paradox 4 and later mark the old place of the encryption code with
+  // kEncryptionMovedMark and keep the code itself in the extended header.
+  const bool moved = extended && encryption == kEncryptionMovedMark;
+  const bool encrypted = moved ? le32(d + 0x5C) != 0 : encryption != 0 || (extended && le32(d + 0x5C) != 0);
+  if (encrypted) {
     throw TableError(QStringLiteral("The table %1 is encrypted (protected by a password); it cannot be read. "
                                     "Remove the password with the old program first.")
                          .arg(name));
@@ -380,8 +384,10 @@ QVariant Table::value(const Field& field, const char* data) const {
   default:
     break;
   }
-  // Memo and binary fields: the leader (the start of the text, for memos),
-  // then where the whole value lies in the .MB file and its length.
+  // Memo and binary fields: the leader, then where the whole value lies in the
+  // .MB file and its length. A value short enough for the leader is held there
+  // whole, with no place in the .MB file (offset 0), whatever its kind; the
+  // leader of a longer memo holds the start of its text.
   const bool isMemo = field.type == Memo || field.type == FormattedMemo;
   const QMetaType nullType = isMemo ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
   if (null) {
@@ -391,11 +397,17 @@ QVariant Table::value(const Field& field, const char* data) const {
   const char* descriptor = data + leader;
   const std::uint32_t offset = le32(descriptor);
   const std::uint32_t length = le32(descriptor + 4);
+  const bool fitsLeader = length <= std::uint32_t(leader);
   QByteArray bytes;
   if (length == 0) {
     bytes = QByteArray();
-  } else if (isMemo && length <= std::uint32_t(leader)) {
+  } else if (fitsLeader && (offset == 0 || isMemo)) {
     bytes = QByteArray(data, int(length));
+  } else if (offset == 0) {
+    fail(QStringLiteral("field %1 gives %2 bytes in its leader of %3 bytes.")
+             .arg(field.name)
+             .arg(length)
+             .arg(leader));
   } else {
     bytes = blobData(field, offset, length);
   }

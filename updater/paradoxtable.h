@@ -45,6 +45,9 @@ inline constexpr std::uint8_t kFirstExtendedVersion = 5;  // file version code o
 inline constexpr std::uint8_t kLongTableNameVersion = 12; // Paradox 7 keeps 261 bytes for the name
 inline constexpr int kShortTableNameSize = 79;
 inline constexpr int kLongTableNameSize = 261;
+// What tables of Paradox 4 and later hold at 0x25, where version 3 kept the
+// encryption code; theirs is at 0x5C.
+inline constexpr std::uint32_t kEncryptionMovedMark = 0xFF00FF00u;
 
 // A table that cannot be read: damaged, cut short, encrypted or of a kind this
 // reader does not know. The message names the table.

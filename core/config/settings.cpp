@@ -1,9 +1,11 @@
 #include "core/config/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <variant>
 
 #include "platform/inifile.h"
@@ -107,7 +109,43 @@ void setDefault(const IniKey& entry) {
              entry.variable, entry.defaultValue);
 }
 
-void readKey(const platform::IniFile& ini, const IniKey& entry) {
+// What the program reads: its own "plintor.ini" and, where that lacks a key, the installation's
+// file of the program folder (the same file when the user may write that folder).
+class SettingsReader {
+public:
+  SettingsReader() : own_(Settings::IniFileName()) {
+    const QString installed = platform::Paths::installedSettingsFile(platform::Paths::installDir());
+    if (QFileInfo(installed).absoluteFilePath() != QFileInfo(own_.fileName()).absoluteFilePath()) {
+      installed_.emplace(installed);
+    }
+  }
+  QString readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return from(section, key).readString(section, key, defaultValue);
+  }
+  int readInteger(const QString& section, const QString& key, int defaultValue) const {
+    return from(section, key).readInteger(section, key, defaultValue);
+  }
+  bool readBool(const QString& section, const QString& key, bool defaultValue) const {
+    return from(section, key).readBool(section, key, defaultValue);
+  }
+
+private:
+  const platform::IniFile& from(const QString& section, const QString& key) const {
+    return installed_ && !own_.valueExists(section, key) ? *installed_ : own_;
+  }
+  platform::IniFile own_;
+  std::optional<platform::IniFile> installed_;
+};
+
+// The user's own file, for writing; its folder (the user's configuration folder, when the user
+// cannot write the program folder) is made on the first save.
+platform::IniFile ownFileForWriting() {
+  const QString fileName = Settings::IniFileName();
+  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  return platform::IniFile(fileName, platform::IniEncoding::Utf8, platform::IniFile::SaveMode::OnUpdate);
+}
+
+void readKey(const SettingsReader& ini, const IniKey& entry) {
   const QString section = QString::fromUtf8(entry.section);
   const QString key = QString::fromUtf8(entry.key);
   std::visit(
@@ -137,7 +175,7 @@ void writeKey(platform::IniFile& ini, const IniKey& entry) {
 
 // The stored form is protected for this machine; an earlier version's clear
 // value is taken as it stands.
-QString readProtectedPassword(const platform::IniFile& ini) {
+QString readProtectedPassword(const SettingsReader& ini) {
   return platform::unprotectText(
       ini.readString(kLoginSection, QStringLiteral("AutoLoginPassword"), QString()));
 }
@@ -160,9 +198,7 @@ Settings& Settings::Instance() {
   return settings;
 }
 
-QString Settings::IniFileName() {
-  return QDir(platform::Paths::programDir()).filePath(QStringLiteral("plintor.ini"));
-}
+QString Settings::IniFileName() { return platform::Paths::ownSettingsFile(); }
 
 bool Settings::Load() {
   ReadIni();
@@ -177,7 +213,7 @@ bool Settings::Save() {
 }
 
 void Settings::ReadIni() {
-  const platform::IniFile ini(IniFileName());
+  const SettingsReader ini;
   for (const IniKey& entry : iniKeys()) {
     readKey(ini, entry);
   }
@@ -190,7 +226,7 @@ void Settings::ReadIni() {
 }
 
 bool Settings::WriteIni() {
-  platform::IniFile ini(IniFileName(), platform::IniEncoding::Utf8, platform::IniFile::SaveMode::OnUpdate);
+  platform::IniFile ini = ownFileForWriting();
   for (const IniKey& entry : iniKeys()) {
     if (entry.written == Written::Yes) {
       writeKey(ini, entry);
@@ -223,7 +259,7 @@ void Settings::SetMachinesStore(MachinesInGym::Store* store) { machinesStore = s
 MachinesInGym::Store* Settings::MachinesStore() { return machinesStore; }
 
 void Settings::LoadToolBars(ToolBarPlacement* bars, int count) {
-  const platform::IniFile ini(IniFileName());
+  const SettingsReader ini;
   for (int i = 0; i < count; ++i) {
     ToolBarPlacement& bar = bars[i];
     bar.Visible = ini.readBool(bar.Name, QStringLiteral("Visible"), false);
@@ -233,7 +269,7 @@ void Settings::LoadToolBars(ToolBarPlacement* bars, int count) {
 }
 
 void Settings::SaveToolBars(ToolBarPlacement* bars, int count) {
-  platform::IniFile ini(IniFileName(), platform::IniEncoding::Utf8, platform::IniFile::SaveMode::OnUpdate);
+  platform::IniFile ini = ownFileForWriting();
   for (int i = 0; i < count; ++i) {
     ToolBarPlacement& bar = bars[i];
     ini.writeBool(bar.Name, QStringLiteral("Visible"), bar.Visible);

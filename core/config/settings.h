@@ -81,7 +81,9 @@ class Settings {
 public:
   static Settings& Instance();
 
-  static QString IniFileName(); // <program folder>/plintor.ini
+  // The "plintor.ini" this user writes (platform::Paths::ownSettingsFile); what it lacks is read
+  // from the installation's file in the program folder.
+  static QString IniFileName();
 
   // ReadIni, then LoadFromDB.
   bool Load();

@@ -94,7 +94,8 @@ public:
   bool ReadUserByName(const QString& userName, User& user);
   bool ReadUserByID(const QString& personID, User& user);
   // Inserts the user when previousUserName is empty, else updates the row of that name (not its ID).
-  // False, and nothing written, when the user's password is not a verifier.
+  // False, and nothing written, when the password is not a verifier, unless it is an update that
+  // writes back the very value the row holds (an empty or clear password of an earlier version).
   bool SaveUser(const QString& previousUserName, const User& user);
   bool LoadSupervisors(std::vector<User>& supervisors);
   bool SetLastLogin(const User& user);

@@ -42,10 +42,16 @@ bool TDMForm::ReadUserByID(const QString& personID, User& user) {
 }
 
 bool TDMForm::SaveUser(const QString& previousUserName, const User& user) {
-  // Only a verifier is stored: a clear or damaged value would otherwise be written as the password.
-  if (!platform::PasswordHash::isVerifier(user.UserPassword)) {
+  // A new login always carries a verifier. An existing one may also carry the value it was read
+  // with (an empty or clear password of an earlier version, replaced at its next login): that
+  // value is written back only while the row still holds exactly it, so no other value than a
+  // verifier ever becomes a password here.
+  const bool verifier = platform::PasswordHash::isVerifier(user.UserPassword);
+  if (!verifier && previousUserName.isEmpty()) {
     return false;
   }
+  // An empty password is stored as empty text, never as NULL.
+  const QString password = user.UserPassword.isNull() ? QStringLiteral("") : user.UserPassword;
   DbQuery query(QELDatabase());
   if (previousUserName.isEmpty()) {
     query
@@ -55,13 +61,17 @@ bool TDMForm::SaveUser(const QString& previousUserName, const User& user) {
         .bind(QStringLiteral("ID"), user.ID);
   } else {
     query
-        .prepare(QStringLiteral(
-            "UPDATE Users SET UserName = :UserName, UserPassword = :UserPassword, AccessLevel = "
-            ":AccessLevel\n WHERE (UserName = :Previous_UserName)"))
+        .prepare(QStringLiteral("UPDATE Users SET UserName = :UserName, UserPassword = :UserPassword, "
+                                "AccessLevel = :AccessLevel\n WHERE (UserName = :Previous_UserName)") +
+                 (verifier ? QString()
+                           : QStringLiteral(" AND (COALESCE(UserPassword, '') = :Stored_UserPassword)")))
         .bind(QStringLiteral("Previous_UserName"), previousUserName);
+    if (!verifier) {
+      query.bind(QStringLiteral("Stored_UserPassword"), password);
+    }
   }
   query.bind(QStringLiteral("UserName"), user.UserName)
-      .bind(QStringLiteral("UserPassword"), user.UserPassword)
+      .bind(QStringLiteral("UserPassword"), password)
       .bind(QStringLiteral("AccessLevel"), static_cast<int>(user.AccessLevel))
       .exec();
   return query.rowsAffected() > 0;

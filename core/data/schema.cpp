@@ -425,6 +425,20 @@ QStringList TableNames() {
   return names;
 }
 
+int TextColumnWidth(const QString& table, const QString& column) {
+  for (const Table& candidate : Tables()) {
+    if (table.compare(QLatin1String(candidate.name), Qt::CaseInsensitive) != 0) {
+      continue;
+    }
+    for (const Column& entry : candidate.columns) {
+      if (column.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+        return entry.type == Type::Text ? entry.width : 0;
+      }
+    }
+  }
+  return 0;
+}
+
 QStringList SchemaStatements(const QSqlDatabase& db) {
   const platform::DbEngine engine = platform::engineOf(db);
   QStringList statements;

@@ -20,6 +20,11 @@ QStringList TableNames();
 // and the bike history summary, in an empty database, in one transaction; throws platform::DbError.
 void CreateSchema(const QSqlDatabase& db);
 
+// The number of characters the text column `column` of `table` holds (names compared without regard
+// to case), the same on every engine; 0 for a column that is no text column of fixed width or that
+// the schema does not have.
+int TextColumnWidth(const QString& table, const QString& column);
+
 // The statements CreateSchema runs on the database's engine.
 QStringList SchemaStatements(const QSqlDatabase& db);
 

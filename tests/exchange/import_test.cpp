@@ -165,6 +165,36 @@ TEST_P(ThedexImportTest, ImportCases) {
          EXPECT_TRUE(t.lastErrorText.contains("02.tdx"));
          EXPECT_TRUE(t.lastErrorText.contains("31022000"));
        }},
+      {"a value longer than its column stops the import at that file on every engine",
+       {{"01.tdx", ClientMessage("ClientCreate", {Number(28), "CLastName=" + QByteArray(60, 'L'),
+                                                  "CStreet=" + QByteArray(120, 'S')})},
+        {"02.tdx", ClientMessage("ClientCreate", {Number(29), "CLastName=" + QByteArray(61, 'L')})},
+        {"03.tdx", ClientMessage("ClientCreate", {Number(30), "CLastName=After"})}},
+       false,
+       TH_BadClientData,
+       {"02.tdx", "03.tdx"},
+       [](ThedexImportTest& t) {
+         // Values as wide as their columns are stored whole.
+         const QELDB::PersonInfo person = t.readPerson(t.personOfClient(28));
+         EXPECT_EQ(person.LastName, QString(60, u'L'));
+         EXPECT_EQ(person.StreetAddress, QString(120, u'S'));
+         EXPECT_EQ(t.count("Persons"), 1);
+         EXPECT_EQ(t.count("TH_Data", "TH_ID = 29"), 0);
+         EXPECT_TRUE(t.lastErrorText.contains("02.tdx")) << t.lastErrorText.toStdString();
+         EXPECT_TRUE(t.lastErrorText.contains("CLastName")) << t.lastErrorText.toStdString();
+         // A refused file is not shown as client data.
+         EXPECT_EQ(t.listener.shown.size(), 1u);
+       }},
+      {"characters count, not their bytes",
+       {{"01.tdx", ClientMessage("ClientCreate", {Number(31), "CTown=" + QByteArray(60, '\xE4'),
+                                                  "CZip=" + QByteArray(21, '1')})}},
+       false,
+       TH_BadClientData,
+       {"01.tdx"},
+       [](ThedexImportTest& t) {
+         EXPECT_EQ(t.count("Persons"), 0);
+         EXPECT_TRUE(t.lastErrorText.contains("CZip")) << t.lastErrorText.toStdString();
+       }},
       {"a malformed birth date stops the import",
        {{"01.tdx", ClientMessage("ClientCreate", {Number(20), "CLastName=Bad", "CBirthday=15.3.70"})}},
        false,
@@ -372,14 +402,10 @@ TEST_P(ThedexImportTest, AFailureAfterTheLinkRowLeavesNoRowNoPersonAndTheFile) {
   putImportFile("01.tdx", ClientMessage("ClientCreate", {Number(50), "CLastName=Refused"}));
   // The import group goes in before the trigger matters.
   dm().InsertGroup({.ID = "IMPORTGR", .Name = "THEORG Import"});
-  THEDEX_ExchangeCtrl controller(dm(), &listener);
-  ASSERT_TRUE(controller.ScanImportFiles());
-  try {
-    controller.ImportFiles();
-    ADD_FAILURE() << "the refused insert must reach the caller";
-  } catch (const QELDBError& error) {
-    EXPECT_TRUE(error.Message.contains("person refused")) << error.Message.toStdString();
-  }
+  EXPECT_FALSE(runImport());
+  EXPECT_EQ(lastError, TH_StoreFailed);
+  EXPECT_TRUE(lastErrorText.contains("01.tdx")) << lastErrorText.toStdString();
+  EXPECT_TRUE(lastErrorText.contains("person refused")) << lastErrorText.toStdString();
   EXPECT_EQ(count("TH_Data"), 0);
   EXPECT_EQ(count("Persons"), 0);
   EXPECT_EQ(importFiles(), QStringList{"01.tdx"});
@@ -400,9 +426,10 @@ TEST_P(ThedexImportTest, AFailureWhileUpdatingAKnownClientKeepsItsStoredRecord) 
   }
   const QString before = storedClientData(51);
   putImportFile("02.tdx", ClientMessage("ClientInfo", {Number(51), "CLastName=After"}));
-  THEDEX_ExchangeCtrl controller(dm(), &listener);
-  ASSERT_TRUE(controller.ScanImportFiles());
-  EXPECT_THROW(controller.ImportFiles(), QELDBError);
+  EXPECT_FALSE(runImport());
+  EXPECT_EQ(lastError, TH_StoreFailed);
+  EXPECT_TRUE(lastErrorText.contains("02.tdx")) << lastErrorText.toStdString();
+  EXPECT_TRUE(lastErrorText.contains("update refused")) << lastErrorText.toStdString();
   EXPECT_EQ(storedClientData(51), before);
   EXPECT_EQ(readPerson(id).LastName, "Before");
   EXPECT_EQ(importFiles(), QStringList{"02.tdx"});

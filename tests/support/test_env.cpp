@@ -2,6 +2,7 @@
 
 #include "platform/datetime.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 
 #include <QDir>
 
@@ -49,6 +50,7 @@ void FreshFoldersListener::OnTestStart(const ::testing::TestInfo&) {
 
 void FreshFoldersListener::OnTestEnd(const ::testing::TestInfo&) {
   platform::Clock::reset();
+  platform::Paths::setWritableFolderCheck({});
   g_messages.clear();
   g_root.reset();
   g_folders = TestFolders{};

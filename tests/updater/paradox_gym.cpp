@@ -52,7 +52,8 @@ paradox::Field fieldOf(const QString& table, const QString& name, const QString&
     return {name, paradox::Timestamp, 8};
   }
   if (type == QLatin1String("BLOB")) {
-    return {name, table == QLatin1String("Mach") ? paradox::Graphic : paradox::Blob, 10};
+    // A 16-byte leader, so that short sets and loads are held in the record as common writers hold them.
+    return {name, table == QLatin1String("Mach") ? paradox::Graphic : paradox::Blob, 26};
   }
   ADD_FAILURE() << "no Paradox type for " << type.toStdString();
   return {name, paradox::Alpha, 1};

@@ -19,7 +19,8 @@ struct GymTable {
 // The tables of an old schema's SQL fixture as Paradox tables: text columns
 // become alpha fields of their width, TEXT a memo with a 20-byte leader, the
 // integer types short and long integers, DATE dates, time stamps time stamps,
-// binary columns binary fields (a machine's picture a graphic field); the
+// binary columns binary fields with a 16-byte leader (a machine's picture a
+// graphic field); the
 // leading primary key columns are the key fields.
 std::vector<GymTable> GymTablesOf(const QString& fixture);
 

@@ -128,6 +128,127 @@ TEST(ParadoxReader, AnEncryptedTableIsRefusedByName) {
   }
 }
 
+std::uint32_t le32At(const QByteArray& bytes, int at) {
+  return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+         std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+}
+
+void putLe32At(QByteArray& bytes, int at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+  }
+}
+
+// Where the encryption code stands depends on the file version: Paradox 3 keeps it at 0x25; Paradox
+// 4 and later put 0xFF00FF00 there in every table and the code at 0x5C.
+TEST(ParadoxReader, TheEncryptionCodeIsReadWhereTheTablesVersionKeepsIt) {
+  struct EncryptionCase {
+    const char* name;
+    std::uint8_t version;
+    std::uint32_t at25, at5C;
+    bool encrypted;
+  };
+  const EncryptionCase cases[] = {
+      {"paradox_3_plain", 3, 0, 0, false},
+      {"paradox_3_encrypted", 3, 0x1234, 0, true},
+      {"paradox_4_plain", 5, 0xFF00FF00u, 0, false},
+      {"paradox_5_plain", 10, 0xFF00FF00u, 0, false},
+      {"paradox_7_plain", 12, 0xFF00FF00u, 0, false},
+      {"paradox_7_encrypted", 12, 0xFF00FF00u, 0x8A5C3B01u, true},
+      {"paradox_7_code_at_both_places", 12, 0x1234, 0x1234, true},
+      {"paradox_7_code_at_the_old_place_only", 12, 0x1234, 0, true},
+  };
+  for (const EncryptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto files = WriteTable("Plain", {{"ID", paradox::Short, 2}, {"Name", paradox::Alpha, 8}},
+                            {{7, QStringLiteral("seven")}}, TableOptions{.version = c.version});
+    putLe32At(files.db, 0x25, c.at25);
+    if (c.version >= paradox::kFirstExtendedVersion) {
+      putLe32At(files.db, 0x5C, c.at5C);
+    }
+    if (c.encrypted) {
+      try {
+        Table::parse("Plain.DB", files.db, files.mb);
+        ADD_FAILURE() << "an encrypted table was read";
+      } catch (const TableError& error) {
+        EXPECT_TRUE(error.message().contains("Plain.DB"));
+        EXPECT_TRUE(error.message().contains("encrypted"));
+      }
+    } else {
+      const auto rows = Table::parse("Plain.DB", files.db, files.mb).records();
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0][1].toString(), "seven");
+    }
+  }
+}
+
+// The writer writes the header as the common writers do, not as the reader would accept anything.
+TEST(ParadoxReader, TheTestWriterMarksTheOldEncryptionPlaceAsCommonWritersDo) {
+  const auto seven = WriteTable("T", {{"ID", paradox::Short, 2}}, {{1}}, TableOptions{.version = 12});
+  EXPECT_EQ(le32At(seven.db, 0x25), 0xFF00FF00u);
+  EXPECT_EQ(le32At(seven.db, 0x5C), 0u);
+  const auto three = WriteTable("T", {{"ID", paradox::Short, 2}}, {{1}}, TableOptions{.version = 3});
+  EXPECT_EQ(le32At(three.db, 0x25), 0u);
+}
+
+// A value short enough for the leader is held there whole, with offset 0 and no block in the .MB
+// file, for every kind of BLOB; a longer one lies in the .MB file.
+TEST(ParadoxReader, ShortValuesOfEveryBlobKindAreReadFromTheLeader) {
+  constexpr int kLeader = 16;
+  const std::vector<Field> fields = {
+      {"Memo", paradox::Memo, kLeader + 10},
+      {"Binary", paradox::Blob, kLeader + 10},
+      {"Formatted", paradox::FormattedMemo, kLeader + 10},
+      {"Ole", paradox::Ole, kLeader + 10},
+      {"Graphic", paradox::Graphic, kLeader + 10},
+  };
+  const QByteArray shortBytes("\x01\x00\xFFset", 6);
+  const QByteArray fullLeader(kLeader, '\x7F');
+  const QByteArray longBytes(kLeader + 1, '\x02');
+  const std::vector<QVariantList> rows = {
+      {QStringLiteral("short"), shortBytes, QStringLiteral("fmt"), shortBytes, shortBytes},
+      {QString(kLeader, u'm'), fullLeader, QString(kLeader, u'f'), fullLeader, fullLeader},
+      {QString(kLeader + 1, u'M'), longBytes, QString(kLeader + 1, u'F'), longBytes, longBytes},
+  };
+  const auto files = WriteTable("Inline", fields, rows, TableOptions{.version = 12});
+  // The first two records hold every value in their leaders: offset 0 in each descriptor.
+  const int headerSize = std::uint8_t(files.db[2]) | (std::uint8_t(files.db[3]) << 8);
+  const int recordSize = 5 * (kLeader + 10);
+  for (int r = 0; r < 3; ++r) {
+    for (int f = 0; f < 5; ++f) {
+      const int descriptor =
+          headerSize + paradox::kBlockHeaderSize + r * recordSize + f * (kLeader + 10) + kLeader;
+      EXPECT_EQ(le32At(files.db, descriptor) == 0, r < 2) << "record " << r << " field " << f;
+    }
+  }
+  const auto read = Table::parse("Inline.DB", files.db, files.mb).records();
+  ASSERT_EQ(read.size(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (int f = 0; f < 5; ++f) {
+      SCOPED_TRACE(fields[std::size_t(f)].name.toStdString() + " of record " + std::to_string(r));
+      EXPECT_EQ(read[r][f], rows[r][f]);
+    }
+  }
+  // Inline values need no .MB file at all.
+  const auto inlineOnly = WriteTable("Inline", fields, {rows[0]}, TableOptions{.version = 12});
+  EXPECT_EQ(Table::parse("Inline.DB", inlineOnly.db, QByteArray()).records()[0][1].toByteArray(), shortBytes);
+}
+
+TEST(ParadoxReader, AValueLongerThanItsLeaderWithoutAPlaceInTheMemoFileIsDamage) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Binary", paradox::Blob, 14}};
+  auto files = WriteTable("Leader", fields, {{1, QByteArray("abc")}}, TableOptions{.version = 12});
+  const int headerSize = std::uint8_t(files.db[2]) | (std::uint8_t(files.db[3]) << 8);
+  // The descriptor says 5 bytes, the leader holds 4.
+  putLe32At(files.db, headerSize + paradox::kBlockHeaderSize + 2 + 4 + 4, 5);
+  try {
+    Table::parse("Leader.DB", files.db, files.mb).records();
+    FAIL() << "a value past its leader was read";
+  } catch (const TableError& error) {
+    EXPECT_TRUE(error.message().contains("Leader.DB")) << error.message().toStdString();
+    EXPECT_TRUE(error.message().contains("Binary")) << error.message().toStdString();
+  }
+}
+
 TEST(ParadoxReader, AnEmptyTableHasNoRecords) {
   const auto files = WriteTable("Empty", {{"ID", paradox::Short, 2}}, {});
   EXPECT_TRUE(Table::parse("Empty.DB", files.db, files.mb).records().empty());

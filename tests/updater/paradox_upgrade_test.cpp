@@ -6,7 +6,10 @@
 
 #include "core/data/dmform.h"
 #include "core/data/schema.h"
+#include "core/data/users.h"
 #include "paradox_gym.h"
+#include "paradox_writer.h"
+#include "platform/passwordhash.h"
 #include "support/test_env.h"
 #include "updater/data_module.h"
 #include "updater/databasecopy.h"
@@ -18,6 +21,7 @@ namespace {
 
 const QDateTime kIssued(QDate(2002, 9, 1), QTime(10, 15, 0));
 const QDateTime kLogin(QDate(2003, 5, 6), QTime(9, 30, 0));
+const QByteArray kLongSets = QByteArray::fromHex("000a000b000c000d000e000f0010001100120013");
 
 QByteArray shippedJpeg() {
   QFile file(QStringLiteral(QELDB_SOURCE_DIR "/data/machines/leg_press.jpg"));
@@ -49,6 +53,10 @@ std::map<QString, std::vector<QVariantList>> gym201() {
       {"Visits", {{30, 10, kLogin, null, 8, 20, null}}},
       {"Mach", {{1, "Old Press", "X-1", "0", "0", "Q", "Alte Presse", shippedJpeg()}}},
       {"ExercD", {{0, "Press", 1}}},
+      // Short sets are held in their records' leaders, long ones in the memo file.
+      {"ExercSS",
+       {{3, 0, "Press", 1, 2, 6, QByteArray("\x00\x14\x00\x1E", 4), QByteArray("\x78", 1), kLongSets},
+        {7, 0, "Row", 1, 1, 6, QByteArray(), QVariant(), QVariant()}}},
       {"Superv", {{1, "SUPERONE", "Anna"}, {2, "SUPERTWO", "Bartholomew Supervisor"}}},
   };
 }
@@ -150,7 +158,95 @@ TEST_F(ParadoxUpgradeTest, AnOldGymIsUpgradedEndToEndAndOpensInTheMainProgram) {
   query.run("SELECT IsInGym FROM Mach WHERE ID = 1");
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.text(0), "0");
+  query.run("SELECT Loads, TargetHRs, Repetitions FROM ExercSS WHERE TrProgramID = 3");
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toByteArray(), QByteArray("\x00\x14\x00\x1E", 4));
+  EXPECT_EQ(query.value(1).toByteArray(), QByteArray("\x78", 1));
+  EXPECT_EQ(query.value(2).toByteArray(), kLongSets);
   DMForm = nullptr;
+}
+
+// A gym of version 2.3 as Paradox tables written as common writers write them, upgraded through the
+// documented steps; a login stored in clear still logs in afterwards.
+TEST(ParadoxUpgrade23, AFolderOfVersion23IsUpgradedThroughTheDocumentedSteps) {
+  platform::PasswordHash::ScopedIterations fastHashing(1000);
+  const QString oldFolder = testsupport::folders().scratch + "/DB/Gym";
+  const QString newFolder = testsupport::folders().scratch + "/DB/QelDB_24";
+  QDir().mkpath(newFolder);
+  const QVariant null;
+  paradoxtest::WriteGym(oldFolder, "schema_2_3.sql",
+                        {{"Groups", {{"GROUPAAA", "Staff", null, null, null, null, kIssued, null}}},
+                         {"Persons",
+                          {{"SUPERONE", "One", "Anna", null, null, null, null, null, null, "GROUPAAA", "F",
+                            null, null, null, null, null}}},
+                         {"Cards", {{10, "SUPERONE", "0", 8, 20, kIssued, null, "Anna", null, "SUPERONE"}}},
+                         {"TrProgs", {{3, "SUPERONE", "first", null, null, null, null}}},
+                         {"Visits", {{30, 10, kLogin, kLogin.addSecs(3600), 8, 20, null}}},
+                         {"ExercCM", {{30, 0, "SUPERONE", "Bike", 2, 1, 1, QByteArray("\x01\x02\x03", 3)}}},
+                         {"ExercPM", {{30, 0, "Bike", 2, 1, kLongSets}}},
+                         {"Users", {{"anna", "SUPERONE", "Tiger42", 2, kLogin}}},
+                         {"SKeys", {{"TrProgs", 4}}}});
+  writeParadoxAlias("Gym", oldFolder);
+  const QByteArray before = folderDigest(oldFolder);
+
+  TDModule module;
+  UpgradeLog log;
+  QString version;
+  ASSERT_TRUE(module.GetDatabaseVersion("Gym", version));
+  EXPECT_EQ(version, "2.3");
+  QString error;
+  ASSERT_TRUE(CopyDatabase("Gym", newFolder, "Gym_24", log, error)) << error.toStdString();
+  ASSERT_TRUE(module.UpgradeDatabase("Gym_24", "2.3", updatertest::WriteSmallCatalogue(), log))
+      << log.lines().join('\n').toStdString() << testsupport::messages().texts().join('\n').toStdString();
+  ASSERT_TRUE(module.GetDatabaseVersion("Gym_24", version));
+  EXPECT_EQ(version, "2.4");
+  EXPECT_EQ(folderDigest(oldFolder), before);
+  const QStringList steps = log.lines().mid(1);
+  EXPECT_EQ(steps,
+            (QStringList{
+                "Changing Visits table's properties...OK", "Changing Cards table's properties...OK",
+                "Changing ExercC table's properties...OK", "Changing ExercP table's properties...OK",
+                "Changing Users table's properties...OK", "Copying new Mach Table...OK",
+                "Creating Visits Entry in SKeys Table...OK", "Creating Cards Entry in SKeys Table...OK",
+                "Creating ExercC Entry in SKeys Table...OK", "Creating ExercP Entry in SKeys Table...OK"}));
+
+  TDMForm dm;
+  DMForm = &dm;
+  dm.ConnectToAlias("Gym_24");
+  platform::DbQuery query(dm.QELDatabase());
+  query.run("SELECT Sets FROM ExercCM WHERE VisitID = 30");
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toByteArray(), QByteArray("\x01\x02\x03", 3));
+  query.run("SELECT Sets FROM ExercPM WHERE VisitID = 30");
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toByteArray(), kLongSets);
+  query.finish();
+  EXPECT_TRUE(UsersManager::Instance().Login("anna", "Tiger42"));
+  UsersManager::Instance().Logout();
+  DMForm = nullptr;
+  platform::closeDatabase();
+}
+
+// What the wizard refuses at detection, before anything is copied.
+TEST(ParadoxDetection, AFolderWithoutTablesHasNoVersionAndIsNotCopied) {
+  const QString oldFolder = testsupport::folders().scratch + "/DB/Gym";
+  const QString newFolder = testsupport::folders().scratch + "/DB/QelDB_24";
+  QDir().mkpath(oldFolder);
+  QDir().mkpath(newFolder);
+  QFile note(oldFolder + "/readme.txt");
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("no tables here");
+  note.close();
+  writeParadoxAlias("Gym", oldFolder);
+  TDModule module;
+  QString version;
+  EXPECT_FALSE(module.GetDatabaseVersion("Gym", version));
+  UpgradeLog log;
+  QString error;
+  EXPECT_FALSE(CopyDatabase("Gym", newFolder, "Gym_24", log, error));
+  EXPECT_TRUE(error.contains("no table")) << error.toStdString();
+  EXPECT_TRUE(QDir(newFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
 }
 
 TEST_F(ParadoxUpgradeTest, ADamagedTableStopsTheCopyWithItsName) {
@@ -163,6 +259,22 @@ TEST_F(ParadoxUpgradeTest, ADamagedTableStopsTheCopyWithItsName) {
   EXPECT_TRUE(error.contains("Cards.DB")) << error.toStdString();
   EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
   EXPECT_FALSE(QFileInfo::exists(newFolder + "/qeldb.sqlite"));
+}
+
+TEST_F(ParadoxUpgradeTest, AnEncryptedTableStopsTheCopyWithItsNameAndTheSourceStaysAsItWas) {
+  // Cards protected by a password, as Paradox 7 writes it: the mark at 0x25, the code at 0x5C.
+  paradoxtest::SaveTable(
+      oldFolder, "Cards",
+      paradoxtest::WriteTable("Cards", {{"CardID", paradox::Short, 2}}, {{10}},
+                              paradoxtest::TableOptions{.keyFields = 1, .encryption = 0x5A17}));
+  const QByteArray before = folderDigest(oldFolder);
+  QString error;
+  EXPECT_FALSE(CopyDatabase("Gym", newFolder, "Gym_24", log, error));
+  EXPECT_TRUE(error.contains("Cards.DB")) << error.toStdString();
+  EXPECT_TRUE(error.contains("encrypted")) << error.toStdString();
+  EXPECT_EQ(folderDigest(oldFolder), before);
+  EXPECT_FALSE(platform::readAlias("Gym_24").has_value());
+  EXPECT_TRUE(QDir(newFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(ParadoxUpgradeTest, TheSourceFolderIsNeverTheDestination) {

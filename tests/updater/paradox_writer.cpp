@@ -140,10 +140,13 @@ void encode(const Field& field, const QVariant& value, char* out, MemoFile& memo
   }
   const bool isMemo = field.type == Memo || field.type == FormattedMemo;
   const QByteArray bytes = isMemo ? platform::toCp1252(value.toString()) : value.toByteArray();
+  // As the common writers do it: a value that fits the leader is held there whole
+  // and gets no place in the memo file (offset 0), whatever the field's kind; a
+  // longer one goes to the memo file, and the leader holds its start.
   const int leader = field.size - kBlobDescriptorSize;
   std::memcpy(out, bytes.constData(), std::min<qsizetype>(bytes.size(), leader));
   std::uint32_t offset = 0;
-  if (!(isMemo && bytes.size() <= leader)) {
+  if (bytes.size() > leader) {
     offset = memo.add(bytes);
     usesMemo = true;
   }
@@ -207,7 +210,9 @@ TableFiles WriteTable(const QString& tableName, const std::vector<paradox::Field
   putLe16(db, 0x10, std::uint16_t(blockCount));
   putLe16(db, 0x21, std::uint16_t(fields.size()));
   putLe16(db, 0x23, std::uint16_t(options.keyFields));
-  putLe32(db, 0x25, options.encryption);
+  // Paradox 4 and later moved the encryption code to the extended header and
+  // mark its old place; version 3 keeps it at 0x25.
+  putLe32(db, 0x25, extended ? kEncryptionMovedMark : options.encryption);
   db[0x39] = char(options.version);
   if (extended) {
     putLe32(db, 0x5C, options.encryption);

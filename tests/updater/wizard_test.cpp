@@ -11,12 +11,15 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 #include "core/config/registryprefs.h"
+#include "core/config/settings.h"
 #include "core/data/schema.h"
 #include "paradox_gym.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -153,6 +156,95 @@ TEST_F(WizardTest, ADatabaseThatCannotBeReadIsCorrupted) {
   EXPECT_EQ(texts(), QStringList{"Database is corrupted!"});
 }
 
+// Files behind an alias that hold no database of this system end the wizard at detection, before
+// anything is made or copied.
+TEST_F(WizardTest, WhatIsNoDatabaseIsCorruptedAtDetection) {
+  struct NoDatabase {
+    const char* name;
+    std::function<void(const QString& folder)> make;
+  };
+  const NoDatabase cases[] = {
+      {"text_file_behind_a_sqlite_alias",
+       [&](const QString& folder) {
+         QDir().mkpath(folder);
+         QFile file(folder + "/qeldb.sqlite");
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(QByteArray("This is no database, only a text that happens to lie here.\n").repeated(40));
+         platform::DbAlias alias;
+         alias.name = "Gym";
+         alias.path = folder + "/qeldb.sqlite";
+         platform::writeAlias(alias);
+       }},
+      {"sqlite_database_without_tables",
+       [&](const QString& folder) {
+         QDir().mkpath(folder);
+         QFile empty(folder + "/qeldb.sqlite");
+         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+         platform::DbAlias alias;
+         alias.name = "Gym";
+         alias.path = folder + "/qeldb.sqlite";
+         platform::writeAlias(alias);
+       }},
+      {"paradox_folder_without_tables",
+       [&](const QString& folder) {
+         QDir().mkpath(folder);
+         QFile file(folder + "/notes.txt");
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("nothing");
+         writeParadoxAlias("Gym", folder);
+       }},
+  };
+  for (const NoDatabase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::messages().clear();
+    const QString folder = root + "/" + c.name + "/Gym";
+    c.make(folder);
+    setPreferredAlias("Gym");
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    auto form = makeForm();
+    EXPECT_TRUE(form->Ended());
+    EXPECT_EQ(texts(), QStringList{"Database is corrupted!"});
+    EXPECT_FALSE(QFileInfo::exists(root + "/" + c.name + "/QelDB_24"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  }
+}
+
+// The installed database is only looked at: its file stays byte for byte as it was, and no journal
+// file of the engine is left beside it.
+TEST_F(WizardTest, TheInstalledSQLiteDatabaseIsLeftByteForByteWithoutJournalFiles) {
+  struct Installed {
+    const char* name;
+    QString fixture;
+    bool markAs24;
+  };
+  const Installed cases[] = {{"up_to_date", QString(), true},
+                             {"copied_and_upgraded", "schema_2_3.sql", false}};
+  for (const Installed& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::messages().clear();
+    const QString file = root + "/" + c.name + "/Gym/qeldb.sqlite";
+    install(file, c.fixture, c.markAs24);
+    const auto contents = [&] {
+      QFile f(file);
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      return f.readAll();
+    };
+    const QByteArray before = contents();
+    const QStringList beside = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(beside, QStringList{"qeldb.sqlite"});
+    {
+      auto form = makeForm();
+      ASSERT_FALSE(form->Ended()) << texts().join('\n').toStdString();
+      next(*form);
+      ASSERT_EQ(form->FStep, 2) << texts().join('\n').toStdString();
+      QTest::mouseClick(child<QPushButton>(*form, "CancelButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden), beside);
+    platform::closeDatabase();
+  }
+}
+
 TEST_F(WizardTest, APayloadWithoutTheProgramEndsTheWizardBeforeAnyStep) {
   install(root + "/DB/Gym/qeldb.sqlite", "schema_2_3.sql");
   payload.files_.erase("plintor");
@@ -226,6 +318,66 @@ TEST_F(WizardTest, AGymIsUpgradedInstalledAndSwitchedInThreeSteps) {
   EXPECT_EQ(registryValue(DatabaseRegistryKey + "\\2.3", "ProgramArchiveName"),
             programDir + "plintor_2.3._xe");
   EXPECT_EQ(started, QStringList{programDir + "plintor in " + programDir});
+}
+
+// The update runs as the administrator who owns the program folder; the main program then runs as a
+// user who cannot write it, in the same environment, and starts with the layout the update wrote.
+TEST_F(WizardTest, TheMainProgramOfAUserWhoCannotWriteItsFolderStartsWithTheLayoutTheUpdateWrote) {
+  install(root + "/DB/Gym/qeldb.sqlite", QString(), true);
+  const QString installed = testsupport::folders().programDir + "/";
+  QFile old(installed + "plintor");
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old plintor");
+  old.close();
+  auto form = makeForm();
+  next(*form);
+  child<QLineEdit>(*form, "PlintorProgramLocationEdit")->setText(installed);
+  next(*form);
+  ASSERT_EQ(form->FStep, 3) << texts().join('\n').toStdString();
+  const QByteArray installedBytes = [&] {
+    QFile file(installed + "plintor.ini");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }();
+
+  const QString installedFolder = QFileInfo(installed).canonicalFilePath();
+  platform::Paths::setWritableFolderCheck(
+      [&](const QString& folder) { return QFileInfo(folder).canonicalFilePath() != installedFolder; });
+  const QString own = Settings::IniFileName();
+  EXPECT_EQ(QFileInfo(own).absolutePath(), platform::Paths::configHome() + "/qeldb");
+  // Settings of the user's own from before the update stay the user's.
+  QDir().mkpath(QFileInfo(own).absolutePath());
+  QFile ownFile(own);
+  ASSERT_TRUE(ownFile.open(QIODevice::WriteOnly));
+  ownFile.write("[Company]\nName=Kunto\n[TB_Visits_ToolBar]\nVisible=0\n");
+  ownFile.close();
+
+  const std::pair<const char*, int> expected[] = {{"TB_FileDB_ToolBar", 11},
+                                                  {"TB_Group_ToolBar", 293},
+                                                  {"TB_Person_ToolBar", 399},
+                                                  {"TB_TrainingSpecToolBar", 575},
+                                                  {"TB_Visits_ToolBar", 658}};
+  std::vector<ToolBarPlacement> bars;
+  for (const auto& [name, left] : expected) {
+    bars.push_back({QString::fromLatin1(name)});
+  }
+  Settings::Instance().LoadToolBars(bars.data(), int(bars.size()));
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(bars[i].Name.toStdString());
+    // The user hid the visits bar before; the rest comes from the installation's file.
+    EXPECT_EQ(bars[i].Visible, i + 1 < bars.size());
+    EXPECT_EQ(bars[i].Left, expected[i].second);
+    EXPECT_EQ(bars[i].Top, 2);
+  }
+  Settings::Instance().ReadIni();
+  EXPECT_EQ(Company_Name, "Kunto");
+  // What the user's program writes goes into the user's file; the installation's stays as it was.
+  Settings::Instance().SaveToolBars(bars.data(), int(bars.size()));
+  const platform::IniFile ownIni(own);
+  EXPECT_EQ(ownIni.readInteger("TB_Person_ToolBar", "Left", -1), 399);
+  QFile installedFile(installed + "plintor.ini");
+  ASSERT_TRUE(installedFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(installedFile.readAll(), installedBytes);
 }
 
 TEST_F(WizardTest, AnUpdatedDatabaseSkipsStepOneAndKeepsItsAlias) {

@@ -455,7 +455,16 @@ void TBaseDBBrowserForm::TH_ImportActionExecute() {
   if (answer != platform::MbYes) {
     return;
   }
-  if (exchange->ImportFiles()) {
+  bool imported = false;
+  try {
+    imported = exchange->ImportFiles();
+  } catch (const QELDBError& error) {
+    // What was imported before stays; the failing file stays in the folder.
+    ShowBox(caption, error.Message, platform::MsgIcon::Error);
+  } catch (const platform::DbError& error) {
+    ShowBox(caption, error.message(), platform::MsgIcon::Error);
+  }
+  if (imported) {
     ShowBox(caption, LoadStr(10165), platform::MsgIcon::Information);
     UpdateStatusCounts();
   } else {

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
 #include "core/config/settings.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "platform/protect.h"
 #include "support/test_env.h"
 
@@ -155,6 +157,34 @@ TEST_F(SettingsTest, ASenderVerificationCodeThatIsNotFourDigitsGivesTheDefault) 
     Settings::Instance().ReadIni();
     EXPECT_EQ(THEDEX_SenderVerification, QStringLiteral("7040")) << value;
   }
+}
+
+// A user who cannot write the program folder reads the installation's file there, under a file of
+// their own whose keys stand first; what they save goes only into their own.
+TEST_F(SettingsTest, AUserWhoCannotWriteTheProgramFolderReadsTheInstallationsFileUnderTheirOwn) {
+  const QString installed = platform::Paths::installedSettingsFile(testsupport::folders().programDir);
+  {
+    QFile file(installed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Company]\nName=Installed Gym\nPhone=0711\n[Card]\nEndHour=22\n");
+  }
+  const QString programFolder = QFileInfo(testsupport::folders().programDir).canonicalFilePath();
+  platform::Paths::setWritableFolderCheck(
+      [&](const QString& folder) { return QFileInfo(folder).canonicalFilePath() != programFolder; });
+  ASSERT_EQ(Settings::IniFileName(), platform::Paths::configHome() + "/qeldb/plintor.ini");
+  ASSERT_TRUE(QDir().mkpath(platform::Paths::configHome() + "/qeldb"));
+  writeFile(QStringLiteral("[Company]\nName=My Desk\n"));
+  Settings::Instance().ReadIni();
+  EXPECT_EQ(Company_Name, QStringLiteral("My Desk"));
+  EXPECT_EQ(Company_Phone, QStringLiteral("0711"));
+  EXPECT_EQ(Card_EndHour, 22);
+  Company_Phone = QStringLiteral("0800");
+  ASSERT_TRUE(Settings::Instance().WriteIni());
+  const platform::IniFile own(Settings::IniFileName());
+  EXPECT_EQ(own.readString("Company", "Phone", QString()), QStringLiteral("0800"));
+  const platform::IniFile installation(installed);
+  EXPECT_EQ(installation.readString("Company", "Phone", QString()), QStringLiteral("0711"));
+  EXPECT_EQ(installation.readString("Company", "Name", QString()), QStringLiteral("Installed Gym"));
 }
 
 TEST_F(SettingsTest, FirstSaveCreatesTheFileWithEveryKeyButTheUnwrittenOnes) {

@@ -214,6 +214,41 @@ TEST_P(UsersTest, SaveStoresNothingButAVerifier) {
   EXPECT_TRUE(UsersManager::Instance().Login(QStringLiteral("anna"), QStringLiteral("pw")));
 }
 
+// A login that an upgrade brought along keeps its stored value when it is saved back as it was read,
+// and still logs in with it; a value the row no longer holds is never written back.
+TEST_P(UsersTest, AnOldLoginSavedBackAsReadKeepsItsPassword) {
+  struct OldLogin {
+    const char* name;
+    QString login, personID, stored;
+  };
+  const OldLogin logins[] = {
+      {"empty_password", QStringLiteral("bo"), QStringLiteral("BOPERSON"), QStringLiteral("")},
+      {"clear_password", QStringLiteral("liisa"), QStringLiteral("LIISAPER"), QStringLiteral("Tiger42")},
+  };
+  for (const OldLogin& old : logins) {
+    SCOPED_TRACE(old.name);
+    addClearUser(old.login, old.personID, AccessLevel::Supervisor, old.stored);
+    User read;
+    ASSERT_TRUE(UsersManager::Instance().GetUserByID(old.personID, read));
+    User renamed = read;
+    renamed.UserName = old.login + QStringLiteral("2");
+    renamed.AccessLevel = AccessLevel::Administrator;
+    ASSERT_TRUE(UsersManager::Instance().UpdateUser(old.login, renamed));
+    EXPECT_EQ(storedPassword(renamed.UserName), old.stored);
+    ASSERT_TRUE(UsersManager::Instance().Login(renamed.UserName, old.stored));
+    EXPECT_EQ(UsersManager::Instance().GetAccessLevel(), AccessLevel::Administrator);
+    const QString verifier = storedPassword(renamed.UserName);
+    EXPECT_TRUE(ph::isVerifier(verifier));
+    // The copy read before the login still carries the old value: saving it would bring the old
+    // password back, so nothing is written.
+    renamed.AccessLevel = AccessLevel::Supervisor;
+    EXPECT_FALSE(UsersManager::Instance().UpdateUser(renamed.UserName, renamed));
+    EXPECT_EQ(storedPassword(renamed.UserName), verifier);
+    EXPECT_TRUE(UsersManager::Instance().Login(renamed.UserName, old.stored));
+    EXPECT_EQ(UsersManager::Instance().GetAccessLevel(), AccessLevel::Administrator);
+  }
+}
+
 TEST_P(UsersTest, LastLoginKeptIsThePreviousOne) {
   addUser(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Supervisor, QStringLiteral("pw"));
   UsersManager& users = UsersManager::Instance();

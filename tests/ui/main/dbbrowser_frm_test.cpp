@@ -15,6 +15,7 @@
 
 #include "core/config/registryprefs.h"
 #include "core/config/strtable.h"
+#include "core/data/qeldberror.h"
 #include "core/data/users.h"
 #include "platform/passwordhash.h"
 #include "platform/registry.h"
@@ -114,6 +115,7 @@ struct ExchangeScript {
   bool exported = true;
   int lastError = 0;
   int importRuns = 0;
+  QString raised; // ImportFiles raises this database error when it is not empty
   std::vector<std::pair<QString, int>> exports;
 };
 
@@ -124,6 +126,9 @@ public:
   int ImportFileCount() const override { return script_.files; }
   bool ImportFiles() override {
     ++script_.importRuns;
+    if (!script_.raised.isEmpty()) {
+      throw QELDBError(script_.raised);
+    }
     return script_.imported;
   }
   bool ExportPerson(const QELDB::PersonInfo& person, int option) override {
@@ -541,6 +546,17 @@ TEST_P(BrowserWindowTest, ImportReportsEachOutcome) {
   }
   ASSERT_FALSE(testsupport::messages().shown.empty());
   EXPECT_EQ(testsupport::messages().shown.front().defaultButton, MbYes);
+}
+
+TEST_P(BrowserWindowTest, ADatabaseErrorOfTheImportIsCaughtAndShown) {
+  open();
+  exchange.files = 1;
+  exchange.raised = QStringLiteral("01.tdx: server closed the connection");
+  testsupport::messages().queueAnswer(MbYes);
+  browser->TH_ImportActionExecute();
+  EXPECT_EQ(exchange.importRuns, 1);
+  EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("1 ") + LoadStr(10163) + "\n" + LoadStr(10164),
+                                       exchange.raised, LoadStr(10161)}));
 }
 
 TEST_P(BrowserWindowTest, ExportReportsItsOutcomeWithThePathHint) {

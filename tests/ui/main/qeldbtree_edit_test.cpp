@@ -408,6 +408,39 @@ TEST_P(TreePersonEditTest, OkWithoutChangesStillUpdatesAndExportsAndRepeatsTheNo
   EXPECT_EQ(mainWindow.notices, (std::vector<treetest::Notice>{{1, 1 | 4}}));
 }
 
+// Logins that an upgrade brought along: former supervisors of 2.01 with an empty password, users of
+// 2.3 with their password in clear. Editing such a person keeps the login as it is stored.
+TEST_P(TreePersonEditTest, APersonWithALoginOfAnEarlierVersionIsSavedAndItsLoginStillWorks) {
+  struct OldLogin {
+    const char* name;
+    QString personID, login, stored, newLastName;
+  };
+  exec("INSERT INTO Users (UserName, ID, UserPassword, AccessLevel) VALUES ('bo', 'MEMBERBB', '', 2)");
+  exec("UPDATE Users SET UserPassword = 'Tiger42' WHERE UserName = 'liisa'");
+  const OldLogin logins[] = {
+      {"empty_password_of_2_01", "MEMBERBB", "bo", "", "Bergman"},
+      {"clear_password_of_2_3", "SUPERAAA", "liisa", "Tiger42", "Lahti"},
+  };
+  for (const OldLogin& old : logins) {
+    SCOPED_TRACE(old.name);
+    testsupport::messages().clear();
+    ASSERT_TRUE(UsersManager::Instance().Login(QStringLiteral("boss"), QStringLiteral("pw")));
+    select(old.personID);
+    steps.push_back(enterPerson(QStringLiteral("Bo"), old.newLastName));
+    tree->EditPerson(false);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT LastName FROM Persons WHERE ID = :ID", {{"ID", old.personID}}).toString(),
+              old.newLastName);
+    EXPECT_EQ(scalar("SELECT COALESCE(UserPassword, '') FROM Users WHERE UserName = :N", {{"N", old.login}})
+                  .toString(),
+              old.stored);
+    ASSERT_TRUE(UsersManager::Instance().Login(old.login, old.stored));
+    EXPECT_TRUE(platform::PasswordHash::isVerifier(
+        scalar("SELECT UserPassword FROM Users WHERE UserName = :N", {{"N", old.login}}).toString()));
+    EXPECT_TRUE(UsersManager::Instance().Login(old.login, old.stored));
+  }
+}
+
 TEST_P(TreePersonEditTest, AFailedAutomaticExportIsShownAndThePersonStaysSaved) {
   exportLog.succeed = false;
   select("MEMBERAA");

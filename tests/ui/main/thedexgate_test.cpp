@@ -65,6 +65,24 @@ TEST_P(ThedexGateTest, ImportedPersonsAndTheirGroupAppearInTheTree) {
   EXPECT_EQ(testsupport::messages().shown.size(), 2u);
 }
 
+// On PostgreSQL the server would refuse the value, on SQLite it would be stored: both stop at the
+// file and name it and the field, and nothing of it is stored.
+TEST_P(ThedexGateTest, AValueLongerThanItsColumnStopsAtItsFileAndNamesIt) {
+  tree->LoadTree();
+  putImportFile("01.tdx", ClientFile("ClientCreate", "CSenderInternalIdentification=9\r\nCLastName=Roe\r\n"));
+  putImportFile("02.tdx", ClientFile("ClientCreate", "CSenderInternalIdentification=10\r\nCLastName=Long\r\n"
+                                                     "CFirstName=" +
+                                                         QByteArray(61, 'F') + "\r\n"));
+  EXPECT_FALSE(importThroughTheGate());
+  EXPECT_EQ(treeTexts(), (std::vector<QString>{"THEORG Import", "  Roe "}));
+  const platform::MessageRequest& last = testsupport::messages().shown.back();
+  EXPECT_EQ(last.caption, LoadStr(10160));
+  EXPECT_TRUE(last.text.contains("02.tdx")) << last.text.toStdString();
+  EXPECT_TRUE(last.text.contains("CFirstName")) << last.text.toStdString();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Persons WHERE LastName = 'Long'").toInt(), 0);
+  EXPECT_TRUE(QFile::exists(THEDEX_Path + "/QEL/02.tdx"));
+}
+
 TEST_P(ThedexGateTest, TheFilesBeforeAFailureAreInTheTreeAndTheFailureIsNamed) {
   tree->LoadTree();
   putImportFile("01.tdx", ClientFile("ClientCreate", "CSenderInternalIdentification=9\r\nCLastName=Roe\r\n"));

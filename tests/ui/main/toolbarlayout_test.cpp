@@ -11,6 +11,7 @@
 
 #include "core/config/settings.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/toolbarlayout.h"
@@ -178,6 +179,33 @@ TEST_F(ToolBarRoundTrip, OtherKeysStayByteForByte) {
   showWindow(window);
   save(window);
   EXPECT_TRUE(readFile(Settings::IniFileName()).startsWith(kOtherSections));
+}
+
+// An installation an administrator made: the updater's layout lies in the program folder, which
+// the user who runs the program cannot write.
+TEST_F(ToolBarRoundTrip, AUserWhoCannotWriteTheProgramFolderStartsWithItsLayoutAndKeepsTheirOwn) {
+  const QString installed = platform::Paths::installedSettingsFile(testsupport::folders().programDir);
+  writeFile(installed, kOtherSections + kUpdaterSections);
+  const QString programFolder = QFileInfo(testsupport::folders().programDir).canonicalFilePath();
+  platform::Paths::setWritableFolderCheck(
+      [&](const QString& folder) { return QFileInfo(folder).canonicalFilePath() != programFolder; });
+  ASSERT_NE(QFileInfo(Settings::IniFileName()).absoluteFilePath(), QFileInfo(installed).absoluteFilePath());
+  {
+    TMainForm window(uitest::FakeCardOptions());
+    showWindow(window);
+    EXPECT_EQ(barNames(window.ToolBarList(), true),
+              (QStringList{"TB_FileDB_ToolBar", "TB_Group_ToolBar", "TB_Person_ToolBar",
+                           "TB_TrainingSpecToolBar", "TB_Visits_ToolBar"}));
+    window.Action("View_GroupTBAction")->trigger();
+    save(window);
+  }
+  EXPECT_EQ(readFile(installed), kOtherSections + kUpdaterSections);
+  const platform::IniFile own(Settings::IniFileName());
+  EXPECT_EQ(own.readInteger("TB_Group_ToolBar", "Visible", -1), 0);
+  TMainForm again(uitest::FakeCardOptions());
+  showWindow(again);
+  EXPECT_EQ(barNames(again.ToolBarList(), false), QStringList{"TB_Group_ToolBar"});
+  EXPECT_EQ(barNames(again.ToolBarList(), true).size(), 4);
 }
 
 TEST_F(ToolBarRoundTrip, MissingFileGivesHiddenBarsAndIsWrittenAtSave) {
