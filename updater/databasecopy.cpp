@@ -121,8 +121,9 @@ bool copyParadox(const QString& sourceFolder, const QString& newFolder, const QS
     {
       QSqlDatabase db = platform::openDatabase(
           alias, QString(), QString(), platform::OpenMode::CreateIfMissing, QLatin1String(kCopyConnection));
-      ImportParadoxFolder(raw, db, [&](const QString& table) {
-        log.replaceLast(QStringLiteral("Reading table %1...").arg(table));
+      ImportParadoxFolder(raw, db, [&](const QString& tableFile) {
+        // One progress line for the whole copy, as the file copy before it writes it.
+        log.replaceLast(QStringLiteral("Copying file %1...").arg(tableFile));
       });
     }
     platform::closeDatabase(QLatin1String(kCopyConnection));

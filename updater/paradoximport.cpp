@@ -42,7 +42,7 @@ QVariant sqlValue(const QVariant& value) {
 } // namespace
 
 void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
-                         const std::function<void(const QString& table)>& progress) {
+                         const std::function<void(const QString& tableFile)>& progress) {
   const QDir dir(folder);
   platform::Transaction transaction(db);
   for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
@@ -51,7 +51,7 @@ void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
     }
     const QString tableName = file.completeBaseName();
     if (progress) {
-      progress(tableName);
+      progress(file.fileName());
     }
     checkName(tableName, file.fileName());
     const paradox::Table table = paradox::Table::open(file.absoluteFilePath());

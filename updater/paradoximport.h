@@ -12,5 +12,6 @@
 // date conversions of the database layer. Throws paradox::TableError (naming
 // the table) for a table that cannot be read and platform::DbError for a
 // database failure; either way the database is left as it was.
+// `progress` hears the file name of each table (its .DB file) before the table is read.
 void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
-                         const std::function<void(const QString& table)>& progress = {});
+                         const std::function<void(const QString& tableFile)>& progress = {});

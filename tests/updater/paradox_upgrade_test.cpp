@@ -290,7 +290,7 @@ TEST_F(ParadoxUpgradeTest, TheRawCopyIsPrivate) {
   EXPECT_EQ(QFileInfo(newFolder + "/paradox").permissions() &
                 (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
             QFileDevice::Permissions());
-  EXPECT_TRUE(log.lastLine().startsWith("Reading table ")) << log.lastLine().toStdString();
+  EXPECT_TRUE(log.lastLine().startsWith("Copying file ")) << log.lastLine().toStdString();
   EXPECT_EQ(log.lines().size(), 1);
 }
 

@@ -482,8 +482,8 @@ TEST_F(WizardTest, AFolderOfOldTablesIsUpgradedIntoANewDatabase) {
   next(*form);
   ASSERT_EQ(form->FStep, 2) << texts().join('\n').toStdString()
                             << form->Log().lines().join('\n').toStdString();
-  // The copy keeps one progress line, the last table read.
-  EXPECT_EQ(form->Log().lines().first(), "Reading table testref...");
+  // The copy keeps one progress line, the file of the last table copied into the new database.
+  EXPECT_EQ(form->Log().lines().first(), "Copying file testref.DB...");
   const auto alias = platform::readAlias("Gym_24");
   ASSERT_TRUE(alias.has_value());
   EXPECT_EQ(alias->path, root + "/DB/QelDB_24/qeldb.sqlite");
