@@ -244,7 +244,10 @@ TEST(VirtualMachine, RoundAppendsOneRecordPerExerciseAfterTheProgram) {
 
 TEST(VirtualMachine, RoundRefusedLeavesTheCardAsItWas) {
   CardMemory blank;
+  const std::string refusal = blank.RoundRefusal({});
+  EXPECT_FALSE(refusal.empty());
   const auto noHeader = blank.PerformProgram({});
+  EXPECT_EQ(noHeader.refusal, refusal) << "the refusal is told before the round";
   EXPECT_EQ(noHeader.appended, 0);
   EXPECT_FALSE(noHeader.refusal.empty());
   EXPECT_EQ(blank.Read(0, 40), Bytes(40, 0));
@@ -257,12 +260,15 @@ TEST(VirtualMachine, RoundRefusedLeavesTheCardAsItWas) {
   // 25th appends neither of its two.
   CardMemory busy = CardWithProgram({StrengthProgramRecord("Leg Press", 3, {{40, 10}}, 120),
                                      StrengthProgramRecord("Chest Press", 7, {{30, 10}}, 120)});
-  for (int round = 0; round < 24; ++round)
+  for (int round = 0; round < 24; ++round) {
+    ASSERT_TRUE(busy.RoundRefusal({}).empty()) << round;
     ASSERT_EQ(busy.PerformProgram({}).appended, 2) << round;
+  }
   const Bytes full = busy.Read(0, CardMemory::Size);
   const auto refused = busy.PerformProgram({});
   EXPECT_EQ(refused.appended, 0);
   EXPECT_NE(refused.refusal.find("no room"), std::string::npos) << refused.refusal;
+  EXPECT_EQ(busy.RoundRefusal({}), refused.refusal);
   EXPECT_EQ(busy.Read(0, CardMemory::Size), full);
 }
 

@@ -111,11 +111,11 @@ bool CardMemory::HasHeader() const {
 
 int CardMemory::ProgramRecordCount() const { return HasHeader() ? bytes_[39] : 0; }
 
-CardMemory::MachineRound CardMemory::PerformProgram(const Workout& workout) {
-  MachineRound round;
+std::vector<std::vector<std::uint8_t>> CardMemory::RoundRecords(const Workout& workout,
+                                                                std::string& refusal) const {
   if (!HasHeader()) {
-    round.refusal = "the card carries no member header; write a program onto it first";
-    return round;
+    refusal = "the card carries no member header; write a program onto it first";
+    return {};
   }
   const std::size_t n = bytes_[39];
   std::vector<std::vector<std::uint8_t>> records;
@@ -130,15 +130,27 @@ CardMemory::MachineRound CardMemory::PerformProgram(const Workout& workout) {
     }
   }
   if (records.empty()) {
-    round.refusal = "the program on the card has no exercise with sets";
-    return round;
+    refusal = "the program on the card has no exercise with sets";
+    return {};
   }
   const std::size_t present = static_cast<std::size_t>(PerformedRecordCount());
   const std::size_t used = 48 + ProgramRecordSize * n + PerformedRecordSize * (present + records.size());
   if (present + records.size() > MaxPerformedRecords || used > 0xFFFF || used > Size) {
-    round.refusal = "the card has no room for " + std::to_string(records.size()) + " more performed records";
-    return round;
+    refusal = "the card has no room for " + std::to_string(records.size()) + " more performed records";
+    return {};
   }
+  return records;
+}
+
+std::string CardMemory::RoundRefusal(const Workout& workout) const {
+  std::string refusal;
+  RoundRecords(workout, refusal);
+  return refusal;
+}
+
+CardMemory::MachineRound CardMemory::PerformProgram(const Workout& workout) {
+  MachineRound round;
+  const auto records = RoundRecords(workout, round.refusal);
   for (const auto& record : records) {
     AppendPerformedRecord(record);
   }

@@ -37,6 +37,8 @@ public:
     std::string refusal;
   };
   MachineRound PerformProgram(const Workout& workout);
+  // Why PerformProgram would append nothing now; empty when it would append.
+  std::string RoundRefusal(const Workout& workout) const;
   // The program records on the card (header byte 39), 0 without a valid header.
   int ProgramRecordCount() const;
 
@@ -46,6 +48,7 @@ public:
 
 private:
   bool HasHeader() const;
+  std::vector<std::vector<std::uint8_t>> RoundRecords(const Workout& workout, std::string& refusal) const;
 
   std::vector<std::uint8_t> bytes_;
   bool selected_ = false;

@@ -75,14 +75,15 @@ bool RunCommand(const std::string& line, virtualcard::VirtualCard& card, const s
                 << " to " << virtualcard::MaxWorkoutFactor << ", not \"" << argument << "\"\n";
       return true;
     }
+    // A refused round leaves the card where it is: pulling it out and back would log a visit.
+    if (const std::string refusal = card.RoundRefusal(workout); !refusal.empty()) {
+      std::cout << "virtual-card: nothing performed: " << refusal << "\n";
+      return true;
+    }
     // The card is at the machines, not in the desk reader, while they write to it.
     card.Remove();
     const auto round = card.PerformProgram(workout);
-    if (round.appended == 0) {
-      std::cout << "virtual-card: nothing performed: " << round.refusal << "\n";
-    } else {
-      std::cout << "virtual-card: the machines appended " << round.appended << " performed records\n";
-    }
+    std::cout << "virtual-card: the machines appended " << round.appended << " performed records\n";
     if (Insert(card, host, port)) {
       PrintStatus(card);
     }

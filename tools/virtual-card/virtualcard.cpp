@@ -205,6 +205,11 @@ CardMemory::MachineRound VirtualCard::PerformProgram(const Workout& workout) {
   return memory_.PerformProgram(workout);
 }
 
+std::string VirtualCard::RoundRefusal(const Workout& workout) const {
+  std::lock_guard lock(mutex_);
+  return memory_.RoundRefusal(workout);
+}
+
 int VirtualCard::ProgramRecordCount() const {
   std::lock_guard lock(mutex_);
   return memory_.ProgramRecordCount();

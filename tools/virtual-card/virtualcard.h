@@ -41,6 +41,7 @@ public:
   int PerformedRecordCount() const;
   // The machines append what the member performed for the program on the card (see CardMemory).
   CardMemory::MachineRound PerformProgram(const Workout& workout);
+  std::string RoundRefusal(const Workout& workout) const;
   int ProgramRecordCount() const;
 
   // The card commands answered since the card was made, and the commands themselves.
