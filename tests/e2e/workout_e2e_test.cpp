@@ -189,6 +189,13 @@ protected:
         PerformedRecord(visittests::PerformedBike(QStringLiteral("Bike"), 12, {{20, 62, 1, 130, 118}}))));
   }
 
+  // The card goes round the machines of its program (the virtual card plays them): every
+  // planned set performed, loads and repetitions times `factor`.
+  void TrainOnTheMachines(double factor) {
+    const auto round = card_->PerformProgram({factor});
+    ASSERT_EQ(round.appended, 3) << round.refusal;
+  }
+
   std::vector<int> ProgramLoads(const char* name) {
     Member member(kPerson, true);
     TrSpecification programs(member);
@@ -215,7 +222,7 @@ protected:
   }
 
   // Writes, logs in, trains and logs out with a card of this type; answers the final report.
-  void Workout(std::uint8_t cardType, Pair cleaned) {
+  void Workout(std::uint8_t cardType, Pair cleaned, const std::function<void()>& train) {
     WriteProgram(cardType);
     if (HasFatalFailure())
       return;
@@ -226,7 +233,9 @@ protected:
     EXPECT_TRUE(scalar(QStringLiteral("SELECT Logout FROM Visits")).isNull()) << "logged in";
     RemoveAndWait();
 
-    Train();
+    train();
+    if (HasFatalFailure())
+      return;
     InsertAndWaitFor(cleaned);
     EXPECT_EQ(*log_, (Log{{S::ReadingHeader, E::None},
                           {S::HeaderReadOK, E::None},
@@ -246,7 +255,7 @@ protected:
 };
 
 TEST_P(WorkoutEndToEndTest, PrivateCardFromWritingToTheCleanedCard) {
-  Workout(PrivateCard, {S::PrivateCardCleaned, E::None});
+  Workout(PrivateCard, {S::PrivateCardCleaned, E::None}, [this] { Train(); });
   if (HasFatalFailure())
     return;
 
@@ -291,7 +300,7 @@ TEST_P(WorkoutEndToEndTest, PrivateCardFromWritingToTheCleanedCard) {
 }
 
 TEST_P(WorkoutEndToEndTest, PublicCardIsWipedAfterTheVisit) {
-  Workout(PublicCard, {S::PublicCardCleaned, E::None});
+  Workout(PublicCard, {S::PublicCardCleaned, E::None}, [this] { TrainOnTheMachines(1.0); });
   if (HasFatalFailure())
     return;
   EXPECT_EQ(card_->Read(0, CardHeaderSize), Bytes(CardHeaderSize, 0));
@@ -305,7 +314,7 @@ TEST_P(WorkoutEndToEndTest, FailedStoreLeavesTheRecordsOnTheCardForTheNextPresen
     return;
   InsertAndWaitFor({S::HeaderReadOK, E::None});
   RemoveAndWait();
-  Train();
+  TrainOnTheMachines(1.2);
   Refuse(QStringLiteral("INSERT"), QStringLiteral("ExercPSets"));
 
   log_->clear();
@@ -357,6 +366,42 @@ TEST_P(WorkoutEndToEndTest, FailedStoreLeavesTheRecordsOnTheCardForTheNextPresen
   EXPECT_EQ(visits->VisitsListView->topLevelItemCount(), 1);
   EXPECT_EQ(boxes_.recorder.shown.size(), 1u) << "only the failed store was shown";
 }
+
+// The road a person tries by hand with the virtual card's "train" command: every planned set
+// performed as planned, over or under the plan, read out, rated and the loads raised on over.
+class MachineWorkoutEndToEndTest : public WorkoutEndToEndTest {
+protected:
+  void ExpectRated(double factor, PerformanceRating rating, const std::vector<int>& legPress,
+                   const std::vector<int>& chestPress) {
+    Workout(PrivateCard, {S::PrivateCardCleaned, E::None}, [&] { TrainOnTheMachines(factor); });
+    if (HasFatalFailure())
+      return;
+    TPersonVisitForm* results = ResultsWindow();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetRatingCount(rating), 2);
+    EXPECT_EQ(results->ExercisesListView->topLevelItemCount(), 2);
+    EXPECT_EQ(results->MonarkExercisesListView->topLevelItemCount(), 1);
+    EXPECT_EQ(rows(QStringLiteral("ExercPSets")), 5) << "every planned set performed";
+    EXPECT_EQ(rows(QStringLiteral("ExercPM")), 1);
+    EXPECT_EQ(ProgramLoads("Leg Press"), legPress);
+    EXPECT_EQ(ProgramLoads("Chest Press"), chestPress);
+    EXPECT_EQ(card_->PerformedRecordCount(), 0);
+    EXPECT_EQ(card_->Read(40, written_.size()), written_);
+    EXPECT_TRUE(boxes_.recorder.shown.empty())
+        << boxes_.recorder.texts().join(QStringLiteral(" | ")).toStdString();
+  }
+};
+
+TEST_P(MachineWorkoutEndToEndTest, AsPlanned) { ExpectRated(1.0, Fullperformed, {40, 40, 40}, {30, 30}); }
+
+TEST_P(MachineWorkoutEndToEndTest, OverThePlanRaisesTheLoads) {
+  ExpectRated(1.2, Overperformed, {45, 45, 45}, {35, 35});
+}
+
+TEST_P(MachineWorkoutEndToEndTest, UnderThePlan) { ExpectRated(0.8, Underperformed, {40, 40, 40}, {30, 30}); }
+
+INSTANTIATE_TEST_SUITE_P(SQLite, MachineWorkoutEndToEndTest, ::testing::Values(platform::DbEngine::SQLite),
+                         testsupport::engineName);
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WorkoutEndToEndTest, ::testing::Values(platform::DbEngine::SQLite),
                          testsupport::engineName);

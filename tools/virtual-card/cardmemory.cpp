@@ -12,6 +12,8 @@ constexpr std::uint8_t InsReadBinary = 0xB0;
 constexpr std::uint8_t InsUpdateBinary = 0xD6;
 constexpr std::size_t PerformedRecordSize = 168;
 constexpr std::size_t ProgramRecordSize = 104;
+constexpr std::size_t HeaderSize = 40;
+constexpr std::size_t MaxPerformedRecords = 48;
 
 std::vector<std::uint8_t> Status(std::uint8_t sw1, std::uint8_t sw2) { return {sw1, sw2}; }
 
@@ -101,6 +103,59 @@ bool CardMemory::AppendPerformedRecord(const std::vector<std::uint8_t>& record) 
   bytes_[36] = static_cast<std::uint8_t>(used >> 8);
   bytes_[37] = static_cast<std::uint8_t>(used & 0xFF);
   return true;
+}
+
+bool CardMemory::HasHeader() const {
+  return std::all_of(bytes_.begin() + 30, bytes_.begin() + 36, [](std::uint8_t b) { return b == 0x77; });
+}
+
+int CardMemory::ProgramRecordCount() const { return HasHeader() ? bytes_[39] : 0; }
+
+std::vector<std::vector<std::uint8_t>> CardMemory::RoundRecords(const Workout& workout,
+                                                                std::string& refusal) const {
+  if (!HasHeader()) {
+    refusal = "the card carries no member header; write a program onto it first";
+    return {};
+  }
+  const std::size_t n = bytes_[39];
+  std::vector<std::vector<std::uint8_t>> records;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t address = HeaderSize + ProgramRecordSize * i;
+    if (address + ProgramRecordSize > Size) {
+      break;
+    }
+    std::vector<std::uint8_t> record = PerformedRecordFor(Read(address, ProgramRecordSize), workout);
+    if (!record.empty()) {
+      records.push_back(std::move(record));
+    }
+  }
+  if (records.empty()) {
+    refusal = "the program on the card has no exercise with sets";
+    return {};
+  }
+  const std::size_t present = static_cast<std::size_t>(PerformedRecordCount());
+  const std::size_t used = 48 + ProgramRecordSize * n + PerformedRecordSize * (present + records.size());
+  if (present + records.size() > MaxPerformedRecords || used > 0xFFFF || used > Size) {
+    refusal = "the card has no room for " + std::to_string(records.size()) + " more performed records";
+    return {};
+  }
+  return records;
+}
+
+std::string CardMemory::RoundRefusal(const Workout& workout) const {
+  std::string refusal;
+  RoundRecords(workout, refusal);
+  return refusal;
+}
+
+CardMemory::MachineRound CardMemory::PerformProgram(const Workout& workout) {
+  MachineRound round;
+  const auto records = RoundRecords(workout, round.refusal);
+  for (const auto& record : records) {
+    AppendPerformedRecord(record);
+  }
+  round.appended = static_cast<int>(records.size());
+  return round;
 }
 
 } // namespace virtualcard

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "tools/virtual-card/machines.h"
 
 namespace virtualcard {
 
@@ -27,11 +30,26 @@ public:
   bool AppendPerformedRecord(const std::vector<std::uint8_t>& record);
   int PerformedRecordCount() const;
 
+  // The card goes round the gym: each machine of the program on the card appends what the
+  // member performed there. All records or none: `refusal` says why none.
+  struct MachineRound {
+    int appended = 0;
+    std::string refusal;
+  };
+  MachineRound PerformProgram(const Workout& workout);
+  // Why PerformProgram would append nothing now; empty when it would append.
+  std::string RoundRefusal(const Workout& workout) const;
+  // The program records on the card (header byte 39), 0 without a valid header.
+  int ProgramRecordCount() const;
+
   // A write-protected card answers every UPDATE BINARY with 69 82 (security status
   // not satisfied) and keeps its bytes: a reader must see the refusal.
   void SetWriteProtected(bool writeProtected) { writeProtected_ = writeProtected; }
 
 private:
+  bool HasHeader() const;
+  std::vector<std::vector<std::uint8_t>> RoundRecords(const Workout& workout, std::string& refusal) const;
+
   std::vector<std::uint8_t> bytes_;
   bool selected_ = false;
   bool writeProtected_ = false;

@@ -200,6 +200,21 @@ int VirtualCard::PerformedRecordCount() const {
   return memory_.PerformedRecordCount();
 }
 
+CardMemory::MachineRound VirtualCard::PerformProgram(const Workout& workout) {
+  std::lock_guard lock(mutex_);
+  return memory_.PerformProgram(workout);
+}
+
+std::string VirtualCard::RoundRefusal(const Workout& workout) const {
+  std::lock_guard lock(mutex_);
+  return memory_.RoundRefusal(workout);
+}
+
+int VirtualCard::ProgramRecordCount() const {
+  std::lock_guard lock(mutex_);
+  return memory_.ProgramRecordCount();
+}
+
 std::size_t VirtualCard::CommandCount() const {
   std::lock_guard lock(mutex_);
   return commandCount_;

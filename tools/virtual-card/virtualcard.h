@@ -39,6 +39,10 @@ public:
   void Write(std::size_t address, const std::vector<std::uint8_t>& bytes);
   bool AppendPerformedRecord(const std::vector<std::uint8_t>& record);
   int PerformedRecordCount() const;
+  // The machines append what the member performed for the program on the card (see CardMemory).
+  CardMemory::MachineRound PerformProgram(const Workout& workout);
+  std::string RoundRefusal(const Workout& workout) const;
+  int ProgramRecordCount() const;
 
   // The card commands answered since the card was made, and the commands themselves.
   std::size_t CommandCount() const;

@@ -364,11 +364,11 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
     QWidget* page;
     const char* caption;
     int help;
-  } pages[] = {{StatisticsTabSheet, "Statistics of the Visits", 240},
-               {CalendarTabSheet, "Visits' Calendar", 250},
-               {ExercisesDoneTabSheet, "Exercises Done", 260},
-               {ProgressReportTabSheet, "Progress Report", 261},
-               {TwoVisitsTabSheet, "Two Visits Comparison", 262}};
+  } pages[] = {{StatisticsTabSheet, "Statistics of the Visits", VisitStatisticsHelpContext},
+               {CalendarTabSheet, "Visits' Calendar", VisitsCalendarHelpContext},
+               {ExercisesDoneTabSheet, "Exercises Done", ExercisesDoneHelpContext},
+               {ProgressReportTabSheet, "Progress Report", ProgressReportHelpContext},
+               {TwoVisitsTabSheet, "Two Visits Comparison", TwoVisitsComparisonHelpContext}};
   for (const auto& page : pages) {
     page.page->setProperty("helpContext", page.help);
     QelPageControl->addTab(page.page, QString::fromLatin1(page.caption));
@@ -379,7 +379,7 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
     if (QWidget* page = QelPageControl->currentWidget())
       QelPageControl->setProperty("helpContext", page->property("helpContext"));
   });
-  QelPageControl->setProperty("helpContext", 262);
+  QelPageControl->setProperty("helpContext", TwoVisitsComparisonHelpContext);
   for (QTabWidget* tabs : {MainPageControl, QelPageControl})
     connect(tabs, &QTabWidget::currentChanged, this, [this] { Guarded([this] { fillPagesInView(); }); });
   MainPageControl->addTab(QelTabSheet, HistoryImage(7), QStringLiteral("Qel Exercises"));

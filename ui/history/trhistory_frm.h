@@ -32,6 +32,12 @@ class VisitEntryList;
 
 inline constexpr int TrainingHistoryFormActionMask = 33; // Print and Print Preview
 inline constexpr int TrainingHistoryHelpContext = 230;
+// The tabs of "Qel Exercises" answer help each for itself.
+inline constexpr int VisitStatisticsHelpContext = 240;
+inline constexpr int VisitsCalendarHelpContext = 250;
+inline constexpr int ExercisesDoneHelpContext = 260;
+inline constexpr int ProgressReportHelpContext = 261;
+inline constexpr int TwoVisitsComparisonHelpContext = 262;
 
 // Whether a user of this access level may delete visits from the history.
 bool MayDeleteVisits(AccessLevel level);

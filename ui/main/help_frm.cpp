@@ -14,7 +14,24 @@ namespace {
 
 QPointer<THelpForm> g_help;
 
+std::optional<int> OwnHelpContext(const QWidget& widget) {
+  bool ok = false;
+  const int context = widget.property("helpContext").toInt(&ok);
+  return ok && context > 0 ? std::optional<int>(context) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<int> HelpContextIn(const QWidget& window, const QWidget* focus) {
+  if (focus != nullptr && (focus == &window || window.isAncestorOf(focus))) {
+    for (const QWidget* widget = focus; widget != nullptr && widget != &window;
+         widget = widget->parentWidget()) {
+      if (const auto context = OwnHelpContext(*widget))
+        return context;
+    }
+  }
+  return OwnHelpContext(window);
+}
 
 QString HelpFolder() {
   const QString fromEnvironment = qEnvironmentVariable("QELDB_HELP_DIR");

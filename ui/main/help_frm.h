@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QTextBrowser;
 
 // Help by context number: one HTML page per window under the help folder, named after its
@@ -15,6 +17,11 @@ inline constexpr int MainWindowHelpContext = 10;
 QString HelpFolder();
 // The page of a context; the contents page for HelpContents.
 QString HelpPagePath(int context);
+
+// The help context of `window` where `focus` is: the nearest widget from `focus` up to the window
+// that names one (a page names its own, the window the rest), else the window's own; none when
+// neither names one. Contexts live in the widgets' "helpContext" property.
+std::optional<int> HelpContextIn(const QWidget& window, const QWidget* focus);
 
 // The help window; one for the program, reused by every request.
 class THelpForm : public QDialog {

@@ -826,13 +826,18 @@ void TMainForm::FillInsertExerciseMenu() {
 }
 
 void TMainForm::HelpForActiveWindow() {
-  QWidget* window = QApplication::activeModalWidget();
-  if (window == nullptr) {
-    window = MDIClient->activeSubWindow();
+  // The window in front answers: a modal dialog, a window of its own such as the database browser,
+  // the active child; inside it the page or part that has the focus.
+  QWidget* const ownWindow = QApplication::activeWindow() != this ? QApplication::activeWindow() : nullptr;
+  QWidget* const candidates[] = {QApplication::activeModalWidget(), ownWindow, MDIClient->activeSubWindow(),
+                                 this};
+  for (QWidget* window : candidates) {
+    if (window == nullptr)
+      continue;
+    if (const auto context = HelpContextIn(*window, QApplication::focusWidget())) {
+      ShowHelp(*context);
+      return;
+    }
   }
-  if (window == nullptr) {
-    window = this;
-  }
-  const QVariant context = window->property("helpContext");
-  ShowHelp(context.isValid() ? context.toInt() : MainWindowHelpContext);
+  ShowHelp(MainWindowHelpContext);
 }

@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "support/history_visits.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/main/help_frm.h"
 
 namespace {
 
@@ -105,6 +107,27 @@ TEST_P(HistoryWindow, ExpandedVisitsAreMadeAgainFromTheHistoryAfterADelete) {
   tree->expandItem(first);
   ASSERT_EQ(first->childCount(), 1);
   EXPECT_EQ(first->child(0)->data(0, Qt::UserRole + 1).toInt(), visits[1]);
+}
+
+// F1 opens the page of the tab in front; the visits tree is the window's own.
+TEST_P(HistoryWindow, HelpFollowsTheTabInFront) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  const struct {
+    QWidget* tab;
+    int context;
+  } tabs[] = {{form->StatisticsTabSheet, 240},
+              {form->CalendarTabSheet, 250},
+              {form->ExercisesDoneTabSheet, 260},
+              {form->ProgressReportTabSheet, 261},
+              {form->TwoVisitsTabSheet, 262}};
+  for (const auto& tab : tabs) {
+    form->QelPageControl->setCurrentWidget(tab.tab);
+    EXPECT_EQ(HelpContextIn(*form, tab.tab), tab.context);
+    EXPECT_EQ(HelpContextIn(*form, form->QelPageControl->tabBar()), tab.context) << "the tab bar";
+    EXPECT_TRUE(QFileInfo(HelpPagePath(tab.context)).isFile()) << tab.context;
+  }
+  EXPECT_EQ(HelpContextIn(*form, form->VisitsTreeView), 230);
 }
 
 TEST_P(HistoryWindow, PagesAreFilledWhenFirstShownWithTheHistoryAsItIsThen) {

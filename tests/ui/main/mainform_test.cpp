@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSignalSpy>
@@ -322,6 +323,37 @@ TEST_F(MainFormTest, F1OpensThePageOfTheActiveChild) {
   QTest::keyClick(window.get(), Qt::Key_F1);
   ASSERT_NE(HelpWindow(), nullptr);
   EXPECT_TRUE(HelpWindow()->CurrentPage().endsWith(QStringLiteral("/370.html")));
+}
+
+TEST_F(MainFormTest, F1OpensThePageOfThePartOfTheActiveChildThatHasTheFocus) {
+  Child* child = addChild(0);
+  child->setProperty("helpContext", 412);
+  auto* page = new QWidget;
+  page->setProperty("helpContext", 220);
+  auto* edit = new QLineEdit(page);
+  child->setWidget(page);
+  child->show();
+  window->MDIArea()->setActiveSubWindow(child);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F1);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->CurrentPage().endsWith(QStringLiteral("/220.html")))
+      << HelpWindow()->CurrentPage().toStdString();
+}
+
+TEST_F(MainFormTest, F1OpensThePageOfAWindowOfItsOwnInFront) {
+  addChild(0)->setProperty("helpContext", 370);
+  QWidget visits; // as the active visits and the database browser are
+  visits.setProperty("helpContext", 270);
+  visits.show();
+  visits.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&visits));
+  QTest::keyClick(&visits, Qt::Key_F1);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->CurrentPage().endsWith(QStringLiteral("/270.html")))
+      << HelpWindow()->CurrentPage().toStdString();
 }
 
 TEST_F(MainFormTest, ToolBarViewActionsFollowTheirBars) {

@@ -3,6 +3,7 @@
 // menu comes with the right button only to those who may edit.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "core/training/member.h"
 #include "support/history_visits.h"
 #include "trainingform_support.h"
+#include "ui/main/help_frm.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/traininggrid.h"
@@ -35,6 +37,23 @@ TEST_P(TrainingFormWindow, ActivatingTheEditorSelectsItsPersonInTheTree) {
   area->setActiveSubWindow(window);
 
   EXPECT_EQ(g_DBTreeView->currentItem(), g_DBTreeView->FindPersonItem(kPerson));
+}
+
+// F1 opens the page of the editor's page that holds the focus; on the tab bar the whole editor's
+// until another page is chosen, then that page's.
+TEST_P(TrainingFormWindow, HelpFollowsThePageInFront) {
+  LogInAs(kAdmin, AccessLevel::Administrator);
+  TTrainingForm* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(HelpContextIn(*window, window->ExercisesStringGrid), 210);
+  EXPECT_EQ(HelpContextIn(*window, window->MainPageControl->tabBar()), 412) << "the whole editor's";
+  window->MainPageControl->setCurrentWidget(window->CardTabSheet);
+  const QList<QWidget*> onTheCardPage = window->CardTabSheet->findChildren<QWidget*>();
+  ASSERT_FALSE(onTheCardPage.isEmpty());
+  EXPECT_EQ(HelpContextIn(*window, onTheCardPage.last()), 220);
+  EXPECT_EQ(HelpContextIn(*window, window->MainPageControl->tabBar()), 220);
+  for (int context : {210, 220, 412})
+    EXPECT_TRUE(QFileInfo(HelpPagePath(context)).isFile()) << context;
 }
 
 TEST_P(TrainingFormWindow, TheLastVisitOpensBesideTheEditorWhenTheSettingAsks) {
