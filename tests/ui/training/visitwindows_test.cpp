@@ -29,6 +29,7 @@
 #include "core/training/visits.h"
 #include "platform/report_printer.h"
 #include "support/doubles/recording_messageboxes.h"
+#include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -320,6 +321,35 @@ TEST_P(VisitWindowTest, ReportOfAVisitNeverLoggedOutHasNoResults) {
   EXPECT_TRUE(text.contains(QStringLiteral("?")));
   EXPECT_FALSE(text.contains(QStringLiteral("40 / 50")));
   EXPECT_FALSE(text.contains(QStringLiteral("List of Visit Results")));
+}
+
+TEST_P(VisitWindowTest, ReportTextsOfARowNeverOverprintEachOther) {
+  // The widest values a card holds: three-digit loads, repetitions and heart rates, and a long name.
+  Qel_Training_Exercise planned =
+      Planned(QStringLiteral("Seated Leg Curl Machine Extra"), 3, {250, 250, 250});
+  for (int k = 0; k < 3; ++k)
+    planned.sets[static_cast<std::size_t>(k)] = {250, 199, 199};
+  Qel_Performed_Exercise done = Performed(planned.name, 3, {{255, 255}, {255, 255}});
+  for (int k = 0; k < 2; ++k) {
+    done.sets[static_cast<std::size_t>(k)].avgHeartRate = 255;
+    done.sets[static_cast<std::size_t>(k)].maxHeartRate = 255;
+  }
+  auto visit = std::make_unique<PersonVisit>();
+  visit->SetCard(MemberCard{kPerson, cardID_});
+  visit->Visit().VisitID = 78;
+  visit->Visit().Login = platform::toTDateTime(QDateTime(kDay, QTime(9, 0)));
+  visit->Visit().Logout = platform::toTDateTime(QDateTime(kDay, QTime(10, 0)));
+  visit->SetExercises({planned, legs_}, {done, legsDone_}, {}, {});
+
+  TPersonVisitQuickReport report(*visit, VisitReportChoices{}, QStringLiteral("Spring program"));
+  report.CountPages();
+  const platform::PageModel model = report.layout();
+  ASSERT_FALSE(model.pages.empty());
+  const platform::Page& page = model.pages[0];
+  EXPECT_EQ(page.textOf(QStringLiteral("HRQRLabel")).count(QStringLiteral("199 / 255 / 255")), 2);
+  EXPECT_TRUE(page.textOf(QStringLiteral("ExerciseNameQRLabel")).contains(QStringLiteral("Seated")));
+  for (const platform::Page& each : model.pages)
+    EXPECT_EQ(testsupport::overprintedTexts(each).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST_P(VisitWindowTest, WindowPrintedBeforeItIsShownPrintsItsCounts) {
