@@ -26,6 +26,7 @@
 #include "core/training/trprogram.h"
 #include "core/training/trprogramstorage.h"
 #include "platform/bgrcolor.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
@@ -270,6 +271,9 @@ void TTrainingForm::BuildWindow() {
   // The grids.
   ExercisesStringGrid->setHorizontalHeaderLabels(
       {QString(QChar(0x2022)), LoadStr(10049), LoadStr(10050), LoadStr(10051) + QStringLiteral(" [sec]")});
+  platform::fitSections(
+      *ExercisesStringGrid->horizontalHeader(),
+      {ExercisesStringGrid->columnWidth(0), DesignWidth(140), DesignWidth(75), DesignWidth(83)});
   ExercisesStringGrid->Selectable = [this](int row, int column) {
     if (column < 2)
       return false;
