@@ -161,6 +161,9 @@ void TMainForm::BuildWindow() {
   setWindowTitle(QStringLiteral("Qel Trevola Update Pack v.2.4 (3 Steps)"));
   auto* central = new QWidget;
   auto* outer = new QHBoxLayout(central);
+  // The strip fills the window's left edge from top to bottom; the step's controls keep their margins.
+  const QMargins margins = outer->contentsMargins();
+  outer->setContentsMargins(0, 0, 0, 0);
 
   auto* leftPanel = new QWidget;
   leftPanel->setObjectName(QStringLiteral("LeftPanel"));
@@ -173,6 +176,7 @@ void TMainForm::BuildWindow() {
   outer->addWidget(leftPanel);
 
   auto* right = new QVBoxLayout;
+  right->setContentsMargins(margins);
   Step1Panel = BuildStep1();
   Step2Panel = BuildStep2();
   Step3Panel = BuildStep3();

@@ -271,9 +271,12 @@ void TTrainingForm::BuildWindow() {
   // The grids.
   ExercisesStringGrid->setHorizontalHeaderLabels(
       {QString(QChar(0x2022)), LoadStr(10049), LoadStr(10050), LoadStr(10051) + QStringLiteral(" [sec]")});
-  platform::fitSections(
+  // The columns show their captions whole, bold too (the current column's caption is), and the grid
+  // shows its columns whole: the window widens with it.
+  const std::vector<int> exerciseColumns = platform::fitSections(
       *ExercisesStringGrid->horizontalHeader(),
       {ExercisesStringGrid->columnWidth(0), DesignWidth(140), DesignWidth(75), DesignWidth(83)});
+  platform::fitMinimumWidthToColumns(*ExercisesStringGrid, exerciseColumns);
   ExercisesStringGrid->Selectable = [this](int row, int column) {
     if (column < 2)
       return false;
@@ -383,6 +386,8 @@ void TTrainingForm::showEvent(QShowEvent* event) {
     return;
   shown_ = true;
   RefreshPages();
+  // With its frame on, the window is at least as large as its grids and pages need.
+  resize(size().expandedTo(minimumSizeHint()));
   OpenLastVisit();
 }
 

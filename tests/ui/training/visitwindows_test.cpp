@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 #include "core/training/trprogram_gym.h"
 #include "core/training/visits.h"
 #include "platform/report_printer.h"
+#include "support/cut_texts.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
@@ -204,6 +207,12 @@ TEST_P(VisitWindowTest, CardReadShowsTheVisitWithRatingsAndSets) {
             (QStringList{"1", "40 kg", "50 kg", "10", "10", "120 bpm", "110 bpm", "130 bpm", setTime}));
   EXPECT_EQ(Row(form->SetsListView, 2),
             (QStringList{"3", "40 kg", "-", "10", "-", "120 bpm", "-", "-", "-"}));
+  // The lists show their headers whole, and the exercises list all its columns without scrolling.
+  QApplication::processEvents();
+  for (QTreeWidget* list : {form->ExercisesListView, form->SetsListView})
+    EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList())
+        << list->objectName().toStdString();
+  EXPECT_FALSE(form->ExercisesListView->horizontalScrollBar()->isVisible());
   testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_qel"));
 
   form->ResultsPageControl->setCurrentWidget(form->MonarkExercisesTabSheet);
