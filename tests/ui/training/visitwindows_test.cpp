@@ -157,6 +157,7 @@ protected:
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     form.ExecuteMDIAction(MDIPrint);
+    testsupport::pdfToPng(path, QDir(testsupport::ScreenshotFolder()).filePath(name));
     return testsupport::pdfText(path);
   }
 
