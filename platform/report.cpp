@@ -64,16 +64,38 @@ void addFrame(std::vector<PageItem>& items, const QRectF& r, const ReportFrame& 
 }
 
 // Lays out a label or memo; returns the height it takes.
+// The texts that must fit the element's width: its lines, or the words of a text that wraps.
+QStringList partsToFit(const ReportElement& element, bool wraps) {
+  QStringList parts;
+  for (const QString& line : element.text.split(QLatin1Char('\n'))) {
+    if (wraps) {
+      parts += line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    } else {
+      parts.append(line);
+    }
+  }
+  return parts;
+}
+
 double layoutText(const ReportElement& element, std::vector<PageItem>& items) {
-  const bool wraps = element.kind == ElementKind::Memo || element.stretch;
-  const double lineHeight = reference::lineHeightMm(element.font);
-  QStringList lines = wraps ? reference::wrapText(element.font, element.text, element.rect.width())
+  bool wraps = element.kind == ElementKind::Memo || element.stretch;
+  QFont font = element.font;
+  if (element.shrinkToFit && !element.autoSize) {
+    const QStringList parts = partsToFit(element, wraps);
+    font = reference::fittingFont(element.font, parts, element.rect.width(), element.minimumPoints);
+    // Still too wide at the smallest size: the text wraps rather than run over its neighbour.
+    for (const QString& part : parts) {
+      wraps = wraps || reference::textWidthMm(font, part) > element.rect.width();
+    }
+  }
+  const double lineHeight = reference::lineHeightMm(font);
+  QStringList lines = wraps ? reference::wrapText(font, element.text, element.rect.width())
                             : element.text.split(QLatin1Char('\n'));
   QRectF box = element.rect;
   if (element.autoSize && !wraps) {
     double width = 0;
     for (const QString& line : lines) {
-      width = std::max(width, reference::textWidthMm(element.font, line));
+      width = std::max(width, reference::textWidthMm(font, line));
     }
     if (element.alignment & Qt::AlignRight) {
       box.setLeft(box.right() - width);
@@ -83,7 +105,7 @@ double layoutText(const ReportElement& element, std::vector<PageItem>& items) {
       box.setWidth(width);
     }
   }
-  if (element.stretch) {
+  if (element.stretch || (wraps && element.shrinkToFit)) {
     box.setHeight(std::max(box.height(), lines.size() * lineHeight));
   } else {
     // Lines that do not fit the element are cut, as on a fixed label; one line always shows.
@@ -102,7 +124,7 @@ double layoutText(const ReportElement& element, std::vector<PageItem>& items) {
       continue;
     }
     const QRectF lineBox(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
-    items.push_back(PageText{lineBox, lines[i], element.font, element.textColor, horizontal, element.name});
+    items.push_back(PageText{lineBox, lines[i], font, element.textColor, horizontal, element.name});
   }
   addFrame(items, box, element.frame);
   return box.height();
@@ -163,7 +185,7 @@ BandLayout layoutBand(const ReportBand& band, double width) {
       continue;
     }
     const double height = layoutElement(element, elementItems);
-    if (element.stretch) {
+    if (element.stretch || (element.shrinkToFit && height > element.rect.height())) {
       bottom = std::max(bottom, element.rect.top() + height);
     }
   }

@@ -57,7 +57,12 @@ struct ReportElement {
   Qt::Alignment alignment = Qt::AlignLeft;
   bool autoSize = false; // the width follows the text (from the edge the alignment holds)
   bool stretch = false;  // wraps at the width and grows down, growing its band
-  QColor background;     // invalid: transparent
+  // A text wider than the element (with stretch: a word wider than it) is set in smaller type, down to
+  // minimumPoints, so that it never runs over what stands beside it; a text still too wide at that size
+  // wraps and grows its band.
+  bool shrinkToFit = false;
+  double minimumPoints = 5;
+  QColor background; // invalid: transparent
 
   // Shapes and frames.
   ReportFrame frame;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -109,6 +110,30 @@ QStringList wrapText(const QFont& font, const QString& text, double widthMm) {
     lines.append(current);
   }
   return lines;
+}
+
+QFont fittingFont(const QFont& font, const QStringList& texts, double widthMm, double minimumPoints) {
+  const auto widest = [&texts](const QFont& f) {
+    double width = 0;
+    for (const QString& text : texts) {
+      width = std::max(width, textWidthMm(f, text));
+    }
+    return width;
+  };
+  QFont fitted = font;
+  double points = font.pointSizeF();
+  const double width = widest(font);
+  if (width <= widthMm || points <= minimumPoints) {
+    return fitted;
+  }
+  // Text width follows the size closely: start near the answer, then step down until it fits.
+  points = std::max(minimumPoints, std::floor(points * widthMm / width * 4) / 4);
+  fitted.setPointSizeF(points);
+  while (points > minimumPoints && widest(fitted) > widthMm) {
+    points = std::max(minimumPoints, points - 0.25);
+    fitted.setPointSizeF(points);
+  }
+  return fitted;
 }
 
 } // namespace reference

@@ -98,6 +98,9 @@ double lineHeightMm(const QFont& font);
 // Breaks text into lines of at most widthMm at blanks (a word longer than the
 // width is cut); "\n" always starts a new line.
 QStringList wrapText(const QFont& font, const QString& text, double widthMm);
+// The font in the largest size, at most its own and at least minimumPoints, in which every text
+// is at most widthMm wide; sizes go down in quarter points.
+QFont fittingFont(const QFont& font, const QStringList& texts, double widthMm, double minimumPoints);
 
 } // namespace reference
 

@@ -1,11 +1,14 @@
 #include "updater/mainform_frm.h"
 
 #include "platform/db.h"
+#include "platform/designsize.h"
 #include "platform/inifile.h"
 #include "platform/messagebox.h"
 #include "updater/data_module.h"
 #include "updater/databasecopy.h"
 #include "updater/installer.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -77,8 +81,10 @@ QLineEdit* readOnlyEdit(const char* name) {
 }
 
 // The picture of the left strip.
-QPixmap stripPicture() {
-  QPixmap picture(120, 360);
+constexpr int StripWidth = 120;
+
+QPixmap stripPicture(int height) {
+  QPixmap picture(StripWidth, std::max(height, 1));
   QPainter painter(&picture);
   QLinearGradient gradient(0, 0, 0, picture.height());
   gradient.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
@@ -95,6 +101,23 @@ QPixmap stripPicture() {
   painter.drawText(QRect(0, 60, 120, 30), Qt::AlignCenter, QStringLiteral("Update 2.4"));
   return picture;
 }
+
+// The picture strip down the whole left side, however tall the window is in the font in use.
+class PictureStrip : public QLabel {
+public:
+  PictureStrip() {
+    setFixedWidth(StripWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (pixmap().height() != height())
+      setPixmap(stripPicture(height()));
+  }
+};
 
 } // namespace
 
@@ -138,19 +161,22 @@ void TMainForm::BuildWindow() {
   setWindowTitle(QStringLiteral("Qel Trevola Update Pack v.2.4 (3 Steps)"));
   auto* central = new QWidget;
   auto* outer = new QHBoxLayout(central);
+  // The strip fills the window's left edge from top to bottom; the step's controls keep their margins.
+  const QMargins margins = outer->contentsMargins();
+  outer->setContentsMargins(0, 0, 0, 0);
 
   auto* leftPanel = new QWidget;
   leftPanel->setObjectName(QStringLiteral("LeftPanel"));
   auto* leftLayout = new QVBoxLayout(leftPanel);
-  auto* image = new QLabel;
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  auto* image = new PictureStrip;
   image->setObjectName(QStringLiteral("Image1"));
-  image->setPixmap(stripPicture());
   image->setAccessibleName(QStringLiteral("Qel update picture"));
   leftLayout->addWidget(image);
-  leftLayout->addStretch();
   outer->addWidget(leftPanel);
 
   auto* right = new QVBoxLayout;
+  right->setContentsMargins(margins);
   Step1Panel = BuildStep1();
   Step2Panel = BuildStep2();
   Step3Panel = BuildStep3();
@@ -188,7 +214,7 @@ void TMainForm::BuildWindow() {
 
   connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
   connect(CancelButton, &QPushButton::clicked, this, &TMainForm::CancelButtonClick);
-  setFixedSize(640, 520);
+  setFixedSize(platform::fitSize(QSize(640, 520), minimumSizeHint()));
 }
 
 QWidget* TMainForm::BuildStep1() {

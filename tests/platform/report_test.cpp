@@ -246,6 +246,56 @@ TEST(ReportLayout, StretchingLabelGrowsItsRowAndPushesTheNextDown) {
   }
 }
 
+struct ShrinkCase {
+  const char* name;
+  const char* text;
+  double minimumPoints;
+  bool smaller; // set in smaller type
+  bool wraps;   // still too wide at the smallest size: on more lines, the row grows
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportShrinkToFit : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ReportShrinkToFit, TextStaysInsideItsElement) {
+  const ShrinkCase& c = GetParam();
+  RowsReport report(2);
+  platform::ReportElement& value =
+      report.detailBand().addLabel("ValueLabel", QRectF(45, 0, 20, 5), QString::fromLatin1(c.text), arial(8));
+  value.shrinkToFit = true;
+  value.minimumPoints = c.minimumPoints;
+  const PageModel model = report.layout();
+  const auto lines = textsOf(model.pages.at(0), "ValueLabel");
+  ASSERT_FALSE(lines.empty());
+  QString joined;
+  for (const PageText* line : lines) {
+    EXPECT_LE(platform::reference::textWidthMm(line->font, line->text), 20 + 1e-9)
+        << line->text.toStdString();
+    EXPECT_GE(line->font.pointSizeF(), c.minimumPoints);
+    EXPECT_EQ(line->font.pointSizeF() < 8, c.smaller);
+    joined += line->text;
+  }
+  // Both rows show the whole value, at most cut into lines, never shortened.
+  EXPECT_EQ(joined, QString::fromLatin1(c.text).repeated(2));
+  const double rowGap = rowText(model, "row 2")->rect.top() - rowText(model, "row 1")->rect.top();
+  if (c.wraps) {
+    EXPECT_GT(lines.size(), 2u);
+    EXPECT_GT(rowGap, 6 + 1e-6) << "the row grows with the value's lines";
+  } else {
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(rowGap, 6, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReportShrinkToFit,
+    ::testing::Values(ShrinkCase{"fits_as_it_is", "12.5", 5, false, false},
+                      ShrinkCase{"fifteen_digits_in_smaller_type", "1.33333333333333", 5, true, false},
+                      ShrinkCase{"too_wide_at_the_floor_wraps", "1.33333333333333333333333333333", 7.5, true,
+                                 true}),
+    [](const ::testing::TestParamInfo<ShrinkCase>& info) { return std::string(info.param.name); });
+
 TEST(ReportLayout, AlternatingRowColoursStayWithTheirRows) {
   RowsReport report(RowsReport::RowsPerColumn + 4);
   report.onRow = [&](int row) {

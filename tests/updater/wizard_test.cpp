@@ -268,6 +268,15 @@ TEST_F(WizardTest, AGymIsUpgradedInstalledAndSwitchedInThreeSteps) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   EXPECT_TRUE(child<QWidget>(*form, "Step1Panel")->isVisible());
   EXPECT_FALSE(child<QWidget>(*form, "Step2Panel")->isVisible());
+  // The picture strip runs down the whole window to the status bar, and the window is at least as
+  // large as designed and as its texts need.
+  auto* strip = child<QLabel>(*form, "Image1");
+  const QWidget* central = form->centralWidget();
+  EXPECT_EQ(strip->mapTo(central, QPoint(0, strip->height())).y(), central->height());
+  EXPECT_EQ(strip->pixmap().height(), strip->height());
+  EXPECT_GE(form->width(), 640);
+  EXPECT_GE(form->height(), 520);
+  EXPECT_GE(form->height(), form->minimumSizeHint().height());
   testsupport::SaveScreenshot(*form, "migrel_step1");
 
   next(*form);

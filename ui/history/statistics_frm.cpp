@@ -15,10 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 #include "core/config/machinesingym.h"
 #include "core/config/strtable.h"
 #include "core/training/numbertext.h"
+#include "platform/designsize.h"
 #include "ui/history/statistics_groups.h"
 #include "ui/history/statistics_nofvisits_qrt.h"
 #include "ui/history/statistics_visitsbyhour_qrt.h"
@@ -49,6 +52,15 @@ QPlainTextEdit* Memo(const QStringList& lines, QWidget* parent) {
   memo->setFocusPolicy(Qt::NoFocus);
   memo->setStyleSheet(QStringLiteral("background: transparent;"));
   memo->setFixedHeight(memo->fontMetrics().lineSpacing() * (lines.size() + 1));
+  // Each line stays one line: the memo is as wide as its longest line needs.
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int margins = 2 * static_cast<int>(memo->document()->documentMargin()) + 2 * memo->frameWidth() + 4;
+  int width = 0;
+  for (const QString& line : lines)
+    width = platform::fitWidth(width, memo->fontMetrics(), line, margins);
+  memo->setMinimumWidth(width);
   return memo;
 }
 
@@ -115,6 +127,16 @@ TStatisticsForm::TStatisticsForm(QWidget* owner) : TBaseMDIForm(owner, Statistic
 }
 
 TStatisticsForm::~TStatisticsForm() = default;
+
+void TStatisticsForm::showEvent(QShowEvent* event) {
+  TBaseMDIForm::showEvent(event);
+  // The design's size grows where the texts need more room in the font in use; only once the window
+  // has its frame is its minimum known.
+  if (!fitted_) {
+    fitted_ = true;
+    resize(platform::fitSize(size(), minimumSizeHint()));
+  }
+}
 
 void TStatisticsForm::BuildAttendancePage(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
@@ -332,9 +354,7 @@ void TStatisticsForm::BuildEquipmentPage(QWidget* page) {
   machines_->setHeaderLabels({QStringLiteral("Machine Name"), QStringLiteral("Type"),
                               QStringLiteral("N.Of Sets"), QStringLiteral("N.Of Reps"),
                               QStringLiteral("Avr Load [kg]"), QStringLiteral("Usage")});
-  const int widths[] = {220, 120, 65, 65, 78, 60};
-  for (int column = 0; column < 6; ++column)
-    machines_->setColumnWidth(column, widths[column]);
+  platform::fitSections(*machines_->header(), {220, 120, 65, 65, 78, 60});
   machines_->headerItem()->setTextAlignment(2, Qt::AlignCenter);
   machines_->headerItem()->setTextAlignment(3, Qt::AlignCenter);
   machines_->headerItem()->setTextAlignment(4, Qt::AlignCenter);
@@ -454,7 +474,8 @@ void TStatisticsForm::PrintReport(bool preview) {
   else
     report = std::make_unique<TStatistics_AR_VisitsByHourReport>(*this);
   if (preview) {
-    TFQelReportPreviewForm::ShowPreview(this, std::move(report));
+    // The preview belongs to the main window, as every preview does: it stays open when this window closes.
+    TFQelReportPreviewForm::ShowPreview(window(), std::move(report));
   } else {
     report->CountPages();
     PrintOnSharedPrinter(*report);

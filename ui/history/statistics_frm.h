@@ -76,6 +76,9 @@ public:
   QStringList NumberOfVisitsMarks() const;
   const platform::ChartModel& VisitsByHourModel() const;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   void BuildAttendancePage(QWidget* page);
   QWidget* BuildNumberOfVisitsTab();
@@ -86,6 +89,7 @@ private:
   std::array<bool, WeekdayCount> WeekdayChecks() const;
 
   std::unique_ptr<Statistics> statistics_;
+  bool fitted_ = false;
 
   QTabWidget* pageControl_ = nullptr;
   QComboBox* groups_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/config/strtable.h"
 #include "core/training/numbertext.h"
+#include "platform/report_page.h"
 #include "ui/history/statistics_charts.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_reportparts.h"
@@ -57,6 +58,13 @@ TStatistics_AR_VisitsByHourReport::TStatistics_AR_VisitsByHourReport(const TStat
     platform::ReportElement& value =
         detail.addLabel(QString::fromLatin1(DayColumns[column].label), rect, QString(), ReportFont(8));
     value.alignment = Qt::AlignRight;
+    // Averages print with all their decimals: a day whose values are too wide for the column gets
+    // smaller type, the same for all its rows.
+    QStringList values;
+    for (const platform::ChartPoint& point : chart_.series.value(DayColumns[column].series).points)
+      values.append(FormatGeneral(point.y));
+    value.font = platform::reference::fittingFont(value.font, values, rect.width(), value.minimumPoints);
+    value.shrinkToFit = true;
   }
 
   beforePrint = [this] { QuickRepBeforePrint(); };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/config/strtable.h"
+#include "platform/report_page.h"
 #include "ui/history/personhistory_qrt.h"
 #include "ui/history/trhistory_frm.h"
 
@@ -52,14 +53,27 @@ TTH_ProgressReportQuickReport::TTH_ProgressReportQuickReport(const TTrainingHist
   header.height = 5.5;
   header.color = QColor(0xC0, 0xC0, 0xC0);
   detailBand().height = 5;
+  QStringList values[4];
+  for (const ProgressRow& row : rows_) {
+    values[0].append(QString::number(row.VisitID));
+    values[1].append(GeneralNumberText(row.Values.MaxLoad));
+    values[2].append(GeneralNumberText(row.Values.MaxReps));
+    values[3].append(GeneralNumberText(row.Values.WorkIndicator));
+  }
   for (int i = 0; i < 4; ++i) {
-    header
-        .addLabel(names[i] + QStringLiteral("Header"), QRectF(1 + i * cell, 0.5, cell - 1, 4.5), headers[i],
-                  ReportFont(8, true))
-        .alignment = Qt::AlignRight;
-    detailBand()
-        .addLabel(names[i], QRectF(1 + i * cell, 0.5, cell - 1, 4.5), QString(), ReportFont(8))
-        .alignment = Qt::AlignRight;
+    // A header wider than its column goes on two lines; a column of wide values gets smaller type.
+    platform::ReportElement& caption =
+        header.addLabel(names[i] + QStringLiteral("Header"), QRectF(1 + i * cell, 0.5, cell - 1, 4.5),
+                        headers[i], ReportFont(8, true));
+    caption.alignment = Qt::AlignRight;
+    caption.stretch = true;
+    caption.shrinkToFit = true;
+    platform::ReportElement& value =
+        detailBand().addLabel(names[i], QRectF(1 + i * cell, 0.5, cell - 1, 4.5), QString(), ReportFont(8));
+    value.alignment = Qt::AlignRight;
+    value.shrinkToFit = true;
+    value.font =
+        platform::reference::fittingFont(value.font, values[i], value.rect.width(), value.minimumPoints);
   }
   beforePrint = [this] { next_ = 0; };
   needData = [this] { return QuickRepNeedData(); };

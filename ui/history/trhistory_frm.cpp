@@ -1,8 +1,10 @@
 #include "ui/history/trhistory_frm.h"
 
+#include <QAbstractAxis>
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -41,6 +43,7 @@
 #include "core/config/strtable.h"
 #include "platform/bgrcolor.h"
 #include "platform/datetime.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/history/historylinks.h"
 #include "ui/history/visitentrylist.h"
@@ -59,6 +62,8 @@ constexpr int PrintPreviewBit = 32;
 // A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
 // out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
 // chart of the page in front would be laid out twice on every opening.
+constexpr int ChartViewDesignHeight = 150;
+
 class HistoryChartView : public QChartView {
 public:
   using QChartView::QChartView;
@@ -88,6 +93,41 @@ private:
   std::unique_ptr<QChart> waiting_;
 };
 
+// The height the labels and title of a horizontal axis take under the plot: turned labels take their
+// widest text.
+int horizontalAxisExtent(QAbstractAxis& axis) {
+  const QFontMetrics labels(axis.labelsFont());
+  int extent = labels.height();
+  if (axis.labelsAngle() != 0) {
+    if (auto* categories = qobject_cast<QBarCategoryAxis*>(&axis)) {
+      for (const QString& category : categories->categories())
+        extent = std::max(extent, labels.horizontalAdvance(category));
+    } else {
+      extent = std::max(extent, labels.horizontalAdvance(QStringLiteral("0000.00")));
+    }
+  }
+  if (axis.isTitleVisible() && !axis.titleText().isEmpty())
+    extent += QFontMetrics(axis.titleFont()).height();
+  return extent;
+}
+
+// The view is at least as tall as the plot needs to show each vertical axis title whole, with the
+// chart's title, the horizontal axes and the margins around it.
+void fitHeightToAxisTitles(QChartView& view, const QChart& chart) {
+  int around = QFontMetrics(chart.titleFont()).height() + 40;
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
+    around += horizontalAxisExtent(*axis);
+  int height = ChartViewDesignHeight;
+  for (const QAbstractAxis* axis : chart.axes(Qt::Vertical)) {
+    if (axis->isTitleVisible())
+      height = platform::fitWidth(height, QFontMetrics(axis->titleFont()), axis->titleText(), around);
+  }
+  view.setMinimumHeight(height);
+  // The slot that holds the view keeps the room it was given at design unless the view needs more.
+  if (QWidget* slot = view.parentWidget())
+    slot->setMinimumHeight(height);
+}
+
 // Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
 // the model when it is made.
 void showModel(QChartView* view, const platform::ChartModel& model) {
@@ -103,6 +143,7 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   QFont title = chart->titleFont();
   title.setBold(true);
   chart->setTitleFont(title);
+  fitHeightToAxisTitles(*historyView, *chart);
   historyView->showChart(std::move(chart));
 }
 
@@ -111,7 +152,7 @@ QChartView* newChartView(const QString& name, const QString& accessibleName) {
   view->setObjectName(name);
   view->setAccessibleName(accessibleName);
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(200, 150);
+  view->setMinimumSize(200, ChartViewDesignHeight);
   return view;
 }
 
@@ -132,8 +173,7 @@ QTreeWidget* listView(const QString& name, const QStringList& columns, const QLi
   list->setRootIsDecorated(false);
   list->setColumnCount(static_cast<int>(columns.size()));
   list->setHeaderLabels(columns);
-  for (int i = 0; i < widths.size(); ++i)
-    list->setColumnWidth(i, widths[i]);
+  platform::fitSections(*list->header(), std::vector<int>(widths.begin(), widths.end()));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return list;
@@ -836,6 +876,10 @@ void TTrainingHistoryForm::showPage(Page page) {
   ensureBuilt(page);
   makeChartViews(page);
   fillPage(page);
+  // A page that needs more room for its texts than the window has makes the window grow.
+  const QSize needed = size().expandedTo(minimumSizeHint());
+  if (needed != size())
+    resize(needed);
 }
 
 QWidget* TTrainingHistoryForm::chartSlot(Page page, QChartView** view, const QString& name,

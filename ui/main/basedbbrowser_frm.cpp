@@ -18,6 +18,7 @@
 #include "core/data/qeldberror.h"
 #include "core/data/users.h"
 #include "platform/db.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/main/browseractions.h"
 #include "ui/main/exceptionboundary.h"
@@ -165,7 +166,6 @@ void TBaseDBBrowserForm::BuildWindow() {
 
   RightPanel = new QWidget(central);
   RightPanel->setObjectName(QStringLiteral("RightPanel"));
-  RightPanel->setFixedWidth(134);
   auto* right = new QVBoxLayout(RightPanel);
   right->setContentsMargins(0, 0, 0, 0);
   const auto box = [&](const char* name, const QString& title,
@@ -190,6 +190,8 @@ void TBaseDBBrowserForm::BuildWindow() {
   right->addStretch(1);
   right->addWidget(
       ActionButton(RightPanel, Action(QStringLiteral("DBBrowser_CloseAction")), QStringLiteral("Close")));
+  // The buttons' column keeps its designed width unless a caption needs more in the font in use.
+  platform::fitFixedWidth(*RightPanel, 134);
   layout->addWidget(RightPanel);
   setCentralWidget(central);
 

@@ -24,6 +24,7 @@
 #include "core/config/registryprefs.h"
 #include "core/config/strtable.h"
 #include "core/data/users.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "platform/report_printer.h"
 #include "ui/main/about_frm.h"
@@ -555,9 +556,9 @@ void TMainForm::BuildStatusBar() {
   deviceLayout->addWidget(Panels[3], 1);
   // The widths were made for a smaller font: a caption is never cut.
   for (auto [box, caption] : {std::pair{dbBox, Panels[1]}, std::pair{deviceBox, Panels[3]}}) {
-    const int needed = box->layout()->sizeHint().width() - caption->sizeHint().width() +
-                       caption->fontMetrics().horizontalAdvance(caption->text()) + 4;
-    box->setFixedWidth(std::max(box->minimumWidth(), needed));
+    const int around = box->layout()->sizeHint().width() - caption->sizeHint().width() + 4;
+    box->setFixedWidth(
+        platform::fitWidth(box->minimumWidth(), caption->fontMetrics(), caption->text(), around));
   }
 
   bar->addWidget(Panels[0]);

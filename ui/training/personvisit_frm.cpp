@@ -26,6 +26,7 @@
 #include "core/training/qeltrprogram.h"
 #include "core/training/trprogram.h"
 #include "core/training/visits.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mdiactions.h"
@@ -61,9 +62,19 @@ QTreeWidget* ListView(const char* name, const QStringList& headers, const std::v
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHeaderLabels(headers);
   list->header()->setSectionsClickable(false);
-  for (std::size_t column = 0; column < widths.size(); ++column)
-    list->setColumnWidth(static_cast<int>(column), widths[column]);
+  // Kept for the window to fit the columns once the list has the window's font.
+  list->setProperty("designWidths", QVariant::fromValue(QList<int>(widths.begin(), widths.end())));
   return list;
+}
+
+// The list's columns at their design widths, grown to hold their headers whole; `whole` lists also
+// get room for every column, so that they need no horizontal scroll bar.
+void FitColumns(QTreeWidget& list, bool whole) {
+  const QList<int> design = list.property("designWidths").value<QList<int>>();
+  const std::vector<int> widths =
+      platform::fitSections(*list.header(), std::vector<int>(design.begin(), design.end()));
+  if (whole)
+    platform::fitMinimumWidthToColumns(list, widths);
 }
 
 QIcon RatingIconOf(int code) { return QIcon(QPixmap::fromImage(RatingIcon(code))); }
@@ -238,7 +249,11 @@ void TPersonVisitForm::Build() {
   layout->addWidget(InfoPanel);
   layout->addWidget(ResultsPanel, 1);
   setWidget(body);
-  resize(560, 720);
+  for (QTreeWidget* list : {ExercisesListView, MonarkExercisesListView})
+    FitColumns(*list, true);
+  for (QTreeWidget* list : {SetsListView, MonarkSetsListView})
+    FitColumns(*list, false);
+  resize(platform::fitSize(QSize(560, 720), minimumSizeHint()));
 
   // --- the popup menu and the closing timer ---
   PopupMenu = new QMenu(this);

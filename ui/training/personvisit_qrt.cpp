@@ -3,6 +3,7 @@
 #include "core/card/performancerating.h"
 #include "core/config/strtable.h"
 #include "core/training/personvisit.h"
+#include "platform/report_page.h"
 #include "ui/training/visitresults.h"
 
 using platform::ElementKind;
@@ -73,6 +74,7 @@ TPersonVisitQuickReport::TPersonVisitQuickReport(PersonVisit& visit, const Visit
   BuildTitle();
   BuildResultBands();
   rows_ = VisitReportRows(visit);
+  FitResultColumns();
   beforePrint = [this] { QuickRepBeforePrint(); };
   needData = [this] { return QuickRepNeedData(); };
   FillTitle(visit, choices);
@@ -92,7 +94,8 @@ void TPersonVisitQuickReport::BuildTitle() {
              {"Time Out ..", "TimeOutQRLabel"}};
   for (int i = 0; i < 4; ++i) {
     const double top = BlockTop + 8 + i * Line;
-    band.addLabel(QString(), QRectF(0, top, 24, Line), QString::fromLatin1(log[i].caption), ReportFont(10));
+    band.addLabel(QString(), QRectF(0, top, 24, Line), QString::fromLatin1(log[i].caption), ReportFont(10))
+        .shrinkToFit = true;
     band.addLabel(QString(), QRectF(24, top, 3, Line), QStringLiteral(":"), ReportFont(10));
     band.addLabel(QString::fromLatin1(log[i].name), QRectF(27, top, 55, Line), QString(),
                   ReportFont(10, true));
@@ -120,8 +123,10 @@ void TPersonVisitQuickReport::BuildTitle() {
     ReportElement& icon =
         band.add(ElementKind::Image, QString::fromLatin1(counts[i].image), QRectF(185, top + 0.5, 4, 4));
     icon.image = RatingIcon(counts[i].code, Qt::white);
-    band.addLabel(QString(), QRectF(191, top, 30, Line), QString::fromLatin1(counts[i].caption),
-                  ReportFont(10));
+    // The dotted captions keep clear of their colons in any font.
+    band.addLabel(QString(), QRectF(191, top, 29.5, Line), QString::fromLatin1(counts[i].caption),
+                  ReportFont(10))
+        .shrinkToFit = true;
     band.addLabel(QString(), QRectF(221, top, 3, Line), QStringLiteral(":"), ReportFont(10));
     band.addLabel(QString::fromLatin1(counts[i].name), QRectF(224, top, 15, Line), QStringLiteral("0"),
                   ReportFont(10, true));
@@ -132,29 +137,70 @@ void TPersonVisitQuickReport::BuildTitle() {
                 ReportFont(9, false, true));
 }
 
+namespace {
+
+// The result columns across one page column: left edge and width (mm), a gap between each two.
+struct ResultColumn {
+  const char* label;
+  double left;
+  double width;
+};
+constexpr ResultColumn SetColumn{"SetNoQRLabel", 33.5, 5.5};
+constexpr ResultColumn LoadColumn{"LoadQRLabel", 40.5, 14.5};
+constexpr ResultColumn RepsColumn{"RepsQRLabel", 56.5, 12.5};
+constexpr ResultColumn HRColumn{"HRQRLabel", 70.5, 19.5};
+constexpr double NameWidth = 27;
+
+} // namespace
+
 void TPersonVisitQuickReport::BuildResultBands() {
   ReportBand& header = columnHeaderBand();
   header.height = 10;
   header.frame.bottom = true;
+  // Every text keeps to its own column: one wider than its column is set in smaller type.
   auto headed = [&header](const char* top, const char* bottom, double left, double width) {
-    header.addLabel(QString(), QRectF(left, 0.3, width, 4.5), QString::fromLatin1(top), ReportFont(8, true));
+    header.addLabel(QString(), QRectF(left, 0.3, width, 4.5), QString::fromLatin1(top), ReportFont(8, true))
+        .shrinkToFit = true;
     if (bottom != nullptr)
-      header.addLabel(QString(), QRectF(left, 4.8, width, 4.5), QString::fromLatin1(bottom), ReportFont(7));
+      header.addLabel(QString(), QRectF(left, 4.8, width, 4.5), QString::fromLatin1(bottom), ReportFont(7))
+          .shrinkToFit = true;
   };
-  headed("Exercise", nullptr, 1, 28);
-  headed("Set", "No", 34, 7);
-  headed("Load [kg]", "Set / Perf", 41, 15);
-  headed("Reps", "Set / Perf", 57, 12);
-  headed("HR [bpm]", "Target / Avr / Max", 69, 21);
+  headed("Exercise", nullptr, 1, NameWidth);
+  headed("Set", "No", SetColumn.left, SetColumn.width);
+  headed("Load [kg]", "Set / Perf", LoadColumn.left, LoadColumn.width);
+  headed("Reps", "Set / Perf", RepsColumn.left, RepsColumn.width);
+  headed("HR [bpm]", "Target / Avr / Max", HRColumn.left, HRColumn.width);
 
   ReportBand& detail = detailBand();
   detail.height = 5;
-  detail.addLabel(QStringLiteral("ExerciseNameQRLabel"), QRectF(1, 0.3, 28, 4.5), QString(), ReportFont(10));
-  detail.add(ElementKind::Image, QStringLiteral("ExercClassQRImage"), QRectF(29.5, 0.6, 3.8, 3.8));
-  detail.addLabel(QStringLiteral("SetNoQRLabel"), QRectF(34, 0.5, 7, 4.5), QString(), ReportFont(8));
-  detail.addLabel(QStringLiteral("LoadQRLabel"), QRectF(41, 0.5, 15, 4.5), QString(), ReportFont(8));
-  detail.addLabel(QStringLiteral("RepsQRLabel"), QRectF(57, 0.5, 12, 4.5), QString(), ReportFont(8));
-  detail.addLabel(QStringLiteral("HRQRLabel"), QRectF(69, 0.5, 21, 4.5), QString(), ReportFont(8));
+  detail
+      .addLabel(QStringLiteral("ExerciseNameQRLabel"), QRectF(1, 0.3, NameWidth, 4.5), QString(),
+                ReportFont(10))
+      .shrinkToFit = true;
+  detail.add(ElementKind::Image, QStringLiteral("ExercClassQRImage"),
+             QRectF(1 + NameWidth + 0.6, 0.6, 3.8, 3.8));
+  for (const ResultColumn& column : {SetColumn, LoadColumn, RepsColumn, HRColumn})
+    detail
+        .addLabel(QString::fromLatin1(column.label), QRectF(column.left, 0.5, column.width, 4.5), QString(),
+                  ReportFont(8))
+        .shrinkToFit = true;
+}
+
+void TPersonVisitQuickReport::FitResultColumns() {
+  // A column of values too wide for it gets smaller type, the same for all its rows.
+  QStringList sets, loads, reps, heartRates;
+  for (const VisitReportRow& row : rows_) {
+    sets.append(QString::number(row.setNumber));
+    loads.append(row.load);
+    reps.append(row.reps);
+    heartRates.append(row.heartRate);
+  }
+  for (const auto& [column, values] : {std::pair{SetColumn, sets}, std::pair{LoadColumn, loads},
+                                       std::pair{RepsColumn, reps}, std::pair{HRColumn, heartRates}}) {
+    ReportElement& label = detailBand().element(QString::fromLatin1(column.label));
+    label.font =
+        platform::reference::fittingFont(label.font, values, label.rect.width(), label.minimumPoints);
+  }
 }
 
 void TPersonVisitQuickReport::FillTitle(const PersonVisit& visit, const VisitReportChoices& choices) {

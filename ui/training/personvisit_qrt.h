@@ -49,6 +49,7 @@ public:
 private:
   void BuildTitle();
   void BuildResultBands();
+  void FitResultColumns();
 
   std::vector<VisitReportRow> rows_;
   std::size_t next_ = 0;

@@ -31,6 +31,12 @@ QString PrintedByText(const QString& loginName) { return LoadStr(10207) + QLatin
 
 QString VersionText(const QString& fileVersion) { return LoadStr(10208) + QLatin1Char(' ') + fileVersion; }
 
+QString ProgramVersion() {
+  // The settings hold the version once they were read; until then it comes from the version information
+  // itself, so no report prints a bare "ver.".
+  return FileVersion.isEmpty() ? GetVersionInfoValue(QStringLiteral("FileVersion")) : FileVersion;
+}
+
 QString PageFooterText(int page, int total) {
   return QStringLiteral("- ") + LoadStr(10210) + QLatin1Char(' ') + QString::number(page) + QLatin1Char(' ') +
          LoadStr(10211) + QLatin1Char(' ') + QString::number(total) + QStringLiteral(" -");
@@ -84,7 +90,7 @@ void BuildStandardPageHeader(const platform::Report& report, ReportBand& band,
         .alignment = Qt::AlignRight;
   }
   if (how.version) {
-    band.addLabel(QStringLiteral("VersionQRLabel"), QRectF(TextLeft, 2, 30, 5), VersionText(FileVersion),
+    band.addLabel(QStringLiteral("VersionQRLabel"), QRectF(TextLeft, 2, 30, 5), VersionText(ProgramVersion()),
                   ReportFont(10, true))
         .autoSize = true;
   }
@@ -96,7 +102,7 @@ void FillStandardPageHeader(const platform::Report& report, ReportBand& band, co
     // The version follows the application's name at a gap of a seventh of its own width.
     const ReportElement& name = band.element(how.applicationLabel);
     ReportElement& label = band.element(QStringLiteral("VersionQRLabel"));
-    label.text = VersionText(FileVersion);
+    label.text = VersionText(ProgramVersion());
     const double nameWidth = platform::reference::textWidthMm(name.font, name.text);
     const double ownWidth = platform::reference::textWidthMm(label.font, label.text);
     label.rect.moveLeft(name.rect.left() + nameWidth + ownWidth / 7);

@@ -21,6 +21,8 @@ QString PrintedText();
 QString PrintedByText(const QString& loginName);
 // "ver. <file version>".
 QString VersionText(const QString& fileVersion);
+// The program's file version, as the report header shows it after "ver.".
+QString ProgramVersion();
 // "- Page <n> of <total> -".
 QString PageFooterText(int page, int total);
 // The login name of the logged-in user, empty when nobody is logged in.

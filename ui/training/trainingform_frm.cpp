@@ -26,6 +26,7 @@
 #include "core/training/trprogram.h"
 #include "core/training/trprogramstorage.h"
 #include "platform/bgrcolor.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
@@ -272,6 +273,12 @@ void TTrainingForm::BuildWindow() {
   // The grids.
   ExercisesStringGrid->setHorizontalHeaderLabels(
       {QString(QChar(0x2022)), LoadStr(10049), LoadStr(10050), LoadStr(10051) + QStringLiteral(" [sec]")});
+  // The columns show their captions whole, bold too (the current column's caption is), and the grid
+  // shows its columns whole: the window widens with it.
+  const std::vector<int> exerciseColumns = platform::fitSections(
+      *ExercisesStringGrid->horizontalHeader(),
+      {ExercisesStringGrid->columnWidth(0), DesignWidth(140), DesignWidth(75), DesignWidth(83)});
+  platform::fitMinimumWidthToColumns(*ExercisesStringGrid, exerciseColumns);
   ExercisesStringGrid->Selectable = [this](int row, int column) {
     if (column < 2)
       return false;
@@ -381,6 +388,8 @@ void TTrainingForm::showEvent(QShowEvent* event) {
     return;
   shown_ = true;
   RefreshPages();
+  // With its frame on, the window is at least as large as its grids and pages need.
+  resize(size().expandedTo(minimumSizeHint()));
   OpenLastVisit();
 }
 

@@ -17,6 +17,7 @@
 #include "core/training/trprogram.h"
 #include "core/training/trprogramstorage.h"
 #include "platform/bgrcolor.h"
+#include "platform/designsize.h"
 #include "platform/messagebox.h"
 #include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
@@ -113,10 +114,10 @@ std::vector<int> TTrainingForm::SetColumnWidths(const std::vector<int>& designWi
   // The design widths were made for a narrower font: a column is never narrower than its header.
   SetsStringGrid->setColumnCount(static_cast<int>(headers.size()));
   SetsStringGrid->setHorizontalHeaderLabels(headers);
-  std::vector<int> widths;
-  for (int column = 0; column < static_cast<int>(designWidths.size()); ++column)
-    widths.push_back(std::max(DesignWidth(designWidths[static_cast<std::size_t>(column)]),
-                              SetsStringGrid->horizontalHeader()->sectionSizeHint(column)));
+  std::vector<int> design;
+  for (const int width : designWidths)
+    design.push_back(DesignWidth(width));
+  const std::vector<int> widths = platform::fittedSectionWidths(*SetsStringGrid->horizontalHeader(), design);
   SetsStringGrid->setColumnCount(0);
   return widths;
 }

@@ -18,9 +18,11 @@
 #include "platform/report_page.h"
 #include "platform/report_printer.h"
 #include "support/history_visits.h"
+#include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/history/th_progressreport_qrt.h"
 #include "ui/history/th_reports_frm.h"
 #include "ui/history/th_twovisitscomparison_qrt.h"
 #include "ui/main/modalrunner.h"
@@ -136,6 +138,23 @@ TEST_P(HistoryReports, ProgressPrintsTheChosenRangeOfVisits) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
   testsupport::pdfToPng(
       path, QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("history_progress_report")));
+}
+
+TEST_P(HistoryReports, ReportTextsOfARowNeverOverprintEachOther) {
+  testsupport::StoreYearOfVisits(dm(), card, QDate(2025, 9, 1));
+  Open();
+  TTH_ProgressReportQuickReport progress(*window);
+  TTH_TVC_QuickReport comparison(*window);
+  for (platform::Report* report : std::initializer_list<platform::Report*>{&progress, &comparison}) {
+    report->countPages();
+    const platform::PageModel model = report->layout();
+    ASSERT_FALSE(model.pages.empty());
+    for (std::size_t page = 0; page < model.pages.size(); ++page)
+      EXPECT_EQ(testsupport::overprintedTexts(model.pages[page]).join(QStringLiteral("; ")).toStdString(), "")
+          << report->title.toStdString() << ", page " << page + 1;
+  }
+  const QString headers = progress.layout().pages.at(0).textOf(QStringLiteral("MaxRepsQRLabelHeader"));
+  EXPECT_EQ(QString(headers).replace(QLatin1Char('\n'), QLatin1Char(' ')), QStringLiteral("Max A. of Reps"));
 }
 
 TEST_P(HistoryReports, PagesNeverShownPrintTheHistoryAsItIsNow) {

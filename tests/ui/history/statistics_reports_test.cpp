@@ -14,6 +14,7 @@
 #include "core/config/dateformat.h"
 #include "platform/report_page.h"
 #include "statistics_support.h"
+#include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "ui/history/statistics_frm.h"
@@ -136,6 +137,8 @@ TEST_P(StatisticsReportsTest, AYearOfDaysFlowsOverPagesInTwoColumns) {
   expectAll(text.value(pages - 1), {"31-Dec-2025", QStringLiteral("- Page %1 of %1 -").arg(pages)});
   // Two columns: the rows of a page are about twice what one column of 5 mm rows holds.
   EXPECT_LT(pages, 6);
+  for (const platform::Page& page : report.layout().pages)
+    EXPECT_EQ(testsupport::overprintedTexts(page).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST_P(StatisticsReportsTest, VisitsByHourPrintsEveryWeekdayWithItsAverage) {
@@ -152,6 +155,11 @@ TEST_P(StatisticsReportsTest, VisitsByHourPrintsEveryWeekdayWithItsAverage) {
   expectAll(pages.value(0), {"Gym Attendence Report (Visits by Hour)", "y Axis Value", "Average", "All Data",
                              "Hours", "Sun", "Mon", "Tues", "Wed", "Thur", "Fri", "Sat", "00-06", "08-10",
                              "22-24", "1.33333333333333", "- Page 1 of 1 -"});
+  // The averages keep all their decimals and stay inside their day's column.
+  const platform::PageModel model = report.layout();
+  EXPECT_EQ(testsupport::overprintedTexts(model.pages.at(0)).join(QStringLiteral("; ")).toStdString(), "");
+  EXPECT_TRUE(
+      model.pages.at(0).textOf(QStringLiteral("MonQRLabel")).contains(QStringLiteral("1.33333333333333")));
   // The row of 08-10: Sunday 0, Monday 4/3, then 0 for the rest.
   report.QuickRepBeforePrint();
   for (int row = 0; row <= 2; ++row)
@@ -208,6 +216,14 @@ TEST_P(StatisticsReportsTest, PrintPreviewAsksForTheReportAndShowsIt) {
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.first()->windowTitle().contains(QStringLiteral("System Statistics till")))
       << shown.first()->windowTitle().toStdString();
+  // The preview belongs to the window over the statistics window: closing the statistics leaves it open.
+  EXPECT_EQ(shown.first()->parentWidget(), form.window());
+  QPointer<TStatisticsForm> statistics(&form);
+  form.close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(statistics.isNull());
+  ASSERT_FALSE(shown.first().isNull());
+  EXPECT_GE(shown.first()->PageCount(), 1);
   delete shown.first().data();
 }
 

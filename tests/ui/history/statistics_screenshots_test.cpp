@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -13,6 +14,7 @@
 
 #include "core/config/machinesingym.h"
 #include "statistics_support.h"
+#include "support/cut_texts.h"
 #include "support/screenshots.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_groups.h"
@@ -95,6 +97,30 @@ TEST_P(StatisticsScreenshots, AYearOfVisits) {
   QApplication::processEvents();
   EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("MachinesListView"))->topLevelItemCount(), 6);
   testsupport::SaveScreenshot(form, QStringLiteral("statistics_machine_list"));
+}
+
+TEST_P(StatisticsScreenshots, TextsStandWholeAtTheWindowsOwnSize) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  MachineMap.clear();
+  generateYear();
+  TStatisticsForm& form = openWindow();
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("AttendanceReportsPageControl"));
+  pages->setCurrentIndex(1);
+  QApplication::processEvents();
+  const auto* average = form.findChild<QAbstractButton*>(QStringLiteral("AverageTypeRadioButton"));
+  ASSERT_NE(average, nullptr);
+  EXPECT_FALSE(testsupport::captionCut(*average)) << average->width() << "x" << average->height();
+  // The button lies inside its group and the group inside the window.
+  const QWidget* type = average->parentWidget();
+  EXPECT_TRUE(type->rect().contains(average->geometry())) << "the button runs out of its group";
+  EXPECT_LE(type->mapTo(&form, QPoint(0, type->height())).y(), form.height());
+  testsupport::SaveScreenshot(form, QStringLiteral("statistics_own_size_visits_by_hour"));
+
+  form.findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+  QApplication::processEvents();
+  const auto* machines = form.findChild<QTreeWidget*>(QStringLiteral("MachinesListView"));
+  EXPECT_EQ(testsupport::cutHeaderCaptions(*machines->header()), QStringList());
+  testsupport::SaveScreenshot(form, QStringLiteral("statistics_own_size_machine_list"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, StatisticsScreenshots, ::testing::Values(platform::DbEngine::SQLite),

@@ -2,6 +2,7 @@
 // deletion of visits, opening a visit, and screenshots of every tab with a year of visits.
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
 #include <QBarSet>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -22,6 +24,7 @@
 #include "core/config/strtable.h"
 #include "core/data/users.h"
 #include "history_support.h"
+#include "support/cut_texts.h"
 #include "support/history_visits.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -464,6 +467,39 @@ TEST_P(HistoryWindow, ScreenshotsOfEveryTabWithAYearOfVisits) {
   EXPECT_GT(form->MonarkSetsListView->topLevelItemCount(), 0);
   testsupport::SaveScreenshot(*area, QStringLiteral("history_monark"));
   EXPECT_GT(form->FL_ListView->topLevelItemCount(), 0);
+}
+
+TEST_P(HistoryWindow, TextsStandWholeAtTheWindowsOwnSize) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 9, 1), QTime(10, 0)));
+  testsupport::StoreYearOfVisits(dm(), card, QDate(2025, 9, 1));
+  TTrainingHistoryForm* form = Open();
+  form->MainPageControl->setCurrentWidget(form->QelTabSheet);
+  form->QelPageControl->setCurrentWidget(form->ExercisesDoneTabSheet);
+  QTest::qWait(50);
+  int above = 0;
+  for (QChartView* view : {form->LoadChart, form->RepsChart, form->HRChart}) {
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->chart(), nullptr);
+    SCOPED_TRACE(view->objectName().toStdString());
+    // Each view has its own room inside the window, and its plot is tall enough for the vertical
+    // axis title.
+    const int top = view->mapTo(form, QPoint(0, 0)).y();
+    EXPECT_GE(top, above);
+    above = top + view->height();
+    EXPECT_GE(view->height(), view->minimumHeight());
+    EXPECT_LE(above, form->height());
+    for (const QAbstractAxis* axis : view->chart()->axes(Qt::Vertical))
+      EXPECT_GE(view->chart()->plotArea().height(),
+                QFontMetrics(axis->titleFont()).horizontalAdvance(axis->titleText()))
+          << axis->titleText().toStdString();
+  }
+  testsupport::SaveScreenshot(*form, QStringLiteral("history_exercises_done_own_size"));
+
+  form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
+  QTest::qWait(20);
+  for (QTreeWidget* list : {form->MonarkExercisesListView, form->MonarkSetsListView})
+    EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList())
+        << list->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, HistoryWindow, ::testing::Values(platform::DbEngine::SQLite),

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <deque>
 
@@ -19,6 +20,7 @@
 #include "core/data/users.h"
 #include "platform/passwordhash.h"
 #include "platform/registry.h"
+#include "support/cut_texts.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -606,6 +608,12 @@ TEST_P(BrowserWindowTest, Screenshot) {
   browser->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
   selectPerson("MEMBERAA");
+  // Every button of the column shows its caption whole.
+  const QList<QToolButton*> buttons =
+      browser->findChild<QWidget*>(QStringLiteral("RightPanel"))->findChildren<QToolButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  for (const QToolButton* button : buttons)
+    EXPECT_FALSE(testsupport::captionCut(*button)) << button->text().toStdString();
   testsupport::SaveScreenshot(*browser, QStringLiteral("dbbrowser"));
 }
 

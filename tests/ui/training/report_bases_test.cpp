@@ -122,6 +122,16 @@ TEST(BaseQuickReportHeader, PrintsCompanyTitlesDateAndVersionAfterTheApplication
   EXPECT_NEAR(version.rect.left(), name.rect.right() + versionWidth / 7, 1e-6);
 }
 
+TEST(BaseQuickReportHeader, PrintsTheProgramsVersionBeforeTheSettingsAreRead) {
+  UseTestSettings();
+  FileVersion.clear();
+  RowsQuickReport report(1);
+  const QString version =
+      QStringLiteral("%1.%2.%3").arg(QELDB_VERSION_MAJOR).arg(QELDB_VERSION_MINOR).arg(QELDB_VERSION_PATCH);
+  EXPECT_EQ(report.layout().pages.at(0).textOf("VersionQRLabel"), "ver. " + version);
+  UseTestSettings();
+}
+
 TEST(PersonBasedQuickReportHeader, HasNeitherVersionNorPrintedByLine) {
   UseTestSettings();
   SetsQuickReport report(SampleCard(), SamplePerson(), SampleGroup(), 0);

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "core/config/strtable.h"
 #include "core/training/qeltrprogram.h"
 #include "core/training/trprogramstorage.h"
+#include "support/cut_texts.h"
 #include "support/screenshots.h"
 #include "trainingform_support.h"
 #include "ui/main/machpict_frm.h"
@@ -359,6 +361,20 @@ TEST_P(TrainingPrograms, SetsGridShowsEveryHeaderWhole) {
     }
     EXPECT_LE(columnsWidth, grid->viewport()->width());
   }
+}
+
+TEST_P(TrainingPrograms, ExercisesGridShowsEveryHeaderWholeInBoldToo) {
+  if (isPostgres())
+    return; // the grid's geometry does not depend on the engine
+  StoreProgram(QStringLiteral("Evenings"), false);
+  TTrainingForm* window = OpenBasics();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  // The current cell in the rest time column shows its header in bold.
+  window->ExercisesStringGrid->setCurrentCell(0, 3);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testsupport::cutHeaderCaptions(*window->ExercisesStringGrid->horizontalHeader()), QStringList());
+  EXPECT_FALSE(window->ExercisesStringGrid->horizontalScrollBar()->isVisible());
 }
 
 TEST_P(TrainingPrograms, Screenshots) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,7 +30,9 @@
 #include "core/training/trprogram_gym.h"
 #include "core/training/visits.h"
 #include "platform/report_printer.h"
+#include "support/cut_texts.h"
 #include "support/doubles/recording_messageboxes.h"
+#include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -153,6 +157,7 @@ protected:
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     form.ExecuteMDIAction(MDIPrint);
+    testsupport::pdfToPng(path, QDir(testsupport::ScreenshotFolder()).filePath(name));
     return testsupport::pdfText(path);
   }
 
@@ -203,6 +208,12 @@ TEST_P(VisitWindowTest, CardReadShowsTheVisitWithRatingsAndSets) {
             (QStringList{"1", "40 kg", "50 kg", "10", "10", "120 bpm", "110 bpm", "130 bpm", setTime}));
   EXPECT_EQ(Row(form->SetsListView, 2),
             (QStringList{"3", "40 kg", "-", "10", "-", "120 bpm", "-", "-", "-"}));
+  // The lists show their headers whole, and the exercises list all its columns without scrolling.
+  QApplication::processEvents();
+  for (QTreeWidget* list : {form->ExercisesListView, form->SetsListView})
+    EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList())
+        << list->objectName().toStdString();
+  EXPECT_FALSE(form->ExercisesListView->horizontalScrollBar()->isVisible());
   testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_qel"));
 
   form->ResultsPageControl->setCurrentWidget(form->MonarkExercisesTabSheet);
@@ -320,6 +331,35 @@ TEST_P(VisitWindowTest, ReportOfAVisitNeverLoggedOutHasNoResults) {
   EXPECT_TRUE(text.contains(QStringLiteral("?")));
   EXPECT_FALSE(text.contains(QStringLiteral("40 / 50")));
   EXPECT_FALSE(text.contains(QStringLiteral("List of Visit Results")));
+}
+
+TEST_P(VisitWindowTest, ReportTextsOfARowNeverOverprintEachOther) {
+  // The widest values a card holds: three-digit loads, repetitions and heart rates, and a long name.
+  Qel_Training_Exercise planned =
+      Planned(QStringLiteral("Seated Leg Curl Machine Extra"), 3, {250, 250, 250});
+  for (int k = 0; k < 3; ++k)
+    planned.sets[static_cast<std::size_t>(k)] = {250, 199, 199};
+  Qel_Performed_Exercise done = Performed(planned.name, 3, {{255, 255}, {255, 255}});
+  for (int k = 0; k < 2; ++k) {
+    done.sets[static_cast<std::size_t>(k)].avgHeartRate = 255;
+    done.sets[static_cast<std::size_t>(k)].maxHeartRate = 255;
+  }
+  auto visit = std::make_unique<PersonVisit>();
+  visit->SetCard(MemberCard{kPerson, cardID_});
+  visit->Visit().VisitID = 78;
+  visit->Visit().Login = platform::toTDateTime(QDateTime(kDay, QTime(9, 0)));
+  visit->Visit().Logout = platform::toTDateTime(QDateTime(kDay, QTime(10, 0)));
+  visit->SetExercises({planned, legs_}, {done, legsDone_}, {}, {});
+
+  TPersonVisitQuickReport report(*visit, VisitReportChoices{}, QStringLiteral("Spring program"));
+  report.CountPages();
+  const platform::PageModel model = report.layout();
+  ASSERT_FALSE(model.pages.empty());
+  const platform::Page& page = model.pages[0];
+  EXPECT_EQ(page.textOf(QStringLiteral("HRQRLabel")).count(QStringLiteral("199 / 255 / 255")), 2);
+  EXPECT_TRUE(page.textOf(QStringLiteral("ExerciseNameQRLabel")).contains(QStringLiteral("Seated")));
+  for (const platform::Page& each : model.pages)
+    EXPECT_EQ(testsupport::overprintedTexts(each).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST_P(VisitWindowTest, WindowPrintedBeforeItIsShownPrintsItsCounts) {
