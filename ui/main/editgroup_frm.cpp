@@ -114,6 +114,7 @@ void TEditGroupForm::buildControls() {
 void TEditGroupForm::showEvent(QShowEvent* event) {
   // Sized once the style and font are applied, so no text is cut off.
   setFixedSize(sizeHint().expandedTo(QSize(380, 378)));
+  CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

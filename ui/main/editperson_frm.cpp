@@ -362,6 +362,7 @@ void TEditPersonForm::markViewMode() {
 void TEditPersonForm::showEvent(QShowEvent* event) {
   // The caller names the window after the person; the view mode stays visible in the name.
   markViewMode();
+  CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 
