@@ -14,6 +14,7 @@
 #include "core/data/users.h"
 #include "platform/messagebox.h"
 #include "ui/main/editor_widgets.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/editorrights.h"
 #include "ui/main/mailto.h"
 

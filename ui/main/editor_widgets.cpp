@@ -1,11 +1,9 @@
 #include "ui/main/editor_widgets.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -52,18 +50,4 @@ QPushButton* MakeMailButton(QWidget* parent) {
   // As wide as it is high: it sits beside the box and must not take the box's room.
   button->setFixedWidth(button->sizeHint().height() + 6);
   return button;
-}
-
-void CentreOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen();
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
-  }
-  if (screen == nullptr) {
-    return;
-  }
-  const QRect area = screen->availableGeometry();
-  const QSize frame = window.frameGeometry().size();
-  window.move(area.left() + (area.width() - frame.width()) / 2,
-              area.top() + (area.height() - frame.height()) / 2);
 }

@@ -30,7 +30,3 @@ DialogButtons MakeDialogButtons(QWidget* parent, const QString& acceptText, cons
 
 // The small "@" button beside an e-mail box (`MailBitBtn`), named for screen readers by its hint.
 QPushButton* MakeMailButton(QWidget* parent);
-
-// Places the window in the middle of its screen (the screen of the window that owns it), not
-// over its owner: the record editors stand on their own whatever window opened them.
-void CentreOnScreen(QWidget& window);

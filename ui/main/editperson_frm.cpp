@@ -34,6 +34,7 @@
 #include "ui/main/conversion.h"
 #include "ui/main/dateeditformat.h"
 #include "ui/main/editor_widgets.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/editorrights.h"
 #include "ui/main/mailto.h"
 #include "ui/main/personvalidation.h"
