@@ -663,9 +663,10 @@ TEST_P(EditPersonFormTest, BothEditorsStandInTheMiddleOfTheScreenNotOverTheirOwn
     std::unique_ptr<QDialog> dialog = editor.make();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // Centred by the window's own size; its frame may shift it by a few pixels.
     const QPoint offCentre = dialog->frameGeometry().center() - screen.center();
-    EXPECT_LE(std::abs(offCentre.x()), 1) << offCentre.x();
-    EXPECT_LE(std::abs(offCentre.y()), 1) << offCentre.y();
+    EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
     dialog->close();
   }
 }
