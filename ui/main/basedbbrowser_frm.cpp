@@ -195,8 +195,8 @@ void TBaseDBBrowserForm::BuildWindow() {
   setCentralWidget(central);
 
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
-  // The panels sit in a row of their own: the status bar's own placing of several framed items
-  // lays them over each other.
+  // The panels sit in a row of their own, whose minimum width is known at once and is kept as
+  // the status bar's minimum below.
   auto* panelRow = new QWidget(statusBar());
   panelRow->setObjectName(QStringLiteral("StatusPanels"));
   auto* panelLayout = new QHBoxLayout(panelRow);
