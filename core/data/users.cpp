@@ -31,7 +31,8 @@ UsersManager::UsersManager() : user_(nobody()) {}
 
 User UsersManager::nobody() { return User{}; }
 
-bool UsersManager::Login(const QString& userName, const QString& password) {
+bool UsersManager::Login(const QString& userName, const QString& password,
+                         const std::function<bool()>& beforeChange) {
   User candidate = nobody();
   if (!DMForm->ReadUserByName(userName, candidate)) {
     return false;
@@ -41,6 +42,9 @@ bool UsersManager::Login(const QString& userName, const QString& password) {
                                         : isClearValue(candidate.UserPassword) &&
                                               matchesClearValue(password, candidate.UserPassword);
   if (!matches) {
+    return false;
+  }
+  if (beforeChange && !beforeChange()) {
     return false;
   }
   if (!DMForm->SetLastLogin(candidate)) {

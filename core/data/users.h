@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -26,7 +27,10 @@ public:
 
   // Logs in when the name has a Users row and the password matches it. On
   // false the previous state stays (a user logged in before stays logged in).
-  bool Login(const QString& userName, const QString& password);
+  // beforeChange, when given, runs once the password has matched and before the
+  // user changes; its false leaves everything as it was and answers false.
+  bool Login(const QString& userName, const QString& password,
+             const std::function<bool()>& beforeChange = {});
   bool Logout();
   bool GetLoggedUser(User& user) const;
   ::AccessLevel GetAccessLevel() const;

@@ -5,12 +5,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/config/registryprefs.h"
 #include "core/config/strtable.h"
@@ -72,8 +76,9 @@ QToolButton* ActionButton(QWidget* parent, QAction* action, const QString& capti
 TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainForm), mainForm_(mainForm) {
   setObjectName(QStringLiteral("DBBrowserForm"));
   setWindowTitle(QStringLiteral("Contents of the Database"));
-  // A floating window that stays above the main window, with the system menu only.
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  // A floating window that stays above the main window, with the system menu (and its close box)
+  // only. A normal window type: window managers give tool windows a reduced frame without it.
+  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setProperty("helpContext", DBBrowserHelpContext);
   BuildActions(mainForm);
@@ -87,11 +92,7 @@ TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainFo
   DBTools::ReadPreferredCountry();
   if (mainForm != nullptr) {
     if (QAction* browse = mainForm->Action(QStringLiteral("BrowseDB_Action"))) {
-      connect(browse, &QAction::triggered, this, [this] {
-        show();
-        raise();
-        activateWindow();
-      });
+      connect(browse, &QAction::triggered, this, &TBaseDBBrowserForm::ShowBrowser);
     }
   }
 }
@@ -196,14 +197,29 @@ void TBaseDBBrowserForm::BuildWindow() {
   setCentralWidget(central);
 
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  // The panels sit in a row of their own, whose minimum width is known at once and is kept as
+  // the status bar's minimum below.
+  auto* panelRow = new QWidget(statusBar());
+  panelRow->setObjectName(QStringLiteral("StatusPanels"));
+  auto* panelLayout = new QHBoxLayout(panelRow);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->setSpacing(2);
   const int widths[] = {110, 110, 84, 100};
   for (std::size_t i = 0; i < Panels.size(); ++i) {
-    Panels[i] = new QLabel(statusBar());
+    Panels[i] = new QLabel(panelRow);
     Panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     Panels[i]->setMinimumWidth(widths[i]);
     Panels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    statusBar()->addWidget(Panels[i], i + 1 == Panels.size() ? 1 : 0);
+    panelLayout->addWidget(Panels[i], i + 1 == Panels.size() ? 1 : 0);
   }
+  statusBar()->addWidget(panelRow, 1);
+  // The window's layout keeps only the status bar's own minimum, not its panels': without it a
+  // window narrower than the four panels (its natural size among them) lays them over each other.
+  const QSizeGrip* grip = statusBar()->findChild<QSizeGrip*>();
+  const int gripWidth = grip != nullptr ? grip->sizeHint().width() : 0;
+  // The status bar adds its margins and spacing around each item and the grip (some pixels each).
+  constexpr int statusBarPadding = 16;
+  statusBar()->setMinimumWidth(panelRow->minimumSizeHint().width() + gripWidth + statusBarPadding);
 }
 
 void TBaseDBBrowserForm::BuildMenus() {
@@ -283,6 +299,33 @@ QString TBaseDBBrowserForm::StatusPanelText(int panel) const {
   return panel >= 0 && panel < static_cast<int>(Panels.size())
              ? Panels[static_cast<std::size_t>(panel)]->text()
              : QString();
+}
+
+void TBaseDBBrowserForm::ShowBrowser() {
+  const bool first = !placed_;
+  if (first) {
+    placed_ = true;
+    PlaceAtRightOfClientArea();
+  }
+  show();
+  raise();
+  activateWindow();
+  if (first) {
+    // The window manager adds the frame only once the window is mapped; the frame's width is
+    // known then, and the place is taken again with it.
+    QMetaObject::invokeMethod(this, &TBaseDBBrowserForm::PlaceAtRightOfClientArea, Qt::QueuedConnection);
+  }
+}
+
+void TBaseDBBrowserForm::PlaceAtRightOfClientArea() {
+  QMdiArea* area = mainForm_ != nullptr ? mainForm_->MDIArea() : nullptr;
+  if (area == nullptr || !area->isVisible()) {
+    return;
+  }
+  const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const QRect frame = frameGeometry();
+  const int left = std::max(client.left(), client.right() + 1 - frame.width());
+  move(left, client.top());
 }
 
 void TBaseDBBrowserForm::SetEnabled(const char* name, bool enabled) {
@@ -376,6 +419,8 @@ bool TBaseDBBrowserForm::event(QEvent* event) {
 void TBaseDBBrowserForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   shown_ = true;
+  // The tree may have changed without this window (the first administrator is added at start-up).
+  UpdateStatusCounts();
   if (tree_ != nullptr) {
     tree_->AttachTo(DBTreePanel);
   }
@@ -419,8 +464,9 @@ void TBaseDBBrowserForm::P_TrInfoActionExecute() {
   }
   try {
     ShowPersonTraining(tree_->GetSelectedPersonName(), person);
-  } catch (const QELDBError&) {
-    // No window opens; the data layer's failure is not shown here.
+  } catch (const QELDBError& error) {
+    // No window opens; the user learns why and the program goes on.
+    platform::ShowError(error.Message);
   }
 }
 

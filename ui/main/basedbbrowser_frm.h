@@ -38,6 +38,9 @@ public:
   // The action of that object name, shared or the browser's own (nullptr when there is none).
   QAction* Action(const QString& name) const;
   QString StatusPanelText(int panel) const;
+  // Shows the window and brings it to the front; the first time it is placed at the right edge
+  // of the main window's client area, where it covers neither the menu bar nor the tool bars.
+  void ShowBrowser();
   bool IsShown() const { return shown_; }
   QELDBTreeView* Tree() const { return tree_; }
   QMenu* PopupMenu() const { return DBBrowsePopupMenu; }
@@ -83,12 +86,14 @@ private:
   void BuildMenus();
   void BuildPopup();
   void SetEnabled(const char* name, bool enabled);
+  void PlaceAtRightOfClientArea();
   // The person node that the tree has selected, or nullptr.
   DBNodesInfo::PersonNodeInfo* SelectedPerson() const;
 
   TMainForm* mainForm_ = nullptr; // the owner; told only while it is the program's main window
   QELDBTreeView* tree_ = nullptr;
   bool shown_ = false;
+  bool placed_ = false;
   QHash<QString, QAction*> actions_;
   std::array<QLabel*, 4> Panels{};
   QWidget* LeftPanel = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/main/basemdi_frm.h"
 
 #include "ui/main/privatemessages.h"
+#include "ui/main/programicon.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ void sendMDIActions(int bits, int operation) {
 
 TBaseMDIForm::TBaseMDIForm(QWidget* owner, int mask) : QMdiSubWindow(owner), ActionMask_(mask) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Without an icon the sub-window shows the toolkit's logo in its title bar.
+  setWindowIcon(ProgramIcon());
   stateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this,
                              [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                                const bool was = oldState.testFlag(Qt::WindowActive);

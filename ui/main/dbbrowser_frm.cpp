@@ -1,7 +1,5 @@
 #include "ui/main/dbbrowser_frm.h"
 
-#include <QGuiApplication>
-
 #include "platform/messagebox.h"
 
 TDBBrowserForm* DBBrowserForm = nullptr;
@@ -16,15 +14,6 @@ BrowserWindowOpeners& openers() {
 void ShowUnavailable(const QString& window) {
   platform::ShowInformation(QStringLiteral("The %1 is not available in this installation.").arg(window));
 }
-
-// The hourglass while a window is made, restored whatever way the making ends.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -43,7 +32,8 @@ void TDBBrowserForm::ShowPersonTraining(const QString& personText, DBNodesInfo::
     ShowUnavailable(QStringLiteral("training editor"));
     return;
   }
-  WaitCursor cursor;
+  // The opener keeps the hourglass while the editor is made and takes it away before it tells of
+  // a failure.
   openers().training(personText, *node);
 }
 
@@ -52,7 +42,8 @@ void TDBBrowserForm::ShowPersonTrainingHistory(const QString& personText, DBNode
     ShowUnavailable(QStringLiteral("training history"));
     return;
   }
-  // The history window has its own cursor handling: it tells when a history cannot be built.
+  // The opener keeps the hourglass while the history is built and takes it away before it tells
+  // that a history cannot be built.
   openers().history(personText, *node);
 }
 

@@ -14,6 +14,7 @@
 #include "core/data/users.h"
 #include "platform/messagebox.h"
 #include "ui/main/editor_widgets.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/editorrights.h"
 #include "ui/main/mailto.h"
 
@@ -114,6 +115,7 @@ void TEditGroupForm::buildControls() {
 void TEditGroupForm::showEvent(QShowEvent* event) {
   // Sized once the style and font are applied, so no text is cut off.
   setFixedSize(sizeHint().expandedTo(QSize(380, 378)));
+  CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

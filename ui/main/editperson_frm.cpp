@@ -34,6 +34,7 @@
 #include "ui/main/conversion.h"
 #include "ui/main/dateeditformat.h"
 #include "ui/main/editor_widgets.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/editorrights.h"
 #include "ui/main/mailto.h"
 #include "ui/main/personvalidation.h"
@@ -362,6 +363,7 @@ void TEditPersonForm::markViewMode() {
 void TEditPersonForm::showEvent(QShowEvent* event) {
   // The caller names the window after the person; the view mode stays visible in the name.
   markViewMode();
+  CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,7 +77,6 @@ TFindPersonForm::TFindPersonForm(QWidget* mainWindow) : TBaseMDIForm(mainWindow,
   openForm = this;
   setObjectName(QStringLiteral("FindPersonForm"));
   setWindowTitle(QStringLiteral("Find Person"));
-  setWindowIcon(QApplication::windowIcon());
   user_.AccessLevel = AccessLevel::Client;
 
   auto* body = new QWidget;
@@ -129,9 +129,11 @@ QWidget* TFindPersonForm::buildFilterPanel() {
   BeginsWithRadio = namedRadio("BeginsWithRadio", QStringLiteral("Begins with the above"), options);
   ContainsRadio = namedRadio("ContainsRadio", QStringLiteral("Contains the above"), options);
   BeginsWithRadio->setChecked(true);
-  auto* optionsLayout = new QVBoxLayout(options);
+  // Side by side: every filter has to fit in the window's designed height without scrolling.
+  auto* optionsLayout = new QHBoxLayout(options);
   optionsLayout->addWidget(BeginsWithRadio);
   optionsLayout->addWidget(ContainsRadio);
+  optionsLayout->addStretch();
 
   auto* criterion = new QGroupBox(QStringLiteral("Search Criterion"), panel);
   criterion->setObjectName(QStringLiteral("SearchCriterionGroupBox"));
@@ -150,15 +152,15 @@ QWidget* TFindPersonForm::buildFilterPanel() {
   CardExpiresInDaysCSpinEdit->setAccessibleName(QStringLiteral("Days until the card expires"));
   TrToUpdateCheckBox = namedCheckBox("TrToUpdateCheckBox",
                                      QStringLiteral("Persons with Tr. Program to be Updated"), criterion);
+  // The days follow their box on its line, as the sentence reads.
   auto* daysRow = new QHBoxLayout;
-  daysRow->addSpacing(20);
+  daysRow->addWidget(CardExpiresCheckBox);
   daysRow->addWidget(CardExpiresInDaysCSpinEdit);
   daysRow->addWidget(new QLabel(QStringLiteral("Days"), criterion));
   daysRow->addStretch();
   auto* criterionLayout = new QVBoxLayout(criterion);
   criterionLayout->addWidget(SupervisedPersonsCheckBox);
   criterionLayout->addWidget(WithVisitsSinceLastLoginCheckBox);
-  criterionLayout->addWidget(CardExpiresCheckBox);
   criterionLayout->addLayout(daysRow);
   criterionLayout->addWidget(TrToUpdateCheckBox);
 
@@ -198,7 +200,8 @@ QWidget* TFindPersonForm::buildFilterPanel() {
   layout->addWidget(programs);
   layout->addStretch();
 
-  // The panel keeps its size in a low window and scrolls instead of squeezing its boxes.
+  // At the window's designed height every filter is in view; a window made lower scrolls the
+  // panel instead of squeezing its boxes.
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("FilterScrollArea"));
   scroll->setWidget(panel);
@@ -210,7 +213,10 @@ QWidget* TFindPersonForm::buildFilterPanel() {
   sideLayout->setContentsMargins(0, 0, 0, 0);
   sideLayout->addWidget(scroll, 1);
   sideLayout->addLayout(buttons);
-  side->setFixedWidth(320);
+  // Wide enough for the panel's widest row with room for a scroll bar, so nothing is cut off at
+  // the right whatever the font.
+  side->setFixedWidth(
+      std::max(320, panel->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()));
 
   // The Enter key in any box searches, as the default button of the panel.
   for (QLineEdit* edit : {FirstNameEdit, LastNameEdit, GroupEdit}) {

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -26,7 +25,6 @@
 #include "core/data/users.h"
 #include "platform/designsize.h"
 #include "platform/messagebox.h"
-#include "platform/report_printer.h"
 #include "ui/main/about_frm.h"
 #include "ui/main/activemachines_frm.h"
 #include "ui/main/basemdi_frm.h"
@@ -42,9 +40,11 @@
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/printsetup.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/toolbarlayout.h"
+#include "ui/main/waitcursor.h"
 
 namespace {
 
@@ -193,11 +193,7 @@ void TMainForm::BuildActions() {
   connect(machines, &QAction::triggered, this,
           [this] { Guarded([this] { AddMDIChild(new TActiveMachinesForm(this)); }); });
   QAction* printSetup = MakeAction("PrintSetupAction", QStringLiteral("Prin&t Setup"));
-  connect(printSetup, &QAction::triggered, this, [this] {
-    QPrintDialog dialog(&platform::sharedPrinter(), this);
-    dialog.setObjectName(QStringLiteral("PrintSetupDialog"));
-    RunModal(dialog);
-  });
+  connect(printSetup, &QAction::triggered, this, [this] { RunPrintSetup(this); });
 
   const struct {
     const char* name;
@@ -236,11 +232,14 @@ void TMainForm::BuildActions() {
   statistics->setEnabled(false);
   connect(statistics, &QAction::triggered, this, [this] {
     Guarded([this] {
-      if (StatisticsOpenerHook())
+      if (StatisticsOpenerHook()) {
+        // Building the statistics reads every visit; the cursor is back before any error box.
+        WaitCursor cursor;
         StatisticsOpenerHook()(*this);
-      else
+      } else {
         platform::ShowInformation(
             QStringLiteral("The statistics window is not available in this installation."));
+      }
     });
   });
 

@@ -13,6 +13,7 @@
 #include "core/data/dmform.h"
 #include "core/data/users.h"
 #include "platform/messagebox.h"
+#include "ui/main/dbbrowser_frm.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -56,8 +57,17 @@ void ClearTreeSelection() {
   }
 }
 
-// The first administrator is made through the tree, which adds the person's node.
-bool CreateFirstAdministrator() { return g_DBTreeView != nullptr && g_DBTreeView->CreateAdministrator(); }
+// The first administrator is made through the tree, which adds the person's node and its group;
+// the browser's counts take them in at once.
+bool CreateFirstAdministrator() {
+  if (g_DBTreeView == nullptr || !g_DBTreeView->CreateAdministrator()) {
+    return false;
+  }
+  if (DBBrowserForm != nullptr) {
+    DBBrowserForm->UpdateStatusCounts();
+  }
+  return true;
+}
 
 } // namespace
 
@@ -108,22 +118,25 @@ void TMainForm::Settings_ActionExecute() {
 }
 
 void TMainForm::LoginItemClick() {
-  if (!CloseMDIChildren()) {
-    platform::ShowInformation(childStaysOpenText());
-    return;
-  }
+  // The windows of the present user stay open until another user has really logged in: Cancel
+  // or a wrong password leaves the user, the mode and the windows as they were.
   TLoginForm login(this);
   for (;;) {
     if (RunModal(login) != QDialog::Accepted) {
       return;
     }
-    // A window may have opened while the dialog was up (a card read opens the visit's window).
-    if (!CloseMDIChildren()) {
+    bool childStaysOpen = false;
+    const auto closeChildren = [this, &childStaysOpen] {
+      childStaysOpen = !CloseMDIChildren();
+      return !childStaysOpen;
+    };
+    if (UsersManager::Instance().Login(login.UserNameEdit->text(), login.PasswordEdit->text(),
+                                       closeChildren)) {
+      break;
+    }
+    if (childStaysOpen) {
       platform::ShowInformation(childStaysOpenText());
       return;
-    }
-    if (UsersManager::Instance().Login(login.UserNameEdit->text(), login.PasswordEdit->text())) {
-      break;
     }
   }
   ApplyUserMode();

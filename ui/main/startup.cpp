@@ -16,6 +16,7 @@
 #include "ui/main/help_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/mainform_frm.h"
+#include "ui/main/programicon.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/thedexgate.h"
 
@@ -77,6 +78,8 @@ QString ApplicationTitle() {
 int RunPlintor(const StartupOptions& options) {
   ResetTermination();
   WaitCursor cursor;
+  // Before any window: every window without an icon of its own takes the program's.
+  QApplication::setWindowIcon(ProgramIcon());
   RunObjects run;
 
   SplashForm = new TSplashForm;

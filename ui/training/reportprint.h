@@ -3,6 +3,8 @@
 #include "platform/report.h"
 
 // Prints the report in a full new run (count, lay out, paint) on the program's
-// shared printer; a printer that cannot be opened is said in an error box and
-// answers false.
+// shared printer. When no printer or file is set up yet, the print dialog asks
+// where to print first (Cancel prints nothing and answers false). A printer that
+// cannot be opened is said in an error box and answers false; the shared printer
+// stays usable for the next print and for Print Setup.
 bool PrintOnSharedPrinter(platform::Report& report);

@@ -4,6 +4,9 @@ namespace platform {
 
 MsgButton RecordingMessageBoxes::show(const MessageRequest& request) {
   shown.push_back(request);
+  if (onShow) {
+    onShow(request);
+  }
   if (answers.empty()) {
     return request.defaultButton;
   }

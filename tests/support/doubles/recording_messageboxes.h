@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/messagebox.h"
@@ -18,10 +19,13 @@ public:
   void clear() {
     shown.clear();
     answers.clear();
+    onShow = {};
   }
 
   std::vector<MessageRequest> shown;
   std::deque<MsgButton> answers;
+  // Called as each box is shown, for what a test must see at that moment (the cursor).
+  std::function<void(const MessageRequest&)> onShow;
 };
 
 // Installs a recorder for the lifetime of this object.

@@ -2,6 +2,7 @@
 // selection notices, the popup with the move submenu, the panels, and import and export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -601,10 +602,63 @@ TEST_P(BrowserWindowTest, WithoutTheExchangeImportAndExportSaySo) {
   EXPECT_EQ(shownTexts(), (QStringList{ExchangeUnavailableText(), ExchangeUnavailableText()}));
 }
 
+TEST_P(BrowserWindowTest, HasTheSystemMenuOnlyAndStaysOnTop) {
+  open();
+  const Qt::WindowFlags flags = browser->windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window) << "a normal window, framed with its system menu";
+  for (const Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowTitleHint,
+                                    Qt::WindowStaysOnTopHint, Qt::CustomizeWindowHint}) {
+    EXPECT_TRUE(flags.testFlag(hint)) << hint;
+  }
+  for (const Qt::WindowType hint :
+       {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint}) {
+    EXPECT_FALSE(flags.testFlag(hint)) << hint;
+  }
+}
+
+TEST_P(BrowserWindowTest, StatusPanelsSitSideBySideAtAnyWidth) {
+  logIn("boss");
+  open();
+  browser->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+  const int designed[] = {110, 110, 84, 100};
+  for (const int width : {0, 300, 700}) { // 0: the size the window gives itself
+    SCOPED_TRACE(width);
+    if (width > 0) {
+      browser->resize(width, browser->height());
+    }
+    QApplication::processEvents();
+    std::vector<QLabel*> panels;
+    for (int i = 0; i < 4; ++i) {
+      panels.push_back(browser->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i)));
+      ASSERT_NE(panels.back(), nullptr) << i;
+      EXPECT_GE(panels.back()->width(), designed[i]) << i;
+    }
+    for (int i = 0; i + 1 < 4; ++i) {
+      EXPECT_LT(panels[i]->geometry().right(), panels[i + 1]->geometry().left()) << i;
+    }
+    EXPECT_LE(panels[3]->geometry().right(), browser->statusBar()->width());
+  }
+}
+
+TEST_P(BrowserWindowTest, ShowingTakesInTreeChangesMadeElsewhere) {
+  exec("DELETE FROM Persons");
+  exec("DELETE FROM Groups");
+  open();
+  EXPECT_EQ(browser->StatusPanelText(2), QString());
+  // As the first administrator is added at start-up: the tree learns of the new nodes, not the browser.
+  addGroup("GRPADMIN", "Administrators");
+  addPerson("ADMINAAA", "GRPADMIN", "Virtanen", "Aino");
+  browser->Tree()->LoadTree();
+  browser->show();
+  EXPECT_EQ(browser->StatusPanelText(2), QStringLiteral("Groups: 1"));
+  EXPECT_EQ(browser->StatusPanelText(3), QStringLiteral("Persons: 1"));
+}
+
 TEST_P(BrowserWindowTest, Screenshot) {
   logIn("boss");
   open();
-  browser->resize(420, 400);
+  browser->resize(browser->width(), 400);
   browser->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
   selectPerson("MEMBERAA");

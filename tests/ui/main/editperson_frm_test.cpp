@@ -5,18 +5,22 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/config/registryprefs.h"
@@ -24,6 +28,7 @@
 #include "platform/datetime.h"
 #include "platform/passwordhash.h"
 #include "support/test_env.h"
+#include "ui/main/editgroup_frm.h"
 #include "ui/main/editperson_frm.h"
 #include "ui/main/mailto.h"
 
@@ -632,6 +637,38 @@ TEST_P(EditPersonFormTest, TheMailButtonOpensOnlyASingleAddress) {
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened.front().toString(), QStringLiteral("mailto:anna.aho@example.fi"));
   EXPECT_EQ(testsupport::messages().texts(), QStringList{MailToRefusedText});
+}
+
+TEST_P(EditPersonFormTest, BothEditorsStandInTheMiddleOfTheScreenNotOverTheirOwner) {
+  LogInAs(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator);
+  // The window that opens them sits in a corner, where a dialog would otherwise centre itself.
+  QWidget owner;
+  owner.setGeometry(0, 0, 320, 240);
+  owner.show();
+  QELDB::PersonInfo person = samplePerson();
+  User user;
+  QELDB::GroupInfo group;
+  group.Name = QStringLiteral("Morning");
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+  } editors[] = {
+      {"group editor", [&] { return std::make_unique<TEditGroupForm>(&owner, group, false); }},
+      {"person editor",
+       [&] { return std::make_unique<TEditPersonForm>(&owner, person, user, false, true, true); }},
+  };
+  const QRect screen = owner.screen()->availableGeometry();
+  for (const auto& editor : editors) {
+    SCOPED_TRACE(editor.name);
+    std::unique_ptr<QDialog> dialog = editor.make();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // Centred by the window's own size; its frame may shift it by a few pixels.
+    const QPoint offCentre = dialog->frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
+    dialog->close();
+  }
 }
 
 QELDB_INSTANTIATE_EDITOR_TEST(EditPersonFormTest);

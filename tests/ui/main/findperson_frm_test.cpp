@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -338,6 +341,30 @@ TEST_P(FindPersonFormTest, OnlyOneIsOpenAndCloseFreesIt) {
   QTest::qWait(0);
   EXPECT_TRUE(form.isNull());
   EXPECT_EQ(TFindPersonForm::Instance(), nullptr);
+}
+
+TEST_P(FindPersonFormTest, EveryFilterIsInViewAtTheWindowsSize) {
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  form->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(form->height(), 530);
+  auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("FilterScrollArea"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the panel needs no scrolling";
+  const QRect view = scroll->viewport()->rect();
+  for (const char* name :
+       {"FirstNameEdit", "LastNameEdit", "GroupEdit", "CaseSensitiveCheckBox",
+        "SearchStringOptionsRadioGroup", "SearchCriterionGroupBox", "CardExpiresInDaysCSpinEdit",
+        "TrToUpdateCheckBox", "TrProgramRadioGroup", "AllProgramsRadio", "CurrentProgramRadio"}) {
+    auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(widget, nullptr) << name;
+    const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(view.contains(shown)) << name << " lies outside the panel's view";
+  }
+  for (QPushButton* button : {form->FindBitBtn, form->OKBitBtn}) {
+    EXPECT_TRUE(form->rect().contains(QRect(button->mapTo(form.data(), QPoint(0, 0)), button->size())));
+  }
 }
 
 TEST_P(FindPersonFormTest, ScreenshotWithResults) {

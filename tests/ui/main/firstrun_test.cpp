@@ -5,18 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 #include "core/config/settings.h"
 #include "core/data/dmform.h"
 #include "core/data/users.h"
 #include "platform/inifile.h"
 #include "platform/passwordhash.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/main/dbbrowser_frm.h"
 #include "ui/main/editperson_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -28,6 +36,15 @@
 #include "ui_support.h"
 
 namespace {
+
+// The main window with a window floating over it, as the screen shows them together.
+void SaveWithFloatingWindow(QWidget& main, QWidget& floating, const QString& name) {
+  QImage picture = main.grab().toImage();
+  QPainter painter(&picture);
+  painter.drawPixmap(floating.frameGeometry().topLeft() - main.mapToGlobal(QPoint(0, 0)), floating.grab());
+  painter.end();
+  picture.save(QDir(testsupport::ScreenshotFolder()).filePath(name + QStringLiteral(".png")));
+}
 
 class FirstRunTest : public ::testing::Test {
 protected:
@@ -198,6 +215,34 @@ TEST_F(FirstRunTest, EmptyDatabaseAdministratorExercisesLoginThenEachLevelsMainW
       EXPECT_TRUE(enabled(action)) << action;
     }
     uitest::SaveScreenshot(*MainForm, QStringLiteral("main_window_administrator"));
+
+    // The browser counts the administrator's group and person from the start.
+    if (DBBrowserForm == nullptr) {
+      ADD_FAILURE() << "no database browser";
+      return 1;
+    }
+    EXPECT_EQ(DBBrowserForm->StatusPanelText(2), QStringLiteral("Groups: 1"));
+    EXPECT_EQ(DBBrowserForm->StatusPanelText(3), QStringLiteral("Persons: 1"));
+    // Shown for the first time, it stands at the right of the client area and leaves the menu bar
+    // and the tool bars free.
+    MainForm->Action(QStringLiteral("BrowseDB_Action"))->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(DBBrowserForm));
+    QCoreApplication::processEvents();
+    const QRect browser = DBBrowserForm->frameGeometry();
+    const auto onScreen = [](const QWidget* widget) {
+      return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    EXPECT_FALSE(browser.intersects(onScreen(MainForm->menuBar())));
+    for (const QToolBar* bar : MainForm->findChildren<QToolBar*>()) {
+      if (bar->isVisible()) {
+        EXPECT_FALSE(browser.intersects(onScreen(bar))) << bar->objectName().toStdString();
+      }
+    }
+    const QRect client = onScreen(MainForm->MDIArea());
+    EXPECT_EQ(browser.right(), client.right());
+    EXPECT_EQ(browser.top(), client.top());
+    SaveWithFloatingWindow(*MainForm, *DBBrowserForm, QStringLiteral("main_window_with_browser"));
+    DBBrowserForm->close();
 
     // Staff and members join; each logs in in turn.
     addMember(QStringLiteral("STAFFGRP"), QStringLiteral("Staff"), QStringLiteral("SUPERVIS"),

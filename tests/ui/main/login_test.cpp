@@ -107,13 +107,37 @@ TEST_P(LoginTest, WrongPasswordAsksAgainWithoutAMessage) {
   EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Administrator Mode: admin"));
 }
 
-TEST_P(LoginTest, CancelKeepsTheUserAndMode) {
+TEST_P(LoginTest, CancelKeepsTheUserTheModeAndTheOpenWindows) {
   script({QStringLiteral("right")});
   window->LoginItemClick();
-  script({QString()});
+  auto* closable = new StubbornChild;
+  closable->keepOpen = false;
+  window->AddMDIChild(closable);
+  const QPointer<StubbornChild> open = closable;
+  const struct {
+    const char* name;
+    std::vector<QString> passwords;
+  } cancels[] = {{"cancel at once", {QString()}},
+                 {"cancel after a wrong password", {QStringLiteral("wrong"), QString()}}};
+  for (const auto& c : cancels) {
+    SCOPED_TRACE(c.name);
+    asked = 0;
+    script(c.passwords);
+    window->LoginItemClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, static_cast<int>(c.passwords.size()));
+    EXPECT_TRUE(UsersManager::Instance().IsLoggedIn());
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Administrator Mode: admin"));
+    ASSERT_FALSE(open.isNull()) << "the window was closed before the login";
+    EXPECT_EQ(window->MDIArea()->subWindowList().size(), 1);
+  }
+  // A login that goes through closes the windows of the user before.
+  asked = 0;
+  script({QStringLiteral("right")});
   window->LoginItemClick();
-  EXPECT_TRUE(UsersManager::Instance().IsLoggedIn());
-  EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Administrator Mode: admin"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull());
+  EXPECT_TRUE(window->MDIArea()->subWindowList().isEmpty());
 }
 
 TEST_P(LoginTest, LogoutShowsNobody) {
@@ -175,7 +199,9 @@ TEST_P(LoginTest, AChildThatStaysOpenStopsTheChangeOfUser) {
 
     (window.get()->*c.change)();
 
-    EXPECT_EQ(asked, 0) << "the login dialog is not shown";
+    const bool loginCommand = c.change == &TMainForm::LoginItemClick;
+    // The windows are closed only once the password is right, so Login asks it first.
+    EXPECT_EQ(asked, loginCommand ? 1 : 0);
     EXPECT_TRUE(shownLogins.isEmpty());
     EXPECT_EQ(UsersManager::Instance().IsLoggedIn(), c.loggedInBefore);
     EXPECT_EQ(window->StatusPanelText(0), panelBefore);
@@ -191,12 +217,12 @@ TEST_P(LoginTest, AChildThatStaysOpenStopsTheChangeOfUser) {
     // Once the child lets itself be closed, the same command changes the user.
     stubborn->keepOpen = false;
     testsupport::messages().clear();
+    asked = 0;
     (window.get()->*c.change)();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(stubborn.isNull());
     EXPECT_TRUE(window->MDIArea()->subWindowList().isEmpty());
     EXPECT_TRUE(testsupport::messages().shown.empty());
-    const bool loginCommand = c.change == &TMainForm::LoginItemClick;
     EXPECT_EQ(UsersManager::Instance().IsLoggedIn(), loginCommand);
     EXPECT_EQ(window->StatusPanelText(0), loginCommand ? QStringLiteral("Administrator Mode: admin")
                                                        : QStringLiteral("Client Mode: No One Logged"));

@@ -7,28 +7,36 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/db.h"
 #include "platform/report_printer.h"
 #include "support/test_env.h"
 #include "ui/main/basemdi_frm.h"
+#include "ui/main/exceptionboundary.h"
 #include "ui/main/help_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
 #include "ui/main/modalrunner.h"
+#include "ui/main/programicon.h"
 #include "ui_support.h"
 
 namespace {
@@ -316,6 +324,63 @@ TEST_F(MainFormTest, PrintSetupWorksOnTheSharedPrinter) {
   window->Action("PrintSetupAction")->trigger();
   SetModalScript({});
   EXPECT_EQ(shown, &platform::sharedPrinter());
+}
+
+std::optional<Qt::CursorShape> CurrentCursor() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor != nullptr ? std::optional<Qt::CursorShape>(cursor->shape()) : std::nullopt;
+}
+
+TEST_F(MainFormTest, StatisticsAreMadeUnderTheHourglassAndTheCursorComesBackOnEveryPath) {
+  const struct {
+    const char* name;
+    bool fails;
+  } cases[] = {{"window made", false}, {"database error while building", true}};
+  QAction* statistics = window->Action("View_StatisticsAction");
+  statistics->setEnabled(true); // as for an administrator
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::messages().clear();
+    std::optional<Qt::CursorShape> whileMaking;
+    std::vector<std::optional<Qt::CursorShape>> atBox;
+    testsupport::messages().onShow = [&](const platform::MessageRequest&) {
+      atBox.push_back(CurrentCursor());
+    };
+    SetStatisticsOpener([&](TMainForm&) {
+      whileMaking = CurrentCursor();
+      if (c.fails) {
+        throw platform::DbError(QStringLiteral("The visits cannot be read."));
+      }
+    });
+    statistics->trigger();
+    EXPECT_EQ(whileMaking, Qt::WaitCursor);
+    EXPECT_EQ(CurrentCursor(), std::nullopt);
+    if (c.fails) {
+      EXPECT_EQ(testsupport::messages().texts(), QStringList{QStringLiteral("The visits cannot be read.")});
+      EXPECT_EQ(atBox, (std::vector<std::optional<Qt::CursorShape>>{std::nullopt}));
+    } else {
+      EXPECT_TRUE(atBox.empty());
+    }
+    ResetTermination();
+  }
+  SetStatisticsOpener({});
+}
+
+TEST_F(MainFormTest, WindowsInsideShowTheProgramsIconNotTheToolkitsLogo) {
+  const QImage programs = ProgramIcon().pixmap(16).toImage();
+  const QImage logo = window->style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage();
+  ASSERT_NE(programs, logo);
+  addChild(0);
+  window->Action("ViewActiveMachines_Action")->trigger();
+  window->OpenFindPersonForm();
+  QStringList seen;
+  for (QMdiSubWindow* child : window->MDIArea()->subWindowList()) {
+    seen << QString::fromLatin1(child->metaObject()->className());
+    EXPECT_EQ(child->windowIcon().pixmap(16).toImage(), programs) << child->metaObject()->className();
+  }
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{"TActiveMachinesForm", "TBaseMDIForm", "TFindPersonForm"}));
+  uitest::SaveScreenshot(*window, QStringLiteral("main_window_children_icons"));
 }
 
 TEST_F(MainFormTest, F1OpensThePageOfTheActiveChild) {

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "core/config/strtable.h"
+#include "core/data/qeldberror.h"
 #include "core/training/member.h"
 #include "core/training/personhistory.h"
 #include "core/training/personvisit.h"
+#include "platform/db.h"
 #include "platform/messagebox.h"
 #include "ui/history/historylinks.h"
 #include "ui/history/statistics_frm.h"
@@ -17,6 +19,7 @@
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/qeldbtree.h"
+#include "ui/main/waitcursor.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/trainingform_open.h"
 
@@ -35,10 +38,14 @@ void OpenHistory(const QString&, DBNodesInfo::PersonNodeInfo& node) {
       }
     }
   }
+  // Every path gives the cursor back: the message below, a database error on its way to the
+  // program's boundary, and the new window.
+  WaitCursor cursor;
   std::unique_ptr<PersonHistory> history;
   try {
     history = std::make_unique<PersonHistory>(personID);
   } catch (const PersonHistory::ErrorCreatingData&) {
+    cursor.Restore();
     platform::ShowMessage(LoadStr(10016), platform::MsgIcon::None, platform::MbOk, platform::MbOk);
     return;
   }
@@ -46,6 +53,23 @@ void OpenHistory(const QString&, DBNodesInfo::PersonNodeInfo& node) {
   MainForm->AddMDIChild(form);
   // Placed once it is in the area, which otherwise puts a new child where it overlaps least.
   form->move(0, 0);
+}
+
+// A database that fails while the editor reads the person's card and programs is told and the
+// program goes on without the editor; anything else still ends at the program's boundary.
+void OpenTraining(const QString& text, const DBNodesInfo::PersonNodeInfo& node) {
+  WaitCursor cursor;
+  QString failure;
+  try {
+    OpenPersonTraining(*MainForm->MDIArea(), text, node);
+    return;
+  } catch (const QELDBError& error) {
+    failure = error.Message;
+  } catch (const platform::DbError& error) {
+    failure = error.message();
+  }
+  cursor.Restore();
+  platform::ShowError(failure);
 }
 
 void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const QPoint& topLeft) {
@@ -70,7 +94,7 @@ void InstallWindowOpeners() {
   BrowserWindowOpeners openers;
   openers.training = [](const QString& text, DBNodesInfo::PersonNodeInfo& node) {
     if (MainForm != nullptr)
-      Guarded([&] { OpenPersonTraining(*MainForm->MDIArea(), text, node); });
+      Guarded([&] { OpenTraining(text, node); });
   };
   openers.history = [](const QString& text, DBNodesInfo::PersonNodeInfo& node) {
     Guarded([&] { OpenHistory(text, node); });

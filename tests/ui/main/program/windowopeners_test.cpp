@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "../ui_support.h"
@@ -23,6 +28,7 @@
 #include "core/data/users.h"
 #include "core/training/cardobservers.h"
 #include "core/training/visits.h"
+#include "platform/db.h"
 #include "platform/passwordhash.h"
 #include "support/history_visits.h"
 #include "support/test_env.h"
@@ -48,6 +54,12 @@
 
 namespace {
 
+// The cursor set over the whole application, none when the normal one shows.
+std::optional<Qt::CursorShape> CurrentCursor() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor != nullptr ? std::optional<Qt::CursorShape>(cursor->shape()) : std::nullopt;
+}
+
 using platform::EncodeDate;
 using platform::EncodeTime;
 using testsupport::PerformedStrength;
@@ -64,6 +76,23 @@ template <typename Window> std::vector<Window*> ChildrenOf(QMdiArea* area) {
       found.push_back(window);
   return found;
 }
+
+// The cursor of the application each time a window of that class is first shown (the openers
+// show the new window inside the area before they return).
+template <typename Window> class CursorAtShow : public QObject {
+public:
+  CursorAtShow() { QCoreApplication::instance()->installEventFilter(this); }
+  ~CursorAtShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+  std::vector<std::optional<Qt::CursorShape>> shapes;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<Window*>(watched) != nullptr) {
+      shapes.push_back(CurrentCursor());
+    }
+    return false;
+  }
+};
 
 class WindowOpenersTest : public ::testing::Test {
 protected:
@@ -211,6 +240,10 @@ TEST_F(WindowOpenersTest, TrainingHistoryOpensOncePerPersonForTheSelectedPerson)
 }
 
 TEST_F(WindowOpenersTest, AHistoryThatCannotBeBuiltIsReportedAndOpensNothing) {
+  std::vector<std::optional<Qt::CursorShape>> cursorAtBox;
+  testsupport::messages().onShow = [&](const platform::MessageRequest&) {
+    cursorAtBox.push_back(CurrentCursor());
+  };
   runLoggedIn([&] {
     selectPerson(kNoCard);
     // The browser's action stays off for a person without visits; the browser's own call is the road.
@@ -221,6 +254,54 @@ TEST_F(WindowOpenersTest, AHistoryThatCannotBeBuiltIsReportedAndOpensNothing) {
     EXPECT_EQ(testsupport::messages().shown[0].text, LoadStr(10016));
     // A plain box: the person simply has nothing to show yet.
     EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::None);
+    EXPECT_EQ(cursorAtBox, (std::vector<std::optional<Qt::CursorShape>>{std::nullopt}))
+        << "the hourglass is gone before the message";
+    EXPECT_EQ(CurrentCursor(), std::nullopt);
+  });
+}
+
+TEST_F(WindowOpenersTest, HistoryAndStatisticsAreBuiltUnderTheHourglass) {
+  runLoggedIn([&] {
+    CursorAtShow<TTrainingHistoryForm> history;
+    CursorAtShow<TStatisticsForm> statistics;
+    selectPerson(kVille);
+    browserAction("P_TrHistAction")->trigger();
+    MainForm->Action(QStringLiteral("View_StatisticsAction"))->trigger();
+    const std::vector<std::optional<Qt::CursorShape>> hourglass{Qt::WaitCursor};
+    EXPECT_EQ(history.shapes, hourglass);
+    EXPECT_EQ(statistics.shapes, hourglass);
+    EXPECT_EQ(CurrentCursor(), std::nullopt) << "the cursor is back once the windows are there";
+    EXPECT_EQ(ChildrenOf<TTrainingHistoryForm>(area()).size(), 1u);
+    EXPECT_EQ(ChildrenOf<TStatisticsForm>(area()).size(), 1u);
+  });
+}
+
+TEST_F(WindowOpenersTest, ADatabaseErrorOpeningTheTrainingEditorIsShownAndTheProgramGoesOn) {
+  std::vector<std::optional<Qt::CursorShape>> cursorAtBox;
+  testsupport::messages().onShow = [&](const platform::MessageRequest&) {
+    cursorAtBox.push_back(CurrentCursor());
+  };
+  runLoggedIn([&] {
+    selectPerson(kVille);
+    QAction* training = browserAction("P_TrInfoAction");
+    ASSERT_TRUE(training->isEnabled());
+    // The programs' table is gone under the running program (a damaged or foreign database).
+    QSqlQuery drop(platform::database());
+    ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE TrProgs"))) << drop.lastError().text().toStdString();
+    training->trigger();
+    settle();
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_TRUE(
+        testsupport::messages().shown[0].text.contains(QStringLiteral("TrProgs"), Qt::CaseInsensitive))
+        << testsupport::messages().shown[0].text.toStdString();
+    EXPECT_EQ(cursorAtBox, (std::vector<std::optional<Qt::CursorShape>>{std::nullopt}));
+    EXPECT_FALSE(TerminationRequested());
+
+    // The program goes on: another window opens as before.
+    browserAction("P_TrHistAction")->trigger();
+    EXPECT_EQ(ChildrenOf<TTrainingHistoryForm>(area()).size(), 1u);
   });
 }
 
