@@ -13,6 +13,7 @@
 #include "core/data/dmform.h"
 #include "core/data/users.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -103,6 +104,9 @@ bool TMainForm::CloseMDIChildren() {
 }
 
 void TMainForm::Settings_ActionExecute() {
+  if (!LoggedUserMay(GuardedWrite::Settings)) {
+    return;
+  }
   TDBSettingsForm dialog(this);
   RunModal(dialog);
 }
