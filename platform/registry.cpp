@@ -244,9 +244,14 @@ public:
   explicit RegistryFile(const QString& fileName) : m_fileName(fileName) { load(); }
 
   bool writable() const { return m_problem.isEmpty() && m_rewritable; }
-  // Why the file was not read whole (empty when it was): a reader does not take a value that
-  // is missing from it as a missing value.
+  // Why the file was not read whole (empty when it was).
   const QString& problem() const { return m_problem; }
+  // Whether what could not be read may have been a value of the key at `path` (or the key
+  // itself): a reader then does not take a value missing from it as a missing value.
+  bool mayHide(const QString& path) const {
+    return m_damagedEverywhere || m_damagedKeys.contains(path, Qt::CaseInsensitive);
+  }
+  bool mayHideKeys() const { return m_damagedEverywhere; }
   // Why a write is refused, for its message.
   QString refusal() const {
     return !m_problem.isEmpty() ? m_problem
@@ -329,7 +334,14 @@ public:
   }
 
 private:
-  void damaged(qsizetype lineIndex) {
+  // A line that cannot be read: it hides values of `key` only, or of any key when it cannot be
+  // placed (no key given).
+  void damaged(qsizetype lineIndex, const StoredKey* key) {
+    if (key != nullptr) {
+      m_damagedKeys.append(key->path);
+    } else {
+      m_damagedEverywhere = true;
+    }
     if (m_problem.isEmpty()) {
       m_problem = QStringLiteral("The registry file %1 cannot be read at line %2; it is not changed, and a "
                                  "value missing from it is not taken as missing.")
@@ -346,7 +358,7 @@ private:
       QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
       const QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
       if (utf16.hasError()) {
-        damaged(0);
+        damaged(0, nullptr);
       }
       bytes = text.toUtf8();
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -367,12 +379,14 @@ private:
     if (!file.open(QIODevice::ReadOnly)) {
       m_problem =
           QStringLiteral("The registry file %1 cannot be read: %2").arg(m_fileName, file.errorString());
+      m_damagedEverywhere = true;
       return;
     }
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
       m_problem =
           QStringLiteral("The registry file %1 cannot be read: %2").arg(m_fileName, file.errorString());
+      m_damagedEverywhere = true;
       return;
     }
     const QList<QByteArray> lines = readLines(content);
@@ -392,7 +406,7 @@ private:
         line += lineText(lines[i]).trimmed();
       }
       if (line.endsWith(QLatin1Char('\\'))) {
-        damaged(first); // a continued list whose end is cut off
+        damaged(first, current); // a continued list whose end is cut off
         continue;
       }
       if (line.isEmpty()) {
@@ -401,7 +415,8 @@ private:
       if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
         const auto path = normalizedPath(line.mid(1, line.size() - 2));
         if (!path) {
-          damaged(first); // the key cannot be read; neither can its values, nor is the file rewritten
+          damaged(first,
+                  nullptr); // the key cannot be read; neither can its values, nor is the file rewritten
           current = nullptr;
           continue;
         }
@@ -418,7 +433,7 @@ private:
         if (m_keys.empty() && m_preamble.isEmpty() && comments.isEmpty() && isFormatHeader(line)) {
           m_preamble.append(raw);
         } else {
-          damaged(first); // a line that belongs to no key is never dropped by a rewrite
+          damaged(first, nullptr); // a line that belongs to no key is never dropped by a rewrite
         }
         continue;
       }
@@ -437,7 +452,7 @@ private:
                              ? parseData(QStringView(line).mid(pos + 1).trimmed())
                              : std::nullopt;
       if (!value) {
-        damaged(first); // readable values stay readable; the file is never rewritten
+        damaged(first, current); // readable values stay readable; the file is never rewritten
         continue;
       }
       StoredValue* existing = nullptr;
@@ -468,6 +483,8 @@ private:
   RawLines m_preamble; // the format header and comments before the first key
   std::vector<StoredKey> m_keys;
   QString m_problem;
+  QStringList m_damagedKeys;
+  bool m_damagedEverywhere = false;
   bool m_rewritable = true;
   bool m_bom = false;
   bool m_crlf = false; // the line end of new lines: the first line's
@@ -563,7 +580,7 @@ bool Registry::openKeyReadOnly(const QString& key) {
   }
   const RegistryFile file(m_fileName);
   if (!file.exists(*path)) {
-    if (!file.problem().isEmpty()) {
+    if (file.mayHideKeys()) {
       throw RegistryError(file.problem());
     }
     return false;
@@ -637,7 +654,7 @@ std::optional<RegistryValue> Registry::value(const QString& name) const {
   }
   RegistryFile file(m_fileName);
   const StoredValue* stored = file.findValue(m_path, name);
-  if (!stored && !file.problem().isEmpty()) {
+  if (!stored && file.mayHide(m_path)) {
     throw RegistryError(file.problem());
   }
   return stored ? std::optional<RegistryValue>(stored->value) : std::nullopt;

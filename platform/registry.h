@@ -57,10 +57,10 @@ struct RegistryValue {
 // not change byte for byte (a line whose bytes are no UTF-8 is read in the
 // Windows code page). A file with a line that cannot be read or placed (a value
 // before the first key, a cut line) is still read, but never rewritten (writes
-// throw RegistryError), so nothing in it is lost; reading a value or key that
-// is not found in such a file throws RegistryError naming the line, since it
-// may be the one lost. A UTF-16 file (regedit's own export) is read but not
-// rewritten. A comment line ending in '\' continues nothing.
+// throw RegistryError), so nothing in it is lost; reading a value that is not
+// found in a key with such a line (or a key not found when the line belongs to
+// no key) throws RegistryError naming the line, since it may be the one lost. A UTF-16 file (regedit's own
+// export) is read but not rewritten. A comment line ending in '\' continues nothing.
 class Registry {
 public:
   explicit Registry(RegistryScope scope);

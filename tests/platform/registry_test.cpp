@@ -516,6 +516,20 @@ TEST(Registry, CutFileTellsTheReader) {
   }
 }
 
+// A line that cannot be read in one key hides nothing of another: a value missing there is missing.
+TEST(Registry, DamageInOneKeyLeavesTheOthersAsRead) {
+  const QByteArray file = "[\\SOFTWARE\\Other]\n\"Broken\"=dword:xyz\n\n"
+                          "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n\"User\"=\"sysdba\"\n";
+  writeRegistryFile(RegistryScope::Machine, file);
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
+  EXPECT_FALSE(registry.valueExists(QStringLiteral("TimeFormat")));
+  EXPECT_FALSE(registry.openKeyReadOnly(QStringLiteral("\\SOFTWARE\\Missing")));
+  ASSERT_TRUE(registry.openKeyReadOnly(QStringLiteral("\\SOFTWARE\\Other")));
+  EXPECT_THROW(registry.valueExists(QStringLiteral("Anything")), RegistryError);
+}
+
 TEST(Registry, UnreadableFileTellsTheReader) {
   // A folder in the file's place cannot be read as a file, even by root.
   ASSERT_TRUE(QDir().mkpath(Registry::fileName(RegistryScope::Machine)));
