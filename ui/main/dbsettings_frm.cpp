@@ -582,7 +582,7 @@ void TDBSettingsForm::FormClose(SettingsCloseKind kind) {
         {windowTitle(), LoadStr(decision.message), platform::MsgIcon::Error, platform::MbOk, platform::MbOk});
     return;
   }
-  if (decision.save && !LoggedUserMay(GuardedWrite::Settings)) {
+  if (decision.save && !firstRun_ && !LoggedUserMay(GuardedWrite::Settings)) {
     QDialog::done(QDialog::Rejected);
     return;
   }

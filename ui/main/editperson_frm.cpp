@@ -345,6 +345,7 @@ PersonEditorRights TEditPersonForm::currentRights() const {
 }
 
 void TEditPersonForm::applyRights() {
+  rightsChecked_ = true;
   editedLevel_ = user_.AccessLevel;
   const PersonEditorRights rights = currentRights();
   TS_General->setEnabled(rights.generalEnabled);
@@ -383,7 +384,7 @@ void TEditPersonForm::OKBitBtnClick() {
     reject();
     return;
   }
-  if (currentRights().viewMode) {
+  if (rightsChecked_ && currentRights().viewMode) {
     ShowWriteRefused();
     reject();
     return;

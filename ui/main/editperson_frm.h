@@ -77,6 +77,7 @@ private:
   bool countryChanged_ = false;
   bool viewMode_ = false;
   AccessLevel editedLevel_ = AccessLevel::Client; // the person's login level as opened
+  bool rightsChecked_ = false;                    // not for the first administrator, made before any login
   bool checkingDate_ = false;
 
   QTabWidget* PersonPageControl = nullptr;

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/config/dateformat.h"
 #include "core/config/machinesingym.h"
@@ -13,7 +14,6 @@
 #include "core/data/dmform.h"
 #include "core/data/users.h"
 #include "platform/messagebox.h"
-#include "ui/main/accessguard.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -57,6 +57,10 @@ void ClearTreeSelection() {
   }
 }
 
+// While the start-up checks run the settings for a database without exercises, before anybody
+// can log in.
+bool g_firstRunSettings = false;
+
 // The first administrator is made through the tree, which adds the person's node.
 bool CreateFirstAdministrator() { return g_DBTreeView != nullptr && g_DBTreeView->CreateAdministrator(); }
 
@@ -81,6 +85,8 @@ void TMainForm::OnStartupChecks() {
   if (DefinedExercises.empty()) {
     platform::ShowInformation(LoadStr(10236));
     // Run even though the action is still disabled: nobody is logged in yet.
+    g_firstRunSettings = true;
+    const auto reset = qScopeGuard([] { g_firstRunSettings = false; });
     Settings_ActionExecute();
   }
   if (!AutoLoginUserName.isEmpty()) {
@@ -104,10 +110,9 @@ bool TMainForm::CloseMDIChildren() {
 }
 
 void TMainForm::Settings_ActionExecute() {
-  if (!LoggedUserMay(GuardedWrite::Settings)) {
-    return;
-  }
+  // The dialog asks for the level when it saves.
   TDBSettingsForm dialog(this);
+  dialog.SetFirstRun(g_firstRunSettings);
   RunModal(dialog);
 }
 
