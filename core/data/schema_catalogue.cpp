@@ -252,17 +252,24 @@ bool AnAliasNames(const QString& path) {
 // the file at `path` (the run was killed after moving its database into place), that database
 // stays only when its alias was written; else it goes too, as the run had not finished.
 // Called under the alias file's lock.
-void RemoveLeftovers(const QString& path) {
+// The temporary files of creations of `path`, running or killed.
+QStringList TemporaryFiles(const QString& path) {
   const QFileInfo target(path);
   const QDir folder = target.absoluteDir();
   const QString prefix = target.fileName() + QStringLiteral(".creating-");
+  QStringList files;
   for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
     bool isNumber = false;
     name.mid(prefix.size()).toLongLong(&isNumber); // not a journal beside one
-    if (!isNumber) {
-      continue;
+    if (isNumber) {
+      files.append(folder.filePath(name));
     }
-    const QString file = folder.filePath(name);
+  }
+  return files;
+}
+
+void RemoveLeftovers(const QString& path) {
+  for (const QString& file : TemporaryFiles(path)) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       continue;
@@ -381,7 +388,7 @@ void CreateDatabase(const platform::DbAlias& alias, const QString& user, const Q
                   .arg(alias.path + QLatin1String(suffix)));
         }
       }
-      if (QFileInfo(alias.path).absoluteDir().exists()) {
+      if (!TemporaryFiles(alias.path).isEmpty()) {
         const platform::AliasFileLock lock;
         RemoveLeftovers(alias.path);
       }
