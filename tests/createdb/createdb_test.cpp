@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -398,6 +399,33 @@ TEST(CreateDbKilled, LeavesNothingOrEverything) {
     EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
   }
   RecordProperty("KillsThatLeftEverything", leftEverything);
+}
+
+// A run killed after moving its database into place and before writing the alias leaves the
+// database under both names; the next run takes the unfinished database away, while one whose
+// alias was written stays.
+TEST(CreateDbKilled, AfterTheMoveTheNextRunKnowsWhetherTheAliasWasWritten) {
+  const QStringList arguments{QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"),
+                              scratch("gym.sqlite")};
+  const QString leftover = scratch("gym.sqlite.creating-4194303");
+  ASSERT_EQ(RunTool(arguments).exitCode, 0);
+
+  // The alias was written: the database stays, only its temporary name goes.
+  ASSERT_EQ(::link(QFile::encodeName(scratch("gym.sqlite")), QFile::encodeName(leftover)), 0);
+  const ToolRun other = RunTool({QStringLiteral("--alias"), QStringLiteral("Other"),
+                                 QStringLiteral("--sqlite"), scratch("gym.sqlite")});
+  EXPECT_EQ(other.exitCode, 1) << other.errors.toStdString();
+  EXPECT_TRUE(other.errors.contains(QStringLiteral("exists already"))) << other.errors.toStdString();
+  EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
+  EXPECT_GT(CatalogueMachines(scratch("gym.sqlite")), 0);
+
+  // The alias was not written: the next run is not refused and makes the database anew.
+  removeAlias(QStringLiteral("Gym"));
+  ASSERT_EQ(::link(QFile::encodeName(scratch("gym.sqlite")), QFile::encodeName(leftover)), 0);
+  const ToolRun next = RunTool(arguments);
+  EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+  EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
+  EXPECT_TRUE(readAlias(QStringLiteral("Gym")).has_value());
 }
 
 } // namespace
