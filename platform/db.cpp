@@ -374,6 +374,11 @@ std::optional<DbAlias> readAlias(const QString& name) {
   return alias;
 }
 
+AliasFileLock::AliasFileLock() try : lock_(aliasFilePath()) {
+} catch (const FileLockError& error) {
+  throw DbError(error.message());
+}
+
 void writeAlias(const DbAlias& alias) {
   if (const QString problem = aliasNameProblem(alias.name); !problem.isEmpty()) {
     throw DbError(problem);
@@ -381,6 +386,7 @@ void writeAlias(const DbAlias& alias) {
   if (!QDir().mkpath(Paths::machineDir())) {
     throw DbError(QStringLiteral("The folder %1 cannot be made.").arg(Paths::machineDir()));
   }
+  const AliasFileLock lock;
   try {
     IniFile ini(aliasFilePath(), IniEncoding::Utf8, IniFile::SaveMode::OnUpdate);
     ini.eraseSection(alias.name);
@@ -404,6 +410,7 @@ void writeAlias(const DbAlias& alias) {
 }
 
 void removeAlias(const QString& name) {
+  const AliasFileLock lock;
   try {
     IniFile ini(aliasFilePath(), IniEncoding::Utf8, IniFile::SaveMode::OnUpdate);
     ini.eraseSection(name);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/datetime.h"
+#include "platform/filelock.h"
 
 // The database layer: named aliases in "QelDBAliases.ini", the one connection
 // "QelDatabase", queries with named parameters that throw on failure, a
@@ -61,6 +62,17 @@ std::optional<QString> findAliasName(const QString& name);
 // The alias of that name (section names compare without regard to case), or
 // nothing when the file or the section is missing or names no known driver.
 std::optional<DbAlias> readAlias(const QString& name);
+// The alias file's lock (FileLock), held by every writer of the file for the
+// whole of its read-change-replace; writeAlias and removeAlias take it
+// themselves, and a writer that reads first holds it around both. Throws
+// DbError when the file is being changed by another program too long.
+class AliasFileLock {
+public:
+  AliasFileLock();
+
+private:
+  FileLock lock_;
+};
 // Writes (or replaces) the alias's section; DbError when the name cannot be an
 // alias or the file cannot be written (the file then stays as it was).
 void writeAlias(const DbAlias& alias);

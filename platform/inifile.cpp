@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -123,45 +124,51 @@ void IniFile::load() const {
     m_readFailed = true;
     return;
   }
-  QString text;
-  if (m_encoding == IniEncoding::Utf8) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-      m_utf8Bom = true;
-      bytes.remove(0, 3);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-      m_ansiFallback = true;
-      text = fromCp1252(bytes);
-    }
-  } else {
-    text = fromCp1252(bytes);
+  if (m_encoding == IniEncoding::Utf8 && bytes.startsWith("\xEF\xBB\xBF")) {
+    m_utf8Bom = true;
+    bytes.remove(0, 3);
   }
-  const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+  const qsizetype firstBreak = bytes.indexOf('\n');
   if (firstBreak >= 0) {
-    m_crlf = firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r');
+    m_crlf = firstBreak > 0 && bytes.at(firstBreak - 1) == '\r';
   }
 
-  QStringList lines = text.split(QLatin1Char('\n'));
+  QList<QByteArray> lines = bytes.split('\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) {
     lines.removeLast(); // the break after the last line
   }
-  for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r'))) {
-      line.chop(1);
+  // Each line is read on its own, so one line in another encoding leaves the others as they are.
+  bool foreignLines = false;
+  bool utf8Text = false;
+  for (QByteArray& raw : lines) {
+    if (raw.endsWith('\r')) {
+      raw.chop(1);
+    }
+    QString line;
+    if (m_encoding == IniEncoding::Utf8) {
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      line = utf8.decode(raw);
+      if (utf8.hasError()) {
+        foreignLines = true;
+        line = fromCp1252(raw);
+      } else if (std::any_of(raw.cbegin(), raw.cend(), [](char byte) { return byte & 0x80; })) {
+        utf8Text = true;
+      }
+    } else {
+      line = fromCp1252(raw);
     }
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('['))) {
       Section section;
       section.hasHeader = true;
       section.headerText = line;
+      section.headerRaw = raw;
       const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
       section.name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
       m_sections.push_back(std::move(section));
       continue;
     }
-    Line entry{line, QString(), QString()};
+    Line entry{line, QString(), QString(), raw};
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     if (!trimmed.startsWith(QLatin1Char(';')) && equals > 0) {
       entry.key = trimmed.left(equals).trimmed();
@@ -169,6 +176,9 @@ void IniFile::load() const {
     }
     m_sections.back().lines.push_back(std::move(entry));
   }
+  // A file of the Windows version, whose text is all in its code page, gets new lines in that
+  // code page too; a UTF-8 file with one stray line stays UTF-8.
+  m_ansiFallback = foreignLines && !utf8Text;
 }
 
 void IniFile::refreshIfChanged() const {
@@ -257,6 +267,15 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
   refreshIfChanged();
   checkWritable();
+  if (m_encoding == IniEncoding::Utf8 && m_ansiFallback) {
+    for (const QString& text : {sectionName, keyName, stored}) {
+      if (fromCp1252(toCp1252(text)) != text) {
+        throw IniFileError(QStringLiteral("The text \"%1\" cannot be stored in %2, which is written in the "
+                                          "Windows code page; nothing was changed.")
+                               .arg(text, m_fileName));
+      }
+    }
+  }
   Section* target = findSection(sectionName);
   if (!target) {
     Section& last = m_sections.back();
@@ -278,6 +297,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
       }
       line.value = stored;
       line.text = entryText(line.key, stored);
+      line.raw.reset();
       changed();
       return;
     }
@@ -291,7 +311,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
   }
   target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(position),
-                       Line{entryText(keyName, stored), keyName, stored});
+                       Line{entryText(keyName, stored), keyName, stored, std::nullopt});
   changed();
 }
 
@@ -382,25 +402,20 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 bool IniFile::sectionExists(const QString& section) const { return !readSection(section).isEmpty(); }
 
 QByteArray IniFile::serialize() const {
-  const QString lineEnd = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QString text;
+  const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+  const bool codePage = m_encoding == IniEncoding::Windows1252 || m_ansiFallback;
+  // A line read and not changed goes back as its bytes; a changed or new one in the file's encoding.
+  const auto encoded = [codePage](const std::optional<QByteArray>& raw, const QString& text) {
+    return raw ? *raw : codePage ? toCp1252(text) : text.toUtf8();
+  };
+  QByteArray bytes = m_encoding == IniEncoding::Utf8 && m_utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
   for (const Section& section : m_sections) {
     if (section.hasHeader) {
-      text += section.headerText + lineEnd;
+      bytes += encoded(section.headerRaw, section.headerText) + lineEnd;
     }
     for (const Line& line : section.lines) {
-      text += line.text + lineEnd;
+      bytes += encoded(line.raw, line.text) + lineEnd;
     }
-  }
-  if (m_encoding == IniEncoding::Windows1252) {
-    return toCp1252(text);
-  }
-  if (m_ansiFallback) {
-    return m_utf8Bom ? QByteArray("\xEF\xBB\xBF") + toCp1252(text) : toCp1252(text);
-  }
-  QByteArray bytes = text.toUtf8();
-  if (m_utf8Bom) {
-    bytes.prepend("\xEF\xBB\xBF");
   }
   return bytes;
 }

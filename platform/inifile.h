@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,8 +26,11 @@ using IniFileReader = std::function<bool(const QString& fileName, QByteArray& by
 void setIniFileReader(IniFileReader reader);
 
 enum class IniEncoding {
-  Utf8,        // the program's own files ("plintor.ini", "QelDBAliases.ini"); a file whose
-               // bytes are not UTF-8 (written by an earlier Windows version) is kept in Windows-1252
+  Utf8,        // the program's own files ("plintor.ini", "QelDBAliases.ini"). Each line is read on
+               // its own: a line whose bytes are not UTF-8 is read in Windows-1252 and kept as its
+               // bytes. A file whose lines beyond ASCII are all such (one of an earlier Windows
+               // version) gets its new lines in Windows-1252 too, and a value that code page cannot hold is
+               // refused with IniFileError, never stored changed.
   Windows1252, // files exchanged with Windows programs (THEDEX)
 };
 
@@ -95,11 +99,13 @@ private:
     QString text; // as read; rebuilt when the entry changes
     QString key;  // empty when the line is no entry
     QString value;
+    std::optional<QByteArray> raw; // the bytes read, written back while the line is unchanged
   };
   struct Section {
     QString name; // empty for the lines before the first header
     bool hasHeader = false;
     QString headerText; // as read
+    std::optional<QByteArray> headerRaw;
     std::vector<Line> lines;
   };
 
@@ -120,8 +126,8 @@ private:
   mutable std::vector<Section> m_sections;
   mutable bool m_crlf = false;
   mutable bool m_utf8Bom = false;
-  // A UTF-8 file whose bytes are not UTF-8 (one written by the Windows version) is read and
-  // written back in Windows-1252, so that none of its bytes is lost.
+  // A UTF-8 file whose text is in Windows-1252 (one written by the Windows version): new lines
+  // are written in that code page as well.
   mutable bool m_ansiFallback = false;
   mutable bool m_readFailed = false;
   mutable bool m_dirty = false;

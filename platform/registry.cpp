@@ -1,11 +1,14 @@
 #include "platform/registry.h"
 
+#include "platform/cp1252.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace platform {
 
@@ -16,18 +19,24 @@ const QString kRegistryFileName = QStringLiteral("registry.reg");
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Comment lines are kept with the value or key line they stand before, so a
-// rewrite writes them back where they were.
+// rewrite writes them back where they were. Lines are kept as the bytes read,
+// so a rewrite gives back every line it does not change byte for byte, also
+// one whose bytes are no UTF-8 (an export of a Windows tool in its code page).
+using RawLines = QList<QByteArray>;
+
 struct StoredValue {
   QString name;
   RegistryValue value;
-  QStringList comments;
+  RawLines comments;
+  QByteArray raw; // the line(s) as read; empty once the value is written
 };
 
 struct StoredKey {
   QString path; // without leading '\'
   std::vector<StoredValue> values;
-  QStringList comments;         // before the key line
-  QStringList trailingComments; // after the last value, at the end of the file
+  RawLines comments;         // before the key line
+  RawLines trailingComments; // after the last value, at the end of the file
+  QByteArray raw;            // the key line as read
 };
 
 // The first line of the two export formats; kept and written back as read.
@@ -221,12 +230,35 @@ QString dataText(const RegistryValue& value) {
   return QString();
 }
 
+// A line's text: UTF-8, or, when its bytes are no UTF-8, the Windows code page
+// (as regedit's REGEDIT4 exports are written), which loses no byte.
+QString lineText(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  return utf8.hasError() ? fromCp1252(bytes.toByteArray()) : text;
+}
+
 // The whole file of one scope.
 class RegistryFile {
 public:
   explicit RegistryFile(const QString& fileName) : m_fileName(fileName) { load(); }
 
-  bool writable() const { return m_intact; }
+  bool writable() const { return m_problem.isEmpty() && m_rewritable; }
+  // Why the file was not read whole (empty when it was).
+  const QString& problem() const { return m_problem; }
+  // Whether what could not be read may have been a value of the key at `path` (or the key
+  // itself): a reader then does not take a value missing from it as a missing value.
+  bool mayHide(const QString& path) const {
+    return m_damagedEverywhere || m_damagedKeys.contains(path, Qt::CaseInsensitive);
+  }
+  bool mayHideKeys() const { return m_damagedEverywhere; }
+  // Why a write is refused, for its message.
+  QString refusal() const {
+    return !m_problem.isEmpty() ? m_problem
+                                : QStringLiteral("The registry file %1 is UTF-16 text, which is read but "
+                                                 "not rewritten; save it as UTF-8 to change it.")
+                                      .arg(m_fileName);
+  }
   std::vector<StoredKey>& keys() { return m_keys; }
 
   StoredKey* find(const QString& path) {
@@ -261,61 +293,121 @@ public:
   }
 
   bool save() const {
-    if (!m_intact) {
+    if (!writable()) {
       return false;
     }
     const QFileInfo info(m_fileName);
     if (!QDir().mkpath(info.absolutePath())) {
       return false;
     }
-    QString text;
-    const auto addLines = [&text](const QStringList& lines) {
-      for (const QString& line : lines) {
-        text += line + QLatin1Char('\n');
+    QByteArray bytes = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    const auto addLines = [&bytes](const RawLines& lines) {
+      for (const QByteArray& line : lines) {
+        bytes += line + '\n';
       }
     };
     addLines(m_preamble);
+    const qsizetype start = bytes.size();
     for (const StoredKey& key : m_keys) {
-      if (!text.isEmpty()) {
-        text += QLatin1Char('\n');
+      if (bytes.size() > start || !m_preamble.isEmpty()) {
+        bytes += lineEnd;
       }
       addLines(key.comments);
-      text += QStringLiteral("[\\") + key.path + QStringLiteral("]\n");
+      bytes += key.raw.isEmpty() ? (QStringLiteral("[\\") + key.path + QStringLiteral("]")).toUtf8() + lineEnd
+                                 : key.raw + '\n';
       for (const StoredValue& value : key.values) {
         addLines(value.comments);
-        text += (value.name.isEmpty() ? QStringLiteral("@") : quoted(value.name)) + QLatin1Char('=') +
-                dataText(value.value) + QLatin1Char('\n');
+        if (!value.raw.isEmpty()) {
+          bytes += value.raw + '\n';
+        } else {
+          bytes += ((value.name.isEmpty() ? QStringLiteral("@") : quoted(value.name)) + QLatin1Char('=') +
+                    dataText(value.value))
+                       .toUtf8() +
+                   lineEnd;
+        }
       }
       addLines(key.trailingComments);
     }
     QSaveFile file(m_fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) >= 0 && file.commit();
   }
 
 private:
+  // A line that cannot be read: it hides values of `key` only, or of any key when it cannot be
+  // placed (no key given).
+  void damaged(qsizetype lineIndex, const StoredKey* key) {
+    if (key != nullptr) {
+      m_damagedKeys.append(key->path);
+    } else {
+      m_damagedEverywhere = true;
+    }
+    if (m_problem.isEmpty()) {
+      m_problem = QStringLiteral("The registry file %1 cannot be read at line %2; it is not changed, and a "
+                                 "value missing from it is not taken as missing.")
+                      .arg(m_fileName)
+                      .arg(lineIndex + 1);
+    }
+  }
+
+  // The file's lines as bytes; a UTF-16 file (as regedit writes "Version 5.00" exports) is read
+  // through UTF-8 and never rewritten.
+  QList<QByteArray> readLines(QByteArray bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+      m_rewritable = false;
+      QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+      const QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+      if (utf16.hasError()) {
+        damaged(0, nullptr);
+      }
+      bytes = text.toUtf8();
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+      m_bom = true; // read past; a rewrite writes plain UTF-8 as it always did
+      bytes.remove(0, 3);
+    }
+    // A line keeps its '\r', so a rewrite gives it back with the line end it had.
+    const QList<QByteArray> lines = bytes.split('\n');
+    m_crlf = !lines.isEmpty() && lines.first().endsWith('\r');
+    return lines;
+  }
+
   void load() {
     QFile file(m_fileName);
     if (!file.exists()) {
       return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-      m_intact = false;
+      m_problem =
+          QStringLiteral("The registry file %1 cannot be read: %2").arg(m_fileName, file.errorString());
+      m_damagedEverywhere = true;
       return;
     }
-    // Lines are views into the one text, so a large file is held about twice, not once per line.
-    const QString text = QString::fromUtf8(file.readAll());
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      m_problem =
+          QStringLiteral("The registry file %1 cannot be read: %2").arg(m_fileName, file.errorString());
+      m_damagedEverywhere = true;
+      return;
+    }
+    const QList<QByteArray> lines = readLines(content);
     StoredKey* current = nullptr;
-    QStringList comments; // waiting for the line they stand before
+    RawLines comments; // waiting for the line they stand before
     for (qsizetype i = 0; i < lines.size(); ++i) {
-      QString line = lines[i].trimmed().toString();
+      const qsizetype first = i;
+      QByteArray raw = lines[i];
+      QString line = lineText(raw).trimmed();
       if (line.startsWith(QLatin1Char(';'))) {
-        comments.append(line); // even one that ends with '\': a comment continues nothing
+        comments.append(raw); // even one that ends with '\\': a comment continues nothing
         continue;
       }
       while (line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
         line.chop(1); // a hex list continued on the next line
-        line += lines[++i].trimmed();
+        raw += '\n' + lines[++i];
+        line += lineText(lines[i]).trimmed();
+      }
+      if (line.endsWith(QLatin1Char('\\'))) {
+        damaged(first, current); // a continued list whose end is cut off
+        continue;
       }
       if (line.isEmpty()) {
         continue;
@@ -323,13 +415,14 @@ private:
       if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
         const auto path = normalizedPath(line.mid(1, line.size() - 2));
         if (!path) {
-          m_intact = false; // the key cannot be read; neither can its values, nor is the file rewritten
+          damaged(first,
+                  nullptr); // the key cannot be read; neither can its values, nor is the file rewritten
           current = nullptr;
           continue;
         }
         current = find(*path);
         if (!current) {
-          m_keys.push_back(StoredKey{*path, {}, {}, {}});
+          m_keys.push_back(StoredKey{*path, {}, {}, {}, raw});
           current = &m_keys.back();
         }
         current->comments += comments;
@@ -338,9 +431,9 @@ private:
       }
       if (!current) {
         if (m_keys.empty() && m_preamble.isEmpty() && comments.isEmpty() && isFormatHeader(line)) {
-          m_preamble.append(line);
+          m_preamble.append(raw);
         } else {
-          m_intact = false; // a line that belongs to no key is never dropped by a rewrite
+          damaged(first, nullptr); // a line that belongs to no key is never dropped by a rewrite
         }
         continue;
       }
@@ -359,7 +452,7 @@ private:
                              ? parseData(QStringView(line).mid(pos + 1).trimmed())
                              : std::nullopt;
       if (!value) {
-        m_intact = false; // readable values stay readable; the file is never rewritten
+        damaged(first, current); // readable values stay readable; the file is never rewritten
         continue;
       }
       StoredValue* existing = nullptr;
@@ -370,9 +463,10 @@ private:
       }
       if (existing) {
         existing->value = *value;
+        existing->raw = raw;
         existing->comments += comments;
       } else {
-        current->values.push_back(StoredValue{*name, *value, comments});
+        current->values.push_back(StoredValue{*name, *value, comments, raw});
       }
       comments.clear();
     }
@@ -386,9 +480,26 @@ private:
   }
 
   QString m_fileName;
-  QStringList m_preamble; // the format header and comments before the first key
+  RawLines m_preamble; // the format header and comments before the first key
   std::vector<StoredKey> m_keys;
-  bool m_intact = true;
+  QString m_problem;
+  QStringList m_damagedKeys;
+  bool m_damagedEverywhere = false;
+  bool m_rewritable = true;
+  bool m_bom = false;
+  bool m_crlf = false; // the line end of new lines: the first line's
+};
+
+// The file's lock, failing as the registry fails.
+class RegistryLock {
+public:
+  explicit RegistryLock(const QString& fileName) try : lock_(fileName) {
+  } catch (const FileLockError& error) {
+    throw RegistryError(error.message());
+  }
+
+private:
+  FileLock lock_;
 };
 
 RegistryError dataTypeError(const QString& name) {
@@ -428,6 +539,14 @@ bool Registry::openKey(const QString& key, bool canCreate) {
   if (!path || path->isEmpty()) {
     return false;
   }
+  std::optional<FileLock> lock;
+  if (canCreate) {
+    try {
+      lock.emplace(m_fileName);
+    } catch (const FileLockError&) {
+      return false;
+    }
+  }
   RegistryFile file(m_fileName);
   if (!file.writable()) {
     return false;
@@ -436,7 +555,7 @@ bool Registry::openKey(const QString& key, bool canCreate) {
     if (!canCreate) {
       return false;
     }
-    file.keys().push_back(StoredKey{*path, {}, {}, {}});
+    file.keys().push_back(StoredKey{*path, {}, {}, {}, {}});
     if (!file.save()) {
       return false;
     }
@@ -456,7 +575,14 @@ bool Registry::openKey(const QString& key, bool canCreate) {
 
 bool Registry::openKeyReadOnly(const QString& key) {
   const auto path = resolve(key);
-  if (!path || path->isEmpty() || !RegistryFile(m_fileName).exists(*path)) {
+  if (!path || path->isEmpty()) {
+    return false;
+  }
+  const RegistryFile file(m_fileName);
+  if (!file.exists(*path)) {
+    if (file.mayHideKeys()) {
+      throw RegistryError(file.problem());
+    }
     return false;
   }
   m_path = *path;
@@ -483,6 +609,7 @@ bool Registry::deleteKey(const QString& key) {
   if (!path || path->isEmpty()) {
     return false;
   }
+  const RegistryLock lock(m_fileName);
   RegistryFile file(m_fileName);
   auto& keys = file.keys();
   const auto removed =
@@ -527,6 +654,9 @@ std::optional<RegistryValue> Registry::value(const QString& name) const {
   }
   RegistryFile file(m_fileName);
   const StoredValue* stored = file.findValue(m_path, name);
+  if (!stored && file.mayHide(m_path)) {
+    throw RegistryError(file.problem());
+  }
   return stored ? std::optional<RegistryValue>(stored->value) : std::nullopt;
 }
 
@@ -576,16 +706,21 @@ void Registry::write(const QString& name, const RegistryValue& value) {
   if (!m_open || m_readOnly) {
     throw setDataError(name);
   }
+  const RegistryLock lock(m_fileName);
   RegistryFile file(m_fileName);
+  if (!file.writable()) {
+    throw RegistryError(file.refusal());
+  }
   if (StoredValue* stored = file.findValue(m_path, name)) {
     stored->value = value;
+    stored->raw.clear();
   } else {
     StoredKey* key = file.find(m_path);
     if (!key) {
-      file.keys().push_back(StoredKey{m_path, {}, {}, {}});
+      file.keys().push_back(StoredKey{m_path, {}, {}, {}, {}});
       key = &file.keys().back();
     }
-    key->values.push_back(StoredValue{name, value, {}});
+    key->values.push_back(StoredValue{name, value, {}, {}});
   }
   if (!file.save()) {
     throw setDataError(name);
@@ -619,6 +754,7 @@ bool Registry::deleteValue(const QString& name) {
   if (!m_open || m_readOnly) {
     return false;
   }
+  const RegistryLock lock(m_fileName);
   RegistryFile file(m_fileName);
   StoredKey* key = file.find(m_path);
   if (!key) {

@@ -51,10 +51,16 @@ struct RegistryValue {
 // path starting with '\' is absolute; any other is relative to the open key.
 // Every call reads the file afresh and every write replaces it atomically at
 // once, so several objects (and programs) see each other's values and a crash
-// never leaves half a file. A rewrite keeps the format header and every comment
-// line. A file with a line that cannot be read or placed (a value before the
-// first key) is still read, but never rewritten (writes throw RegistryError),
-// so nothing in it is lost. A comment line ending in '\' continues nothing.
+// never leaves half a file. Each write holds the file's lock (FileLock) from
+// its read to its replace, so writers of several programs lose no change. A
+// rewrite keeps the format header, every comment line and every line it does
+// not change byte for byte (a line whose bytes are no UTF-8 is read in the
+// Windows code page). A file with a line that cannot be read or placed (a value
+// before the first key, a cut line) is still read, but never rewritten (writes
+// throw RegistryError), so nothing in it is lost; reading a value that is not
+// found in a key with such a line (or a key not found when the line belongs to
+// no key) throws RegistryError naming the line, since it may be the one lost. A UTF-16 file (regedit's own
+// export) is read but not rewritten. A comment line ending in '\' continues nothing.
 class Registry {
 public:
   explicit Registry(RegistryScope scope);

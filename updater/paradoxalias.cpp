@@ -31,6 +31,7 @@ void writeParadoxAlias(const QString& name, const QString& folder) {
     throw platform::DbError(
         QStringLiteral("The folder %1 cannot be made.").arg(platform::Paths::machineDir()));
   }
+  const platform::AliasFileLock lock;
   try {
     platform::IniFile ini(platform::aliasFilePath(), platform::IniEncoding::Utf8,
                           platform::IniFile::SaveMode::OnUpdate);

@@ -121,18 +121,30 @@ bool HasBikeHistory(const QSqlDatabase& db);
 // throws platform::DbError naming what is wrong with the catalogue.
 void InstallMachineCatalogue(const QSqlDatabase& db, const QString& folder);
 
+enum class AliasReplacement { Replace, Refuse };
+
 // Makes a new database of the current schema with the machine catalogue at the
 // alias's location and registers the alias in "QelDBAliases.ini" (replacing an
-// alias of that name). A SQLite file that already exists, a journal of an
-// earlier database beside it, or a PostgreSQL database that already has tables,
-// is refused. `beforeCommit` runs after the alias is registered and before the
-// database is committed; what it throws fails the creation.
+// alias of that name, or, with AliasReplacement::Refuse, refusing when one
+// exists). A SQLite file that already exists, a journal of an earlier database
+// beside it, or a PostgreSQL database that already has tables, is refused.
+// `beforeCommit` runs after the alias is registered and before the creation is
+// complete; what it throws fails the creation.
+//
+// A SQLite database is built under a temporary name beside its file, moved into
+// place when complete, and its alias is written last, so a creation killed at
+// any moment leaves no alias to an incomplete database and no database file
+// under the alias's path without its alias; the next creation removes what a
+// killed one left under the temporary name. A PostgreSQL database is made in one
+// transaction with the alias written just before its commit. The alias file is
+// changed under its lock (AliasFileLock).
 //
 // On any failure the database is not created, the alias file is as it was, and
 // the files and folders the creation made are removed (nothing that was there
 // before), so the same call can be made again. Throws platform::DbError, or
 // what `beforeCommit` threw.
 void CreateDatabase(const platform::DbAlias& alias, const QString& user, const QString& password,
-                    const QString& catalogueFolder, const std::function<void()>& beforeCommit = {});
+                    const QString& catalogueFolder, const std::function<void()>& beforeCommit = {},
+                    AliasReplacement replacement = AliasReplacement::Replace);
 
 } // namespace Schema

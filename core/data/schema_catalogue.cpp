@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Schema {
@@ -110,6 +113,10 @@ void InstallMachineCatalogue(const QSqlDatabase& db, const QString& folder) {
 
 namespace {
 
+const char* const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 // What a creation made on the file system, so that a failure removes exactly
 // that and nothing that was there before.
 class CreatedFiles {
@@ -117,15 +124,18 @@ public:
   CreatedFiles() = default;
   CreatedFiles(const CreatedFiles&) = delete;
   CreatedFiles& operator=(const CreatedFiles&) = delete;
+  ~CreatedFiles() { release(); }
 
-  // Makes the missing folders of `folder`, remembering each.
+  // Makes every missing folder of `folder`, from the outermost in, remembering each.
   void makeFolders(const QString& folder) {
     QStringList missing;
-    for (QDir dir(QDir::cleanPath(QDir(folder).absolutePath())); !dir.exists();) {
-      missing.prepend(dir.absolutePath());
-      if (!dir.cdUp()) {
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(path);) {
+      missing.prepend(path);
+      const QString parent = QFileInfo(path).absolutePath();
+      if (parent == path) {
         break;
       }
+      path = parent;
     }
     for (const QString& path : missing) {
       if (!QDir().mkdir(path)) {
@@ -135,24 +145,51 @@ public:
     }
   }
 
-  // Creates `path` as a new empty file; fails when anything is there already.
+  // Creates `path` as a new empty file and holds a lock on it while the creation runs, so that
+  // another run can tell the file of a killed run from one being built; fails when anything is
+  // there already.
   void createFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       const int error = errno;
-      throw platform::DbError(error == EEXIST
-                                  ? QStringLiteral("The database file '%1' exists already.").arg(path)
-                                  : QStringLiteral("The database file '%1' cannot be made: %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+      throw platform::DbError(
+          error == EEXIST
+              ? QStringLiteral("The database file '%1' exists already.").arg(path)
+              : QStringLiteral("The database file '%1' cannot be made: %2").arg(path, systemError(error)));
     }
-    ::close(fd);
     files_.append(path);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      throw platform::DbError(QStringLiteral("The database file '%1' cannot be locked.").arg(path));
+    }
+    lockFd_ = fd;
   }
 
   // Files that the engine makes beside the database while it is open.
   void expect(const QString& path) { files_.append(path); }
 
+  // The built file is now also `path` (linked there, so it never replaces a file that appeared
+  // meanwhile). The temporary name stays until the alias is written (finish()): a run killed
+  // between the two leaves the pair, which tells the next run that the file has no alias yet.
+  void linkInto(const QString& from, const QString& path) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(path).constData()) != 0) {
+      const int error = errno;
+      throw platform::DbError(
+          error == EEXIST
+              ? QStringLiteral("The database file '%1' exists already.").arg(path)
+              : QStringLiteral("The database file '%1' cannot be made: %2").arg(path, systemError(error)));
+    }
+    files_.append(path);
+  }
+
+  // The creation is complete: the temporary name goes, and what was made stays.
+  void finish(const QString& temporary) noexcept {
+    QFile::remove(temporary);
+    keep();
+  }
+
   void removeAll() noexcept {
+    release();
     for (const QString& file : files_) {
       QFile::remove(file);
     }
@@ -163,18 +200,108 @@ public:
     folders_.clear();
   }
 
+  // What was made stays.
+  void keep() noexcept {
+    release();
+    files_.clear();
+    folders_.clear();
+  }
+
 private:
+  // Closing any descriptor of a file drops the process's record locks on it, so the lock's
+  // descriptor is closed only once the engine has closed the database.
+  void release() noexcept {
+    if (lockFd_ >= 0) {
+      ::close(lockFd_);
+      lockFd_ = -1;
+    }
+  }
+
   QStringList files_;
   QStringList folders_; // deepest first
+  int lockFd_ = -1;
 };
 
-// The alias file as it was before the creation registered its alias.
+// The name a SQLite database is built under before it is complete.
+QString TemporaryName(const QString& path) {
+  return QStringLiteral("%1.creating-%2").arg(path).arg(QCoreApplication::applicationPid());
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool AnAliasNames(const QString& path) {
+  const platform::IniFile aliases(platform::aliasFilePath());
+  for (const QString& name : aliases.readSections()) {
+    const auto alias = platform::readAlias(name);
+    if (alias && alias->engine == platform::DbEngine::SQLite &&
+        QDir::cleanPath(alias->path) == QDir::cleanPath(path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Removes what killed creations left beside `path`: their temporary files are held locked while
+// a creation runs, so one that can be locked belongs to no running creation. When it is also
+// the file at `path` (the run was killed after moving its database into place), that database
+// stays only when its alias was written; else it goes too, as the run had not finished.
+// Called under the alias file's lock.
+// The temporary files of creations of `path`, running or killed.
+QStringList TemporaryFiles(const QString& path) {
+  const QFileInfo target(path);
+  const QDir folder = target.absoluteDir();
+  const QString prefix = target.fileName() + QStringLiteral(".creating-");
+  QStringList files;
+  for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+    bool isNumber = false;
+    name.mid(prefix.size()).toLongLong(&isNumber); // not a journal beside one
+    if (isNumber) {
+      files.append(folder.filePath(name));
+    }
+  }
+  return files;
+}
+
+void RemoveLeftovers(const QString& path) {
+  for (const QString& file : TemporaryFiles(path)) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      continue;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (SameFile(file, path) && !AnAliasNames(path)) {
+        QFile::remove(path);
+      }
+      for (const char* suffix : kJournalSuffixes) {
+        QFile::remove(file + QLatin1String(suffix));
+      }
+      QFile::remove(file);
+    }
+    ::close(fd);
+  }
+}
+
+// The alias file as it was before the creation registered its alias; taken and
+// put back while the alias file's lock is held, so no other writer's change is lost.
 class AliasFileSnapshot {
 public:
   AliasFileSnapshot() : existed_(QFileInfo::exists(platform::aliasFilePath())) {
+    if (!existed_) {
+      return;
+    }
     QFile file(platform::aliasFilePath());
-    if (existed_ && file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly)) {
       bytes_ = file.readAll();
+    }
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+      throw platform::DbError(
+          QStringLiteral("The alias file %1 cannot be read.").arg(platform::aliasFilePath()));
     }
   }
 
@@ -194,54 +321,130 @@ private:
   QByteArray bytes_;
 };
 
+// Refuses an alias of the same name (in any letter case) when it may not be replaced; called
+// under the alias file's lock, so that of two creations of one alias name only one gets it.
+void CheckAliasIsNew(const platform::DbAlias& alias, AliasReplacement replacement) {
+  if (replacement == AliasReplacement::Refuse) {
+    if (const auto existing = platform::findAliasName(alias.name)) {
+      throw platform::DbError(
+          QStringLiteral("The alias '%1' exists already in %2.").arg(*existing, platform::aliasFilePath()));
+    }
+  }
+}
+
+// Runs `beforeAlias`, registers the alias, then runs `afterAlias`, all under the alias file's
+// lock; what throws puts the alias file back as it was.
+void RegisterAlias(const platform::DbAlias& alias, AliasReplacement replacement,
+                   const std::function<void()>& afterAlias, const std::function<void()>& beforeAlias) {
+  const platform::AliasFileLock lock;
+  const AliasFileSnapshot snapshot;
+  try {
+    CheckAliasIsNew(alias, replacement);
+    if (beforeAlias) {
+      beforeAlias();
+    }
+    platform::writeAlias(alias);
+    if (afterAlias) {
+      afterAlias();
+    }
+  } catch (...) {
+    snapshot.restore();
+    throw;
+  }
+}
+
 } // namespace
 
 void CreateDatabase(const platform::DbAlias& alias, const QString& user, const QString& password,
-                    const QString& catalogueFolder, const std::function<void()>& beforeCommit) {
+                    const QString& catalogueFolder, const std::function<void()>& beforeCommit,
+                    AliasReplacement replacement) {
   const QString connection = QStringLiteral("qeldb_create");
   CreatedFiles created;
-  std::optional<AliasFileSnapshot> aliasFile;
+  // Fills the empty database behind `target`, in one transaction; `beforeCommit` runs at its end.
+  const auto build = [&](const platform::DbAlias& target, const std::function<void()>& atEnd) {
+    QSqlDatabase db =
+        platform::openDatabase(target, user, password, platform::OpenMode::CreateIfMissing, connection);
+    if (!db.tables(QSql::Tables).isEmpty()) {
+      throw platform::DbError(QStringLiteral("The database of alias '%1' is not empty.").arg(alias.name));
+    }
+    platform::Transaction transaction(db);
+    CreateSchema(db);
+    InstallMachineCatalogue(db, catalogueFolder);
+    if (atEnd) {
+      atEnd();
+    }
+    transaction.commit();
+  };
   try {
     if (alias.engine == platform::DbEngine::SQLite) {
       if (alias.path.isEmpty()) {
         throw platform::DbError(QStringLiteral("The alias '%1' names no database file.").arg(alias.name));
       }
       // A journal left by an earlier database would be played into the new one by the engine.
-      for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      for (const char* suffix : kJournalSuffixes) {
         if (QFileInfo::exists(alias.path + QLatin1String(suffix))) {
           throw platform::DbError(
               QStringLiteral("The file '%1' of an earlier database is in the way; move it elsewhere first.")
                   .arg(alias.path + QLatin1String(suffix)));
         }
       }
+      if (!TemporaryFiles(alias.path).isEmpty()) {
+        const platform::AliasFileLock lock;
+        RemoveLeftovers(alias.path);
+      }
+      if (QFileInfo::exists(alias.path) || QFileInfo(alias.path).isSymLink()) {
+        throw platform::DbError(QStringLiteral("The database file '%1' exists already.").arg(alias.path));
+      }
+      // The database is built under a temporary name and moved into place complete, and the
+      // alias is written last: a creation stopped at any moment leaves no alias to a database
+      // without tables, and a database file under the alias's name without its alias only
+      // together with its temporary name, which the next creation takes away.
       created.makeFolders(QFileInfo(alias.path).absolutePath());
-      created.createFile(alias.path);
-      created.expect(alias.path + QStringLiteral("-wal"));
-      created.expect(alias.path + QStringLiteral("-shm"));
-      created.expect(alias.path + QStringLiteral("-journal"));
-    }
-    {
-      QSqlDatabase db =
-          platform::openDatabase(alias, user, password, platform::OpenMode::CreateIfMissing, connection);
-      if (!db.tables(QSql::Tables).isEmpty()) {
-        throw platform::DbError(QStringLiteral("The database of alias '%1' is not empty.").arg(alias.name));
+      platform::DbAlias building = alias;
+      building.path = TemporaryName(alias.path);
+      created.createFile(building.path);
+      for (const char* suffix : kJournalSuffixes) {
+        created.expect(building.path + QLatin1String(suffix));
       }
-      platform::Transaction transaction(db);
-      CreateSchema(db);
-      InstallMachineCatalogue(db, catalogueFolder);
-      aliasFile.emplace();
-      platform::writeAlias(alias);
-      if (beforeCommit) {
-        beforeCommit();
+      build(building, {});
+      platform::closeDatabase(connection);
+      for (const char* suffix : {"-wal", "-journal"}) {
+        if (QFileInfo(building.path + QLatin1String(suffix)).size() > 0) {
+          throw platform::DbError(
+              QStringLiteral("The new database '%1' was not closed cleanly.").arg(building.path));
+        }
       }
-      transaction.commit();
+      for (const char* suffix : kJournalSuffixes) {
+        QFile::remove(building.path + QLatin1String(suffix));
+      }
+      RegisterAlias(alias, replacement, beforeCommit, [&] { created.linkInto(building.path, alias.path); });
+      created.finish(building.path);
+    } else {
+      // The server's transaction makes the tables all at once; the alias is written within it,
+      // just before the commit, so that a failure of either undoes both.
+      std::optional<platform::AliasFileLock> lock;
+      std::optional<AliasFileSnapshot> snapshot;
+      try {
+        build(alias, [&] {
+          lock.emplace();
+          snapshot.emplace();
+          CheckAliasIsNew(alias, replacement);
+          platform::writeAlias(alias);
+          if (beforeCommit) {
+            beforeCommit();
+          }
+        });
+      } catch (...) {
+        if (snapshot) {
+          snapshot->restore();
+        }
+        throw;
+      }
+      platform::closeDatabase(connection);
     }
-    platform::closeDatabase(connection);
+    created.keep();
   } catch (...) {
     platform::closeDatabase(connection);
-    if (aliasFile) {
-      aliasFile->restore();
-    }
     created.removeAll();
     throw;
   }

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
+#include <algorithm>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -231,6 +237,195 @@ TEST(CreateDb, ReplaceKeepsOneAliasInItsSpelling) {
   const auto alias = readAlias(QStringLiteral("QelGym"));
   ASSERT_TRUE(alias.has_value());
   EXPECT_EQ(alias->path, scratch("gym.sqlite"));
+}
+
+// --- A fresh account: no ~/.local, no ~/.config ------------------------------
+
+// The environment of a newcomer's first login: only HOME, whose folder is empty.
+QProcessEnvironment FreshAccount(const QString& home) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name :
+       {"QELDB_MACHINE_DIR", "QELDB_USER_DIR", "QELDB_PROGRAM_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    environment.remove(QLatin1String(name));
+  }
+  environment.insert(QStringLiteral("HOME"), home);
+  return environment;
+}
+
+// Whether the SQLite file holds a complete database: the machine catalogue, which is filled last.
+int CatalogueMachines(const QString& path) {
+  const QString connection = QStringLiteral("createdb_test_check");
+  int machines = -1;
+  try {
+    DbAlias alias{QStringLiteral("Check"), DbEngine::SQLite, path, {}, 5432, {}};
+    const QSqlDatabase db = openDatabase(alias, QString(), QString(), OpenMode::Existing, connection);
+    DbQuery count(db);
+    count.run(QStringLiteral("SELECT COUNT(*) FROM Mach"));
+    machines = count.next() ? count.value(0).toInt() : -1;
+  } catch (const DbError&) {
+    machines = -1;
+  }
+  closeDatabase(connection);
+  return machines;
+}
+
+TEST(CreateDbOnAFreshAccount, MakesEveryMissingFolder) {
+  ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/etc/qeldb")))
+      << "an installation's folder decides the paths";
+  const QString home = scratch("home");
+  ASSERT_TRUE(QDir().mkpath(home));
+  const ToolRun run =
+      RunTool({QStringLiteral("--if-none"), QStringLiteral("--set-preferred")}, FreshAccount(home));
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const QString database = home + QStringLiteral("/.local/share/qeldb/qeldb.sqlite");
+  EXPECT_GT(CatalogueMachines(database), 0);
+  const QByteArray aliases = fileBytes(home + QStringLiteral("/.config/qeldb/machine/QelDBAliases.ini"));
+  EXPECT_TRUE(aliases.contains("Path=" + database.toUtf8())) << aliases.toStdString();
+  EXPECT_TRUE(fileBytes(home + QStringLiteral("/.config/qeldb/machine/registry.reg")).contains("\"QelDB\""));
+  // The run command's second start keeps what the first made.
+  const ToolRun again =
+      RunTool({QStringLiteral("--if-none"), QStringLiteral("--set-preferred")}, FreshAccount(home));
+  EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+}
+
+TEST(CreateDbOnAFreshAccount, FailureLeavesNoFolderBehind) {
+  const QString home = scratch("home");
+  ASSERT_TRUE(QDir().mkpath(home));
+  const ToolRun run =
+      RunTool({QStringLiteral("--set-preferred"), QStringLiteral("--catalogue"), scratch("no-catalogue")},
+              FreshAccount(home));
+  EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+  EXPECT_EQ(Tree(home), QStringList{});
+}
+
+// --- Several runs at once --------------------------------------------------------
+
+QProcess* StartTool(const QStringList& arguments, QObject* parent) {
+  auto* process = new QProcess(parent);
+  process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  process->start(QStringLiteral(CREATEDB_PROGRAM), arguments);
+  return process;
+}
+
+TEST(CreateDbConcurrently, RunsOfDifferentAliasesLoseNone) {
+  constexpr int kRounds = 3;
+  constexpr int kAtOnce = 4;
+  QObject owner;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<QProcess*> runs;
+    for (int i = 0; i < kAtOnce; ++i) {
+      const QString name = QStringLiteral("Gym%1_%2").arg(round).arg(i);
+      runs.push_back(StartTool(
+          {QStringLiteral("--alias"), name, QStringLiteral("--sqlite"), scratch(name + ".sqlite")}, &owner));
+    }
+    for (QProcess* run : runs) {
+      ASSERT_TRUE(run->waitForFinished(120000));
+      EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kAtOnce; ++i) {
+      const QString name = QStringLiteral("Gym%1_%2").arg(round).arg(i);
+      const auto alias = readAlias(name);
+      ASSERT_TRUE(alias.has_value()) << name.toStdString();
+      EXPECT_EQ(alias->path, scratch(name + ".sqlite"));
+    }
+  }
+}
+
+TEST(CreateDbConcurrently, OneAliasNameGoesToOneRun) {
+  QObject owner;
+  QProcess* first = StartTool(
+      {QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"), scratch("first.sqlite")},
+      &owner);
+  QProcess* second = StartTool({QStringLiteral("--alias"), QStringLiteral("GYM"), QStringLiteral("--sqlite"),
+                                scratch("second.sqlite")},
+                               &owner);
+  ASSERT_TRUE(first->waitForFinished(120000));
+  ASSERT_TRUE(second->waitForFinished(120000));
+  const bool firstWon = first->exitCode() == 0;
+  const bool secondWon = second->exitCode() == 0;
+  ASSERT_NE(firstWon, secondWon) << first->readAllStandardError().toStdString()
+                                 << second->readAllStandardError().toStdString();
+  const auto alias = findAliasName(QStringLiteral("gym"));
+  ASSERT_TRUE(alias.has_value());
+  EXPECT_EQ(readAlias(*alias)->path, scratch(firstWon ? "first.sqlite" : "second.sqlite"));
+  EXPECT_EQ(Tree(testsupport::folders().scratch),
+            QStringList{firstWon ? QStringLiteral("first.sqlite") : QStringLiteral("second.sqlite")});
+}
+
+// --- A run killed at any moment leaves nothing or everything -------------------
+
+TEST(CreateDbKilled, LeavesNothingOrEverything) {
+  const QStringList arguments{QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"),
+                              scratch("gym.sqlite")};
+  // How long a whole run takes here, so the kills fall all over it.
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(RunTool(arguments).exitCode, 0);
+  const qint64 whole = std::max<qint64>(clock.elapsed(), 20);
+  constexpr int kKills = 12;
+  int leftEverything = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    removeAlias(QStringLiteral("Gym"));
+    ASSERT_TRUE(QFile::remove(scratch("gym.sqlite")));
+    QObject owner;
+    QProcess* run = StartTool(arguments, &owner);
+    ASSERT_TRUE(run->waitForStarted(10000));
+    QThread::msleep(static_cast<unsigned long>(whole * kill / (kKills - 2)));
+    run->kill();
+    ASSERT_TRUE(run->waitForFinished(10000));
+    const bool hasAlias = readAlias(QStringLiteral("Gym")).has_value();
+    const bool hasFile = QFileInfo::exists(scratch("gym.sqlite"));
+    EXPECT_TRUE(hasFile || !hasAlias) << "an alias to a database that is not there";
+    if (hasAlias) {
+      ++leftEverything;
+      EXPECT_GT(CatalogueMachines(scratch("gym.sqlite")), 0);
+      continue;
+    }
+    if (hasFile) {
+      // Killed between moving the database into place and writing its alias: its temporary
+      // name is still beside it, marking it unfinished for the next run.
+      const QStringList left = Tree(testsupport::folders().scratch);
+      EXPECT_EQ(left.filter(QStringLiteral("gym.sqlite.creating-")).size(), 1)
+          << left.join(u' ').toStdString();
+    }
+    // Nothing (or nothing finished) was left: the next run is not refused, and takes away what
+    // the killed one left.
+    const ToolRun next = RunTool(arguments);
+    ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    EXPECT_GT(CatalogueMachines(scratch("gym.sqlite")), 0);
+    EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
+  }
+  RecordProperty("KillsThatLeftEverything", leftEverything);
+}
+
+// A run killed after moving its database into place and before writing the alias leaves the
+// database under both names; the next run takes the unfinished database away, while one whose
+// alias was written stays.
+TEST(CreateDbKilled, AfterTheMoveTheNextRunKnowsWhetherTheAliasWasWritten) {
+  const QStringList arguments{QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"),
+                              scratch("gym.sqlite")};
+  const QString leftover = scratch("gym.sqlite.creating-4194303");
+  ASSERT_EQ(RunTool(arguments).exitCode, 0);
+
+  // The alias was written: the database stays, only its temporary name goes.
+  ASSERT_EQ(::link(QFile::encodeName(scratch("gym.sqlite")), QFile::encodeName(leftover)), 0);
+  const ToolRun other = RunTool({QStringLiteral("--alias"), QStringLiteral("Other"),
+                                 QStringLiteral("--sqlite"), scratch("gym.sqlite")});
+  EXPECT_EQ(other.exitCode, 1) << other.errors.toStdString();
+  EXPECT_TRUE(other.errors.contains(QStringLiteral("exists already"))) << other.errors.toStdString();
+  EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
+  EXPECT_GT(CatalogueMachines(scratch("gym.sqlite")), 0);
+
+  // The alias was not written: the next run is not refused and makes the database anew.
+  removeAlias(QStringLiteral("Gym"));
+  ASSERT_EQ(::link(QFile::encodeName(scratch("gym.sqlite")), QFile::encodeName(leftover)), 0);
+  const ToolRun next = RunTool(arguments);
+  EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+  EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
+  EXPECT_TRUE(readAlias(QStringLiteral("Gym")).has_value());
 }
 
 } // namespace

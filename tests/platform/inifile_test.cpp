@@ -376,4 +376,46 @@ TEST(IniFile, Utf8FileStaysUtf8) {
   EXPECT_TRUE(readBytes(path).contains("M\xc3\xbcller"));
 }
 
+// "QelDBAliases.ini" in UTF-8 with one line whose bytes are no UTF-8 (a path an old tool wrote
+// in the Windows code page): writing another alias changes no other line and loses no character.
+TEST(IniFile, OneLineInAnotherEncodingGarblesNoOtherLine) {
+  const QString path = scratchFile(QStringLiteral("QelDBAliases.ini"));
+  const QByteArray before = "[Lodz]\nDriver=SQLite\nPath=/srv/\xc5\x81\xc3\xb3\x64\xc5\xba.sqlite\n\n"
+                            "[Old]\nDriver=SQLite\nPath=/srv/M\xfcller.sqlite\n";
+  for (const auto mode : {platform::IniFile::SaveMode::Immediate, platform::IniFile::SaveMode::OnUpdate}) {
+    writeBytes(path, before);
+    platform::IniFile ini(path, platform::IniEncoding::Utf8, mode);
+    EXPECT_EQ(ini.readString(QStringLiteral("Old"), QStringLiteral("Path"), QString()),
+              QStringLiteral("/srv/M\u00fcller.sqlite"));
+    ini.writeString(QStringLiteral("Krak\u00f3w"), QStringLiteral("Path"),
+                    QStringLiteral("/srv/\u017c\u00f3\u0142w.sqlite"));
+    ini.updateFile();
+    EXPECT_EQ(readBytes(path), before + "\n[Krak\xc3\xb3w]\nPath=/srv/\xc5\xbc\xc3\xb3\xc5\x82w.sqlite\n");
+    platform::IniFile again(path);
+    EXPECT_EQ(again.readString(QStringLiteral("Lodz"), QStringLiteral("Path"), QString()),
+              QStringLiteral("/srv/\u0141\u00f3d\u017a.sqlite"));
+  }
+}
+
+// A file all in the Windows code page (an earlier Windows version's) keeps that code page; a
+// value it cannot hold is refused and the file stays as it was.
+TEST(IniFile, ValueTheFileCannotHoldIsRefused) {
+  const QString path = scratchFile(QStringLiteral("QelDBAliases.ini"));
+  const QByteArray before = "[Old]\r\nDriver=SQLite\r\nPath=C:\\Kuntosali M\xfcller\\gym.sqlite\r\n";
+  writeBytes(path, before);
+  platform::IniFile ini(path);
+  for (const QString& value :
+       {QStringLiteral("/srv/\u0141\u00f3d\u017a.sqlite"), QStringLiteral("\U0001F600")}) {
+    EXPECT_THROW(ini.writeString(QStringLiteral("New"), QStringLiteral("Path"), value),
+                 platform::IniFileError);
+    EXPECT_EQ(readBytes(path), before);
+  }
+  EXPECT_THROW(
+      ini.writeString(QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("Path"), QStringLiteral("x")),
+      platform::IniFileError);
+  EXPECT_EQ(readBytes(path), before);
+  ini.writeString(QStringLiteral("New"), QStringLiteral("Path"), QStringLiteral("/srv/J\u00f6rg.sqlite"));
+  EXPECT_EQ(readBytes(path), before + "\r\n[New]\r\nPath=/srv/J\xf6rg.sqlite\r\n");
+}
+
 } // namespace

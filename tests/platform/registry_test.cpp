@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -277,7 +280,8 @@ TEST(Registry, DamagedFileIsReadButNeverRewritten) {
     EXPECT_FALSE(registry.openKey(kKey, true));
     ASSERT_TRUE(registry.openKeyReadOnly(kKey));
     EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("QELDB"));
-    EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
+    // What cannot be read may be the value asked for: the reader is told, not given a default.
+    EXPECT_THROW(registry.valueExists(QStringLiteral("Broken")), RegistryError);
     EXPECT_EQ(readRegistryFile(RegistryScope::User), damaged);
   }
 }
@@ -299,7 +303,7 @@ TEST(Registry, LinesBeforeTheFirstKeyAreNeverDropped) {
     EXPECT_FALSE(registry.openKey(kKey, true));
     ASSERT_TRUE(registry.openKeyReadOnly(kKey));
     EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
-    EXPECT_FALSE(registry.valueExists(QStringLiteral("Broken")));
+    EXPECT_THROW(registry.valueExists(QStringLiteral("Broken")), RegistryError);
     EXPECT_EQ(readRegistryFile(RegistryScope::User), file);
   }
 }
@@ -422,6 +426,147 @@ TEST(Registry, UserFolderIsCreatedWithTheKey) {
   ASSERT_TRUE(registry.openKey(kKey, true));
   registry.writeString(QStringLiteral("PreferredCountry"), QStringLiteral("Finland"));
   EXPECT_TRUE(QFile::exists(testsupport::folders().scratch + QStringLiteral("/new/user/registry.reg")));
+}
+
+// A file of another program, in the Windows code page (regedit's REGEDIT4 exports are): its
+// lines read in that code page, and a write of another value gives them back byte for byte.
+TEST(Registry, LinesInTheWindowsCodePageSurviveAnotherWrite) {
+  const QByteArray file = "REGEDIT4\r\n\r\n"
+                          "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\r\n"
+                          "; J\xf6rg's desk\r\n"
+                          "\"Company\"=\"Kuntosali M\xfcller\"\r\n"
+                          "\"Town\"=\"\xc5\x62o\"\r\n";
+  writeRegistryFile(RegistryScope::Machine, file);
+  {
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKey(kKey, false));
+    EXPECT_EQ(registry.readString(QStringLiteral("Company")), QStringLiteral("Kuntosali M\u00fcller"));
+    registry.writeString(QStringLiteral("OptionalAlias"), QStringLiteral("\u0141\u00f3d\u017a"));
+  }
+  const QByteArray after = readRegistryFile(RegistryScope::Machine);
+  for (const QByteArray& line : file.split('\n')) {
+    EXPECT_TRUE(after.contains(line)) << line.toStdString();
+  }
+  EXPECT_TRUE(after.contains("\"OptionalAlias\"=\"\xc5\x81\xc3\xb3\x64\xc5\xba\"")) << after.toStdString();
+  Registry reader(RegistryScope::Machine);
+  ASSERT_TRUE(reader.openKeyReadOnly(kKey));
+  EXPECT_EQ(reader.readString(QStringLiteral("Company")), QStringLiteral("Kuntosali M\u00fcller"));
+  EXPECT_EQ(reader.readString(QStringLiteral("Town")), QStringLiteral("\u00c5bo"));
+  EXPECT_EQ(reader.readString(QStringLiteral("OptionalAlias")), QStringLiteral("\u0141\u00f3d\u017a"));
+}
+
+// regedit's own export ("Version 5.00") is UTF-16 with a byte order mark.
+TEST(Registry, Utf16ExportIsReadAndNeverRewritten) {
+  const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                      "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\r\n"
+                                      "\"OptionalAlias\"=\"\u0141\u00f3d\u017a\"\r\n"
+                                      "\"SI_Units\"=dword:00000001\r\n");
+  for (const bool littleEndian : {true, false}) {
+    SCOPED_TRACE(littleEndian ? "UTF-16LE" : "UTF-16BE");
+    QByteArray bytes = littleEndian ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+    for (const QChar ch : text) {
+      const char high = static_cast<char>(ch.unicode() >> 8);
+      const char low = static_cast<char>(ch.unicode() & 0xff);
+      bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    writeRegistryFile(RegistryScope::Machine, bytes);
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+    EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("\u0141\u00f3d\u017a"));
+    EXPECT_EQ(registry.readInteger(QStringLiteral("SI_Units")), 1);
+    EXPECT_FALSE(registry.valueExists(QStringLiteral("Missing")));
+    EXPECT_FALSE(registry.openKey(kKey, true));
+    EXPECT_EQ(readRegistryFile(RegistryScope::Machine), bytes);
+  }
+}
+
+// A file cut off in the middle (a full disk, a copy stopped part way) never reads as a file
+// without the lost values: what is read stays readable, the rest is an error naming the line.
+TEST(Registry, CutFileTellsTheReader) {
+  const QByteArray whole = "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n"
+                           "\"OptionalAlias\"=\"QELDB\"\n"
+                           "\"Password\"=hex:01,9a,7c,\\\n"
+                           "  33,44\n"
+                           "\"User\"=\"sysdba\"\n";
+  const struct {
+    const char* name;
+    qsizetype cutAfter; // bytes kept
+    const char* lost;   // a value the cut file lacks
+  } cases[] = {
+      {"in_a_continued_hex_list", whole.indexOf("  33"), "Password"},
+      {"in_a_quoted_text", whole.indexOf("sysdba") + 3, "User"},
+      {"in_a_value_name", whole.indexOf("\"User") + 3, "User"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray cut = whole.left(c.cutAfter);
+    writeRegistryFile(RegistryScope::Machine, cut);
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+    EXPECT_EQ(registry.readString(QStringLiteral("OptionalAlias")), QStringLiteral("QELDB"));
+    try {
+      registry.readString(QLatin1String(c.lost));
+      ADD_FAILURE() << "a value lost by the cut read as missing";
+    } catch (const RegistryError& error) {
+      EXPECT_TRUE(error.message().contains(Registry::fileName(RegistryScope::Machine))) << error.what();
+      EXPECT_TRUE(error.message().contains(QStringLiteral("line"))) << error.what();
+    }
+    EXPECT_THROW(registry.writeString(QStringLiteral("User"), QStringLiteral("x")), RegistryError);
+    EXPECT_EQ(readRegistryFile(RegistryScope::Machine), cut);
+  }
+}
+
+// A line that cannot be read in one key hides nothing of another: a value missing there is missing.
+TEST(Registry, DamageInOneKeyLeavesTheOthersAsRead) {
+  const QByteArray file = "[\\SOFTWARE\\Other]\n\"Broken\"=dword:xyz\n\n"
+                          "[\\SOFTWARE\\Qel Labs\\QelDB\\2.0]\n\"User\"=\"sysdba\"\n";
+  writeRegistryFile(RegistryScope::Machine, file);
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(registry.readString(QStringLiteral("User")), QStringLiteral("sysdba"));
+  EXPECT_FALSE(registry.valueExists(QStringLiteral("TimeFormat")));
+  EXPECT_FALSE(registry.openKeyReadOnly(QStringLiteral("\\SOFTWARE\\Missing")));
+  ASSERT_TRUE(registry.openKeyReadOnly(QStringLiteral("\\SOFTWARE\\Other")));
+  EXPECT_THROW(registry.valueExists(QStringLiteral("Anything")), RegistryError);
+}
+
+TEST(Registry, UnreadableFileTellsTheReader) {
+  // A folder in the file's place cannot be read as a file, even by root.
+  ASSERT_TRUE(QDir().mkpath(Registry::fileName(RegistryScope::Machine)));
+  Registry registry(RegistryScope::Machine);
+  EXPECT_THROW(registry.openKeyReadOnly(kKey), RegistryError);
+}
+
+// Writers in several threads (each its own open of the file, as separate programs have) lose
+// none of each other's values.
+TEST(Registry, ConcurrentWritersLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kValuesEach = 25;
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w, &failures] {
+      try {
+        Registry registry(RegistryScope::Machine);
+        if (!registry.openKey(kKey, true)) {
+          ++failures;
+          return;
+        }
+        for (int i = 0; i < kValuesEach; ++i) {
+          registry.writeInteger(QStringLiteral("W%1_%2").arg(w).arg(i), i);
+        }
+      } catch (const RegistryError&) {
+        ++failures;
+      }
+    });
+  }
+  for (std::thread& writer : writers) {
+    writer.join();
+  }
+  EXPECT_EQ(failures.load(), 0);
+  Registry reader(RegistryScope::Machine);
+  ASSERT_TRUE(reader.openKeyReadOnly(kKey));
+  EXPECT_EQ(reader.valueNames().size(), kWriters * kValuesEach);
 }
 
 } // namespace

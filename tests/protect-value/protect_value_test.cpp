@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -135,8 +136,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoInput", {}, ""}, RefusalCase{"EmptyLine", {}, "\nmasterkey\n"},
         RefusalCase{"EmptyWindowsLine", {}, "\r\n"}, RefusalCase{"NotUtf8", {}, "masterkey\xff\xfe\n"},
         RefusalCase{"CutUtf8Sequence", {}, "masterkey\xc3\n"},
+        RefusalCase{"NulInTheSecret", {}, QByteArray("master\0key\n", 11)},
+        RefusalCase{"NulFirst", {}, QByteArray("\0masterkey\n", 11)},
         RefusalCase{"LongerThan4KiB", {}, "masterkey" + QByteArray(4088, 'k') + "\n"},
         RefusalCase{"LongWithoutLineEnd", {}, "masterkey" + QByteArray(1 << 20, 'k')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The machine key cannot be made (its name is taken by a folder): the tool fails and leaves no
+// registry file, key or value behind.
+TEST(ProtectValueToolWithoutKeyFile, LeavesNoRegistryFileBehind) {
+  ASSERT_FALSE(QFile::exists(machineKeyFileName()));
+  ASSERT_TRUE(QDir().mkpath(machineKeyFileName()));
+  const ToolRun run = RunTool({}, "masterkey\n");
+  EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains("protect.key")) << run.errors.toStdString();
+  EXPECT_FALSE(QFile::exists(Registry::fileName(RegistryScope::Machine)));
+  QDir(machineKeyFileName()).removeRecursively();
+}
+
+// An existing registry file stays byte for byte when the key is missing and cannot be made.
+TEST(ProtectValueToolWithoutKeyFile, LeavesTheRegistryFileAsItWas) {
+  {
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKey(QStringLiteral("\\SOFTWARE\\Other"), true));
+    registry.writeString(QStringLiteral("Kept"), QStringLiteral("yes"));
+  }
+  const QByteArray before = fileBytes(Registry::fileName(RegistryScope::Machine));
+  ASSERT_FALSE(QFile::exists(machineKeyFileName()));
+  ASSERT_TRUE(QDir().mkpath(machineKeyFileName()));
+  const ToolRun run = RunTool({}, "masterkey\n");
+  EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+  EXPECT_EQ(fileBytes(Registry::fileName(RegistryScope::Machine)), before);
+  QDir(machineKeyFileName()).removeRecursively();
+}
 
 } // namespace

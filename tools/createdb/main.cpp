@@ -11,6 +11,7 @@
 
 #include "core/config/registryprefs.h"
 #include "core/data/schema.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -23,9 +24,22 @@ int fail(const QString& message, int code = 1) {
 
 int refuse(const QString& message) { return fail(message, 2); }
 
+// The machine registry file's lock, held from a read of it to the write that depends on it.
+class MachineRegistryLock {
+public:
+  MachineRegistryLock() try : lock_(platform::Registry::fileName(platform::RegistryScope::Machine)) {
+  } catch (const platform::FileLockError& error) {
+    throw platform::RegistryError(error.message());
+  }
+
+private:
+  platform::FileLock lock_;
+};
+
 // Makes the alias the one the program opens; RegistryError when it cannot.
 // Returns the value it replaced, so that a failed creation can put it back.
 std::optional<QString> setPreferredAlias(const QString& name) {
+  const MachineRegistryLock lock;
   platform::Registry registry(platform::RegistryScope::Machine);
   if (!registry.openKey(DatabaseRegistryKey, true)) {
     throw platform::RegistryError(QStringLiteral("the key cannot be opened for writing"));
@@ -39,10 +53,13 @@ std::optional<QString> setPreferredAlias(const QString& name) {
   return previous;
 }
 
-void restorePreferredAlias(const std::optional<QString>& previous) {
+// Puts back what setPreferredAlias replaced, unless another program has chosen another alias since.
+void restorePreferredAlias(const QString& name, const std::optional<QString>& previous) {
   try {
+    const MachineRegistryLock lock;
     platform::Registry registry(platform::RegistryScope::Machine);
-    if (registry.openKey(DatabaseRegistryKey, false)) {
+    if (registry.openKey(DatabaseRegistryKey, false) &&
+        registry.readString(QStringLiteral("OptionalAlias")) == name) {
       if (previous) {
         registry.writeString(QStringLiteral("OptionalAlias"), *previous);
       } else {
@@ -178,10 +195,12 @@ int main(int argc, char** argv) {
   };
   try {
     // The password is taken from the client library's environment, never from the command line.
-    Schema::CreateDatabase(alias, user, QString(), parser.value(catalogueOption), registerPreferred);
+    Schema::CreateDatabase(alias, user, QString(), parser.value(catalogueOption), registerPreferred,
+                           parser.isSet(replaceOption) ? Schema::AliasReplacement::Replace
+                                                       : Schema::AliasReplacement::Refuse);
   } catch (const std::exception& error) {
     if (preferredWritten) {
-      restorePreferredAlias(previousPreferred);
+      restorePreferredAlias(alias.name, previousPreferred);
     }
     return fail(QString::fromUtf8(error.what()));
   }

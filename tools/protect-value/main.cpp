@@ -97,6 +97,13 @@ int main(int argc, char* argv[]) {
               << " bytes; nothing was stored.\n";
     return 2;
   }
+  if (line.find('\0') != std::string::npos) {
+    // A database password ends at its first NUL on its way to the server, so it could never be
+    // used as given.
+    std::cerr << "protect-value: the secret holds a NUL byte, which no password can hold; nothing was "
+                 "stored.\n";
+    return 2;
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString secret = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
   if (utf8.hasError()) {
@@ -104,13 +111,16 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   try {
+    // Protected first: when the machine key can be neither read nor made, no registry file or
+    // key is made either.
+    const QByteArray value = platform::protect(secret.toUtf8());
     platform::Registry registry(scope);
     if (!registry.openKey(parser.value(keyOption), true)) {
       std::cerr << "protect-value: cannot open the key for writing in "
                 << platform::Registry::fileName(scope).toStdString() << "\n";
       return 1;
     }
-    platform::writeProtectedValue(registry, parser.value(nameOption), secret);
+    registry.writeBinaryData(parser.value(nameOption), value);
   } catch (const std::exception& error) {
     std::cerr << "protect-value: " << error.what() << "\n";
     return 1;

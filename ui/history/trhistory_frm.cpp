@@ -47,6 +47,7 @@
 #include "platform/messagebox.h"
 #include "ui/history/historylinks.h"
 #include "ui/history/visitentrylist.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
 
@@ -1323,6 +1324,8 @@ void TTrainingHistoryForm::OpenSelectedVisit() {
 }
 
 void TTrainingHistoryForm::DeleteSelectedVisits() {
+  if (!LoggedUserMay(GuardedWrite::DeleteVisits))
+    return;
   // Every visit ID is read before the first deletion: the tree is rebuilt afterwards.
   const std::vector<int> ids = selectedVisitIDs();
   if (ids.empty())

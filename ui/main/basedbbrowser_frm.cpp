@@ -24,6 +24,7 @@
 #include "platform/db.h"
 #include "platform/designsize.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/browseractions.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
@@ -434,11 +435,17 @@ void TBaseDBBrowserForm::closeEvent(QCloseEvent* event) {
 // --- handlers -----------------------------------------------------------------------
 
 void TBaseDBBrowserForm::G_AddActionExecute() {
+  if (!LoggedUserMay(GuardedWrite::ChangePersons)) {
+    return;
+  }
   tree_->EditGroup(true);
   UpdateStatusCounts();
 }
 
 void TBaseDBBrowserForm::G_RemoveActionExecute() {
+  if (!LoggedUserMay(GuardedWrite::RemoveGroup)) {
+    return;
+  }
   tree_->RemoveGroup();
   UpdateStatusCounts();
 }
@@ -446,11 +453,19 @@ void TBaseDBBrowserForm::G_RemoveActionExecute() {
 void TBaseDBBrowserForm::G_ViewActionExecute() { tree_->EditGroup(false); }
 
 void TBaseDBBrowserForm::P_AddActionExecute() {
+  if (!LoggedUserMay(GuardedWrite::ChangePersons)) {
+    return;
+  }
   tree_->EditPerson(true);
   UpdateStatusCounts();
 }
 
 void TBaseDBBrowserForm::P_RemoveActionExecute() {
+  const DBNodesInfo::PersonNodeInfo* person = SelectedPerson();
+  if (person != nullptr && !UsersManager::Instance().CanRemovePerson(person->PersonID)) {
+    ShowWriteRefused();
+    return;
+  }
   tree_->RemovePerson();
   UpdateStatusCounts();
 }
@@ -481,6 +496,9 @@ void TBaseDBBrowserForm::T_FindPersonActionExecute() { ShowFindPerson(); }
 void TBaseDBBrowserForm::DBBrowser_CloseActionExecute() { close(); }
 
 void TBaseDBBrowserForm::TH_ImportActionExecute() {
+  if (!LoggedUserMay(GuardedWrite::Import)) {
+    return;
+  }
   const QString caption = LoadStr(10160);
   std::unique_ptr<ExchangeController> exchange = CreateExchangeController();
   if (!exchange) {
@@ -587,7 +605,7 @@ void TBaseDBBrowserForm::DBBrowsePopupMenuPopup() {
 }
 
 void TBaseDBBrowserForm::MovePersonToOtherGroupSubItemClick(const QString& groupID) {
-  if (!MayChangePersons(UsersManager::Instance().GetAccessLevel())) {
+  if (!LoggedUserMay(GuardedWrite::ChangePersons)) {
     return;
   }
   QELDBTreeNode* person = tree_->SelectedNode();

@@ -26,6 +26,7 @@
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/defineexercise_frm.h"
 #include "ui/main/editor_widgets.h"
 #include "ui/main/exceptionboundary.h"
@@ -579,6 +580,10 @@ void TDBSettingsForm::FormClose(SettingsCloseKind kind) {
   if (decision.message != 0) {
     platform::messageBoxes().show(
         {windowTitle(), LoadStr(decision.message), platform::MsgIcon::Error, platform::MbOk, platform::MbOk});
+    return;
+  }
+  if (decision.save && !firstRun_ && !LoggedUserMay(GuardedWrite::Settings)) {
+    QDialog::done(QDialog::Rejected);
     return;
   }
   if (decision.save) {

@@ -37,6 +37,9 @@ public:
   void AddExerciseButtonClick();
   void InsertExerciseButtonClick();
   void RemoveExerciseButtonClick();
+  // The first run's settings, which define the exercises before anybody can log in: saved
+  // without an administrator's login.
+  void SetFirstRun(bool firstRun) { firstRun_ = firstRun; }
 
   // The values the controls hold, or nothing (and `problem` says why) when one is not valid.
   std::optional<ProgramSettingsValues> ValuesFromControls(QString& problem) const;
@@ -116,6 +119,7 @@ private:
   bool saveValues(const ProgramSettingsValues& values);
 
   TDefineExerciseForm* defineForm_ = nullptr; // a child of the dialog, freed with it
+  bool firstRun_ = false;
 };
 
 // The help contexts of the pages, in page order.

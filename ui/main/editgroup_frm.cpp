@@ -13,6 +13,7 @@
 #include "core/config/strtable.h"
 #include "core/data/users.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/editor_widgets.h"
 #include "ui/main/window_helpers.h"
 #include "ui/main/editorrights.h"
@@ -121,6 +122,11 @@ void TEditGroupForm::showEvent(QShowEvent* event) {
 
 void TEditGroupForm::OKBitBtnClick() {
   if (viewMode_) {
+    reject();
+    return;
+  }
+  if (GroupEditorViewMode(loggedLevel())) {
+    ShowWriteRefused();
     reject();
     return;
   }

@@ -31,6 +31,7 @@
 #include "core/config/strtable.h"
 #include "platform/datetime.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/conversion.h"
 #include "ui/main/dateeditformat.h"
 #include "ui/main/editor_widgets.h"
@@ -337,11 +338,17 @@ void TEditPersonForm::fillCountries(bool isNew) {
   countryChanged_ = false;
 }
 
-void TEditPersonForm::applyRights() {
+PersonEditorRights TEditPersonForm::currentRights() const {
   const std::optional<User> logged = loggedUser();
   const bool ownLogin = logged && logged->ID == user_.ID;
-  const PersonEditorRights rights = PersonEditorRightsFor(
-      logged ? std::optional<AccessLevel>(logged->AccessLevel) : std::nullopt, user_.AccessLevel, ownLogin);
+  return PersonEditorRightsFor(logged ? std::optional<AccessLevel>(logged->AccessLevel) : std::nullopt,
+                               editedLevel_, ownLogin);
+}
+
+void TEditPersonForm::applyRights() {
+  rightsChecked_ = true;
+  editedLevel_ = user_.AccessLevel;
+  const PersonEditorRights rights = currentRights();
   TS_General->setEnabled(rights.generalEnabled);
   TS_PhysicalAttributes->setEnabled(rights.physicalEnabled);
   for (QWidget* control : {static_cast<QWidget*>(EditLoginName), static_cast<QWidget*>(EditPassword),
@@ -376,6 +383,11 @@ void TEditPersonForm::SetFixedAccessLevel(AccessLevel level) {
 
 void TEditPersonForm::OKBitBtnClick() {
   if (viewMode_) {
+    reject();
+    return;
+  }
+  if (rightsChecked_ && currentRights().viewMode) {
+    ShowWriteRefused();
     reject();
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "core/data/qeldb.h"
 #include "core/data/users.h"
+#include "ui/main/editorrights.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -62,6 +63,8 @@ private:
   void showUnits();
   void fillCountries(bool isNew);
   void applyRights();
+  // The rights of the user logged in now over the person as opened.
+  PersonEditorRights currentRights() const;
   void markViewMode();
   void acceptInput();
 
@@ -73,6 +76,8 @@ private:
   bool weightChanged_ = false;
   bool countryChanged_ = false;
   bool viewMode_ = false;
+  AccessLevel editedLevel_ = AccessLevel::Client; // the person's login level as opened
+  bool rightsChecked_ = false;                    // not for the first administrator, made before any login
   bool checkingDate_ = false;
 
   QTabWidget* PersonPageControl = nullptr;

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/config/dateformat.h"
 #include "core/config/machinesingym.h"
@@ -57,6 +58,10 @@ void ClearTreeSelection() {
   }
 }
 
+// While the start-up checks run the settings for a database without exercises, before anybody
+// can log in.
+bool g_firstRunSettings = false;
+
 // The first administrator is made through the tree, which adds the person's node and its group;
 // the browser's counts take them in at once.
 bool CreateFirstAdministrator() {
@@ -90,6 +95,8 @@ void TMainForm::OnStartupChecks() {
   if (DefinedExercises.empty()) {
     platform::ShowInformation(LoadStr(10236));
     // Run even though the action is still disabled: nobody is logged in yet.
+    g_firstRunSettings = true;
+    const auto reset = qScopeGuard([] { g_firstRunSettings = false; });
     Settings_ActionExecute();
   }
   if (!AutoLoginUserName.isEmpty()) {
@@ -113,7 +120,9 @@ bool TMainForm::CloseMDIChildren() {
 }
 
 void TMainForm::Settings_ActionExecute() {
+  // The dialog asks for the level when it saves.
   TDBSettingsForm dialog(this);
+  dialog.SetFirstRun(g_firstRunSettings);
   RunModal(dialog);
 }
 

@@ -24,6 +24,7 @@
 #include "core/data/users.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/browseractions.h"
 #include "ui/main/editgroup_frm.h"
 #include "ui/main/editperson_frm.h"
@@ -929,7 +930,8 @@ bool QELDBTreeView::DropPersonAt(const QPoint& position) {
         Guarded([&] {
           QTreeWidgetItem* person = FindPersonItem(personID);
           QTreeWidgetItem* target = FindGroupItem(groupID);
-          moved = person != nullptr && target != nullptr && MovePerson(person, target, true, true);
+          moved = person != nullptr && target != nullptr && LoggedUserMay(GuardedWrite::ChangePersons) &&
+                  MovePerson(person, target, true, true);
         });
         Q_EMIT dropMoveHandled(moved);
       },

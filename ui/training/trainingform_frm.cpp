@@ -28,6 +28,7 @@
 #include "platform/bgrcolor.h"
 #include "platform/designsize.h"
 #include "platform/messagebox.h"
+#include "ui/main/accessguard.h"
 #include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
@@ -423,7 +424,8 @@ void TTrainingForm::ApplyUserRights() {
   std::optional<AccessLevel> level;
   if (UsersManager::Instance().GetLoggedUser(logged) && UsersManager::Instance().IsLoggedIn())
     level = logged.AccessLevel;
-  const CardSupervisor card = CardSupervisorOf(hasCard_, member_->GetCard().Supervisor.ID, logged.ID);
+  openedSupervisorID_ = member_->GetCard().Supervisor.ID;
+  const CardSupervisor card = CardSupervisorOf(hasCard_, openedSupervisorID_, logged.ID);
   rights_ = TrainingEditorRightsFor(level, card);
   CardPage->SetCardPageEnabled(rights_.cardPageEnabled);
   CardPage->SetSupervisorEditable(rights_.supervisorComboEnabled);
@@ -473,7 +475,24 @@ void TTrainingForm::SwitchClipboardActions() {
   PasteTrainingProgram_Item_1->setEnabled(filled && !viewMode_);
 }
 
+bool TTrainingForm::ViewModeNow() const {
+  if (viewMode_) {
+    return true;
+  }
+  User logged;
+  std::optional<AccessLevel> level;
+  if (UsersManager::Instance().GetLoggedUser(logged) && UsersManager::Instance().IsLoggedIn())
+    level = logged.AccessLevel;
+  return TrainingEditorRightsFor(level, CardSupervisorOf(hasCard_, openedSupervisorID_, logged.ID)).viewMode;
+}
+
 void TTrainingForm::ExecuteMDIAction(int bit) {
+  const bool viewMode = ViewModeNow();
+  if (viewMode && !viewMode_ && bit != MDIPrint && bit != MDIPrintPreview && bit != MDIExport &&
+      bit != MDICopyTrProgram) {
+    ShowWriteRefused();
+    return;
+  }
   switch (bit) {
   case MDIPrint:
   case MDIExport:
@@ -482,7 +501,7 @@ void TTrainingForm::ExecuteMDIAction(int bit) {
   case MDIPrintPreview:
   case MDISaveTrProgram:
     // In view mode the road saves nothing: print, preview and export take what is shown.
-    RunTrainingRoad(bit, *roads_, viewMode_);
+    RunTrainingRoad(bit, *roads_, viewMode);
     break;
   case MDIDelete:
     if (!viewMode_)

@@ -49,6 +49,9 @@ public:
 
   const QString& PersonID() const { return personID_; }
   bool ViewMode() const { return viewMode_; }
+  // View mode as the user logged in now has it over the member as opened: an action's enabled
+  // state may be an earlier user's.
+  bool ViewModeNow() const;
   const TrainingEditorRights& Rights() const { return rights_; }
   TrSpecification& Specification() const { return *specification_; }
   QelTrProgram* CurrentProgram() const { return currentProgram_; }
@@ -169,6 +172,7 @@ private:
   std::unique_ptr<TrainingEditorRoads> roads_;
   TrainingEditorRights rights_;
   bool viewMode_ = false;
+  QString openedSupervisorID_; // the card's supervisor when the rights were last applied
   bool shown_ = false;
   bool fillingTabs_ = false;
   int dragRow_ = -1;

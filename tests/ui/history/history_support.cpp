@@ -7,6 +7,7 @@
 #include "core/config/settings.h"
 #include "core/data/users.h"
 #include "platform/messagebox.h"
+#include "platform/passwordhash.h"
 #include "support/history_visits.h"
 #include "support/screenshots.h"
 
@@ -36,6 +37,15 @@ void HistoryWindowFixture::SetUp() {
     opened.push_back({personID, visitID, topLeft});
   });
   card = testsupport::StoreHistoryMember(dm(), kPerson, QStringLiteral("Ville"), QStringLiteral("Virtanen"));
+  // A supervisor at the desk, who may remove visits.
+  User coach;
+  coach.UserName = QStringLiteral("desk");
+  coach.ID = QStringLiteral("DESK0001");
+  coach.AccessLevel = AccessLevel::Supervisor;
+  const platform::PasswordHash::ScopedIterations fastHashing(1000);
+  UsersManager::SetPassword(coach, QStringLiteral("pw"));
+  ASSERT_TRUE(UsersManager::Instance().AddUser(coach));
+  ASSERT_TRUE(UsersManager::Instance().Login(coach.UserName, QStringLiteral("pw")));
   area = std::make_unique<QMdiArea>();
   area->resize(1100, 760);
   area->show();

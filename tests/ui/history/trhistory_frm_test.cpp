@@ -344,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, DeleteRight,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(HistoryWindow, TheTreeSwitchesDeleteOnForASupervisorOnly) {
+  UsersManager::Instance().Logout();
   StoreThreeVisits();
   TTrainingHistoryForm* form = Open();
   ASSERT_TRUE(form->IsActiveChild());
@@ -384,6 +385,38 @@ TEST_P(HistoryWindow, DeletingOneVisitAsksThenRemovesItAndRefillsTheWindow) {
   EXPECT_EQ(form->VisitsTreeView->topLevelItemCount(), 2);
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 2);
   EXPECT_TRUE(tree.gone.empty());
+}
+
+// The Delete action's state may be an earlier user's: the removal asks for the level again.
+TEST_P(HistoryWindow, DeletingNeedsTheLevelOfTheUserLoggedInNow) {
+  StoreThreeVisits();
+  User client;
+  client.UserName = QStringLiteral("member");
+  client.ID = kPerson;
+  client.AccessLevel = AccessLevel::Client;
+  UsersManager::SetPassword(client, QStringLiteral("pw"));
+  ASSERT_TRUE(UsersManager::Instance().AddUser(client));
+  for (const bool clientLoggedIn : {false, true}) {
+    SCOPED_TRACE(clientLoggedIn ? "client" : "nobody");
+    TTrainingHistoryForm* form = Open();
+    form->VisitsTreeView->topLevelItem(0)->setSelected(true);
+    if (clientLoggedIn) {
+      ASSERT_TRUE(UsersManager::Instance().Login(client.UserName, QStringLiteral("pw")));
+    } else {
+      UsersManager::Instance().Logout();
+    }
+    testsupport::messages().clear();
+    testsupport::messages().queueAnswer(platform::MbYes);
+
+    form->ExecuteMDIAction(4);
+
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_TRUE(testsupport::messages().shown.front().text.contains(QStringLiteral("access level")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 3);
+    EXPECT_EQ(form->VisitsTreeView->topLevelItemCount(), 3);
+    form->close();
+    Settle();
+  }
 }
 
 TEST_P(HistoryWindow, AnsweringNoDeletesNothing) {

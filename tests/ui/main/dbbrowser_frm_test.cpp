@@ -531,6 +531,7 @@ TEST_P(BrowserWindowTest, ImportReportsEachOutcome) {
       {"Imported", true, 2, MbYes, true, {question, LoadStr(10165)}, 1},
       {"ImportFails", true, 2, MbYes, false, {question, LoadStr(10161)}, 1},
   };
+  logIn("anna");
   open();
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);

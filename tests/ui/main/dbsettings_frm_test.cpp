@@ -91,6 +91,8 @@ class SettingsDialogTest : public editortest::EditorFixture {
 protected:
   void SetUp() override {
     EditorFixture::SetUp();
+    // Only an administrator's settings are saved.
+    LogInAs(QStringLiteral("boss"), QStringLiteral("ADMINAAA"), AccessLevel::Administrator);
     Settings::RestoreDefaults();
     Schema::InstallMachineCatalogue(db(), QStringLiteral(QELDB_SOURCE_DIR "/data/machines"));
     Settings::Instance().LoadFromDB();
