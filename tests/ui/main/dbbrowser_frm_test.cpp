@@ -553,6 +553,7 @@ TEST_P(BrowserWindowTest, ImportReportsEachOutcome) {
 }
 
 TEST_P(BrowserWindowTest, ADatabaseErrorOfTheImportIsCaughtAndShown) {
+  logIn("boss");
   open();
   exchange.files = 1;
   exchange.raised = QStringLiteral("01.tdx: server closed the connection");
