@@ -44,6 +44,7 @@
 #include "platform/messagebox.h"
 #include "ui/history/historylinks.h"
 #include "ui/history/visitentrylist.h"
+#include "ui/main/dateeditformat.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
 
@@ -457,7 +458,7 @@ QWidget* TTrainingHistoryForm::buildCalendarTab() {
   StartDateTimePicker = new QDateEdit;
   StartDateTimePicker->setObjectName(QStringLiteral("StartDateTimePicker"));
   StartDateTimePicker->setCalendarPopup(true);
-  StartDateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  StartDateTimePicker->setDisplayFormat(DateEditFormat(ShortDateFormat()));
   caption->setBuddy(StartDateTimePicker);
   top->addWidget(caption);
   top->addWidget(StartDateTimePicker);
