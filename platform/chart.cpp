@@ -334,11 +334,9 @@ int categoryLabelStep(const QStringList& labels, const QFont& font, double width
   return std::max(1, static_cast<int>(std::ceil(needed / perCategory)));
 }
 
-namespace {
-
 // A printed bar chart cannot be scrolled: where the labels of its categories would not fit side by side
 // (the category axis would then elide every one of them), every k-th label is shown instead.
-void thinCategoryLabels(QChart& chart, double plotWidthPx) {
+void ThinCategoryLabels(QChart& chart, double plotWidthPx) {
   const QList<QAbstractAxis*> axes = chart.axes(Qt::Horizontal);
   for (QAbstractAxis* axis : axes) {
     auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis);
@@ -348,7 +346,13 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
     const qsizetype first = std::max<qsizetype>(0, all.indexOf(categoryAxis->min()));
     const qsizetype last = std::max(first, all.indexOf(categoryAxis->max()));
     const QStringList inView = all.mid(first, last - first + 1);
-    const int step = categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
+    // Labels turned upright stand side by side by their line's height, a line apart.
+    const bool upright = std::abs(categoryAxis->labelsAngle()) >= 45;
+    const int step =
+        upright ? std::max(
+                      1, static_cast<int>(std::ceil(2.0 * QFontMetricsF(categoryAxis->labelsFont()).height() /
+                                                    (plotWidthPx / double(inView.size())))))
+                : categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
     if (step == 1)
       continue;
     auto* thinned = new QCategoryAxis;
@@ -363,6 +367,7 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
     thinned->setTitleText(categoryAxis->titleText());
     thinned->setTitleFont(categoryAxis->titleFont());
     thinned->setLabelsFont(categoryAxis->labelsFont());
+    thinned->setLabelsAngle(categoryAxis->labelsAngle());
     thinned->setGridLineVisible(false);
     const QList<QAbstractSeries*> series = chart.series();
     chart.addAxis(thinned, Qt::AlignBottom);
@@ -377,8 +382,6 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
   }
 }
 
-} // namespace
-
 std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm) {
   // The labels are measured against the plot's own width, taken from a chart laid out at the printed
   // size; the chart printed gets its axes before it is first laid out (a chart laid out once keeps
@@ -391,7 +394,7 @@ std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF&
     plotWidth = probe->plotArea().width();
   }
   std::unique_ptr<QChart> chart = buildChart(model);
-  thinCategoryLabels(*chart, plotWidth);
+  ThinCategoryLabels(*chart, plotWidth);
   return chart;
 }
 

@@ -105,6 +105,11 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model);
 // each stands whole beside the next, when the categories share widthPx.
 int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx);
 
+// Where the labels of a horizontal category axis would not stand whole side by side in plotWidthPx,
+// the axis is replaced by one that writes every k-th label, so each stands whole. For a chart not laid
+// out yet (a chart keeps drawing the axis it was first laid out with).
+void ThinCategoryLabels(QChart& chart, double plotWidthPx);
+
 // The chart as it is printed at sizeMm: like buildChart, but a bar chart whose
 // category labels would not fit side by side shows every k-th label.
 std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm);

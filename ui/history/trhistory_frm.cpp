@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -57,6 +59,8 @@ constexpr int DeleteBit = 4;
 constexpr int PrintBit = 1;
 constexpr int PrintPreviewBit = 32;
 
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size);
+
 // A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
 // out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
 // chart of the page in front would be laid out twice on every opening.
@@ -71,11 +75,24 @@ public:
       waiting_ = std::move(chart);
   }
 
+  // A chart whose category labels are thinned to the view's width, made again when its size changes.
+  void showThinned(const platform::ChartModel& model) {
+    thinned_ = model;
+    showChart(thinnedWindowChart(model, size()));
+  }
+
 protected:
   void showEvent(QShowEvent* event) override {
     QChartView::showEvent(event);
     if (waiting_)
       take(std::move(waiting_));
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QChartView::resizeEvent(event);
+    // Any change of size: an axis laid out once keeps the labels it shortened then.
+    if (thinned_ && event->size() != event->oldSize())
+      showChart(thinnedWindowChart(*thinned_, event->size()));
   }
 
 private:
@@ -87,16 +104,12 @@ private:
   }
 
   std::unique_ptr<QChart> waiting_;
+  std::optional<platform::ChartModel> thinned_;
 };
 
-// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
-// the model when it is made.
-void showModel(QChartView* view, const platform::ChartModel& model) {
-  auto* historyView = dynamic_cast<HistoryChartView*>(view);
-  if (!historyView)
-    return;
+// A chart of the model as the history's tabs show it: little margin, the legend beside the plot.
+std::unique_ptr<QChart> windowChart(const platform::ChartModel& model) {
   std::unique_ptr<QChart> chart = platform::buildChart(model);
-  // On screen the charts share a tab: little margin, the legend beside the plot.
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);
@@ -104,7 +117,38 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   QFont title = chart->titleFont();
   title.setBold(true);
   chart->setTitleFont(title);
-  historyView->showChart(std::move(chart));
+  return chart;
+}
+
+// A chart of one point per visit over its visits' labels: as many labels as stand whole at `size`.
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size) {
+  double plotWidth = 0;
+  {
+    QGraphicsScene scene;
+    std::unique_ptr<QChart> probe = windowChart(model);
+    scene.addItem(probe.get());
+    probe->setGeometry(QRectF(QPointF(), size));
+    if (probe->layout())
+      probe->layout()->activate();
+    plotWidth = probe->plotArea().width();
+    scene.removeItem(probe.get());
+  }
+  std::unique_ptr<QChart> chart = windowChart(model);
+  platform::ThinCategoryLabels(*chart, plotWidth);
+  return chart;
+}
+
+// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
+// the model when it is made.
+void showModel(QChartView* view, const platform::ChartModel& model) {
+  auto* historyView = dynamic_cast<HistoryChartView*>(view);
+  if (!historyView)
+    return;
+  if (model.lineCategories) {
+    historyView->showThinned(model);
+    return;
+  }
+  historyView->showChart(windowChart(model));
 }
 
 QChartView* newChartView(const QString& name, const QString& accessibleName) {
