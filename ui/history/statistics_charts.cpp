@@ -74,7 +74,8 @@ platform::ChartModel NumberOfVisitsChartModel(const Statistics& statistics, Visi
   if (!counts.empty())
     for (int key = counts.begin()->first; key <= counts.rbegin()->first; ++key)
       model.xLabels.append(platform::ChartPoint{double(key), 0, label(key)});
-  const platform::AxisScale scale = platform::RoundAxisScale(0, std::max(1, most), true);
+  // A tenth above the highest bar leaves its mark room inside the chart.
+  const platform::AxisScale scale = platform::RoundAxisScale(0, std::max(1, most) * 1.1, true);
   model.yMin = scale.min;
   model.yMax = scale.max;
   model.yStep = scale.step;

@@ -202,7 +202,7 @@ TEST_P(StatisticsFormTest, DaysAndWeeksWithoutVisitsKeepTheirGap) {
     EXPECT_EQ(platform::BarPosition(model, 1).x(), c.xs[1] - c.xs[0]) << "the second bar after the gap";
     ASSERT_TRUE(model.yStep.has_value());
     EXPECT_DOUBLE_EQ(*model.yStep, 1.0) << "two visits at most: steps of one visit, never half a visit";
-    EXPECT_DOUBLE_EQ(*model.yMax, 2.0);
+    EXPECT_DOUBLE_EQ(*model.yMax, 3.0) << "room for the marks above the highest bar, a whole visit on";
   }
 }
 
