@@ -267,7 +267,11 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
         labels.append(categoryOf(point));
     categoryAxis->append(labels);
     categoryAxis->setTitleText(model.xTitle);
-    categoryAxis->setLabelsAngle(static_cast<int>(model.xLabelsAngle));
+    // A label of one character reads the same turned or not, and Qt Charts shortens the axis title to
+    // "..." under turned labels that are all one character high.
+    const bool anyLonger =
+        std::any_of(labels.cbegin(), labels.cend(), [](const QString& label) { return label.size() > 1; });
+    categoryAxis->setLabelsAngle(anyLonger ? static_cast<int>(model.xLabelsAngle) : 0);
     xAxis = categoryAxis;
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QBarCategoryAxis>
-#include <QCoreApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
@@ -169,13 +169,13 @@ TEST(ChartLines, OverCategoriesEachPointStandsAtItsLabelAndShowsItsMark) {
   ChartModel model;
   model.lineCategories = true;
   model.xLabelsAngle = -90;
-  ChartSeries line = bars("Work Indicator", {{0, 400, "7"}}, ChartSeriesKind::Line);
+  ChartSeries line = bars("Work Indicator", {{0, 400, "417"}}, ChartSeriesKind::Line);
   line.marker = platform::ChartMarker::Diamond;
   model.series = {line};
   const std::unique_ptr<QChart> chart = platform::buildChart(model);
   auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
   ASSERT_NE(axis, nullptr);
-  EXPECT_EQ(axis->categories(), QStringList({"7"}));
+  EXPECT_EQ(axis->categories(), QStringList({"417"}));
   EXPECT_EQ(axis->labelsAngle(), -90);
   auto* series = qobject_cast<QLineSeries*>(chart->series().value(0));
   ASSERT_NE(series, nullptr);
