@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
+#include <QImage>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace platform {
 
@@ -24,16 +27,111 @@ QString categoryOf(const ChartPoint& point) {
   return point.label.isEmpty() ? QString::number(point.x) : point.label;
 }
 
-void applyRange(QValueAxis* axis, const std::optional<double>& min, const std::optional<double>& max) {
+void applyRange(QValueAxis* axis, const std::optional<double>& min, const std::optional<double>& max,
+                const std::optional<double>& step = std::nullopt) {
   if (min) {
     axis->setMin(*min);
   }
   if (max) {
     axis->setMax(*max);
   }
+  if (step && *step > 0) {
+    // Ticks on the round values themselves, however the range was chosen.
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(*step);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(AxisLabelFormat(*step));
+  }
+}
+
+// The x positions from the lowest bar to the highest, for bars over a value axis.
+struct BarSpan {
+  qint64 origin = 0;
+  qint64 count = 0;
+};
+BarSpan barSpan(const ChartModel& model) {
+  BarSpan span;
+  if (model.series.isEmpty() || model.series.front().points.isEmpty())
+    return span;
+  double low = model.series.front().points.front().x, high = low;
+  for (const ChartSeries& s : model.series)
+    for (const ChartPoint& p : s.points) {
+      low = std::min(low, p.x);
+      high = std::max(high, p.x);
+    }
+  span.origin = static_cast<qint64>(std::llround(low));
+  span.count = static_cast<qint64>(std::llround(high)) - span.origin + 1;
+  return span;
+}
+
+// A picture of the point mark in the series' colour, which the line series draws on every point.
+QImage markerImage(ChartMarker marker, const QColor& colour, double size) {
+  const int side = std::max(3, static_cast<int>(std::lround(size)));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour.darker(140), 1));
+  painter.setBrush(colour);
+  const double edge = side - 1;
+  if (marker == ChartMarker::Rectangle) {
+    painter.drawRect(QRectF(0.5, 0.5, edge - 1, edge - 1));
+  } else {
+    const double middle = edge / 2;
+    painter.drawPolygon(QPolygonF({QPointF(middle, 0.5), QPointF(edge - 0.5, middle),
+                                   QPointF(middle, edge - 0.5), QPointF(0.5, middle)}));
+  }
+  return image;
 }
 
 } // namespace
+
+AxisScale RoundAxisScale(double low, double high, bool wholeNumbers, int intervals) {
+  if (!std::isfinite(low) || !std::isfinite(high))
+    return {};
+  if (high < low)
+    std::swap(low, high);
+  if (high == low)
+    high = low + 1;
+  const double raw = (high - low) / std::max(1, intervals);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = 10 * magnitude;
+  for (const double multiple : {1.0, 2.0, 5.0})
+    if (multiple * magnitude >= raw * (1 - 1e-9)) {
+      step = multiple * magnitude;
+      break;
+    }
+  if (wholeNumbers)
+    step = std::max(1.0, std::round(step));
+  AxisScale scale;
+  scale.step = step;
+  scale.min = std::floor(low / step + 1e-9) * step;
+  scale.max = std::ceil(high / step - 1e-9) * step;
+  if (scale.max <= scale.min)
+    scale.max = scale.min + step;
+  return scale;
+}
+
+QString AxisLabelFormat(double step) {
+  int decimals = 0;
+  while (decimals < 6) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::abs(scaled - std::round(scaled)) < 1e-6)
+      break;
+    ++decimals;
+  }
+  return QStringLiteral("%.%1f").arg(decimals);
+}
+
+QPointF BarPosition(const ChartModel& model, qsizetype index) {
+  if (model.series.isEmpty() || index < 0 || index >= model.series.front().points.size())
+    return {};
+  const ChartPoint& point = model.series.front().points[index];
+  if (model.barsAtValues)
+    return QPointF(point.x - double(barSpan(model).origin), point.y);
+  return QPointF(double(index), point.y);
+}
 
 QList<QPointF> expandSteps(const QList<ChartPoint>& points) {
   QList<QPointF> expanded;
@@ -59,6 +157,7 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
   });
   QAbstractBarSeries* bars = nullptr;
   QStringList categories;
+  const BarSpan span = model.barsAtValues ? barSpan(model) : BarSpan{};
   for (const ChartSeries& source : model.series) {
     if (source.kind == ChartSeriesKind::Line) {
       continue;
@@ -67,45 +166,81 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
       bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                         : static_cast<QAbstractBarSeries*>(new QBarSeries);
       bars->setBarWidth(model.barWidth);
-      for (const ChartPoint& point : source.points) {
-        categories.append(categoryOf(point));
-      }
-      // The category axis draws its first category at the bottom (or left); reversed, the
-      // categories and every set's values are handed over back to front.
-      if (model.reverseCategories) {
-        std::reverse(categories.begin(), categories.end());
+      if (model.barsAtValues) {
+        // One category per whole x from the lowest bar to the highest: an x without a bar keeps its
+        // place, written as the model's label of that x.
+        std::map<qint64, QString> labels;
+        for (const ChartPoint& label : model.xLabels)
+          labels.emplace(std::llround(label.x), label.label);
+        for (qint64 at = span.origin; at < span.origin + span.count; ++at) {
+          const auto label = labels.find(at);
+          categories.append(label != labels.end() ? label->second : QString::number(at));
+        }
+      } else {
+        for (const ChartPoint& point : source.points) {
+          categories.append(categoryOf(point));
+        }
       }
     }
     auto* set = new QBarSet(source.name);
     if (source.color.isValid()) {
       set->setColor(source.color);
+      // A bar thinner than a device dot (a year of days on paper) still draws its one-dot outline.
+      QPen outline(source.color, 0);
+      outline.setCosmetic(true);
+      set->setPen(outline);
     }
-    for (const ChartPoint& point : source.points) {
-      set->append(point.y);
-    }
-    if (model.reverseCategories) {
-      QList<qreal> values;
-      for (auto point = source.points.crbegin(); point != source.points.crend(); ++point) {
-        values.append(point->y);
+    if (model.barsAtValues) {
+      QList<qreal> values(span.count, 0.0);
+      for (const ChartPoint& point : source.points) {
+        const qint64 at = std::llround(point.x) - span.origin;
+        if (at >= 0 && at < span.count)
+          values[at] = point.y;
       }
-      set->remove(0, set->count());
       set->append(values);
+    } else {
+      for (const ChartPoint& point : source.points) {
+        set->append(point.y);
+      }
     }
     bars->append(set);
     if (source.marksVisible) {
       bars->setLabelsVisible(true);
     }
   }
+  // A page of rows wider than the rows there are: blank categories after the last keep each row's
+  // height as the page's.
+  if (bars != nullptr && !model.barsAtValues && model.xMax && !categories.isEmpty()) {
+    const qsizetype wanted = static_cast<qsizetype>(std::floor(*model.xMax)) + 1;
+    for (qsizetype blank = 1; categories.size() < wanted; ++blank) {
+      categories.append(QString(blank, QLatin1Char(' ')));
+      for (QBarSet* set : bars->barSets())
+        set->append(0.0);
+    }
+  }
+  // The category axis draws its first category at the bottom (or left); reversed, the categories and
+  // every set's values are handed over back to front.
+  if (bars != nullptr && model.reverseCategories) {
+    std::reverse(categories.begin(), categories.end());
+    for (QBarSet* set : bars->barSets()) {
+      QList<qreal> values;
+      for (qsizetype i = set->count() - 1; i >= 0; --i)
+        values.append(set->at(i));
+      set->remove(0, set->count());
+      set->append(values);
+    }
+  }
 
   QAbstractAxis* xAxis = nullptr;
   QValueAxis* yAxis = new QValueAxis;
   yAxis->setTitleText(model.yTitle);
-  applyRange(yAxis, model.yMin, model.yMax);
+  applyRange(yAxis, model.yMin, model.yMax, model.yStep);
   if (bars != nullptr) {
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
     categoryAxis->setTitleText(model.xTitle);
-    if (!categories.isEmpty() && (model.xMin || model.xMax)) {
+    categoryAxis->setLabelsAngle(static_cast<int>(model.xLabelsAngle));
+    if (!categories.isEmpty() && !model.barsAtValues && (model.xMin || model.xMax)) {
       const qsizetype last = categories.size() - 1;
       const qsizetype first =
           std::clamp<qsizetype>(model.xMin ? static_cast<qsizetype>(std::ceil(*model.xMin)) : 0, 0, last);
@@ -123,10 +258,28 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
     chart->addAxis(yAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     bars->attachAxis(xAxis);
     bars->attachAxis(yAxis);
+  } else if (model.lineCategories) {
+    // One category per point of the first series, written with the point's label.
+    auto* categoryAxis = new QBarCategoryAxis;
+    QStringList labels;
+    if (!model.series.isEmpty())
+      for (const ChartPoint& point : model.series.front().points)
+        labels.append(categoryOf(point));
+    categoryAxis->append(labels);
+    categoryAxis->setTitleText(model.xTitle);
+    // A label of one character reads the same turned or not, and Qt Charts shortens the axis title to
+    // "..." under turned labels that are all one character high.
+    const bool anyLonger =
+        std::any_of(labels.cbegin(), labels.cend(), [](const QString& label) { return label.size() > 1; });
+    categoryAxis->setLabelsAngle(anyLonger ? static_cast<int>(model.xLabelsAngle) : 0);
+    xAxis = categoryAxis;
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
   } else {
     auto* valueAxis = new QValueAxis;
     valueAxis->setTitleText(model.xTitle);
-    applyRange(valueAxis, model.xMin, model.xMax);
+    valueAxis->setLabelsAngle(static_cast<int>(model.xLabelsAngle));
+    applyRange(valueAxis, model.xMin, model.xMax, model.xStep);
     xAxis = valueAxis;
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
@@ -149,11 +302,21 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
     pen.setWidthF(source.lineWidth);
     pen.setStyle(source.dotted ? Qt::DotLine : Qt::SolidLine);
     line->setPen(pen);
+    if (source.marker != ChartMarker::None) {
+      // Every point marked, so a single point shows as well.
+      line->setLightMarker(markerImage(source.marker, pen.color(), source.markerSize));
+      line->setMarkerSize(source.markerSize);
+    }
     line->setVisible(source.visible);
     chart->addSeries(line);
     line->attachAxis(xAxis);
     line->attachAxis(yAxis);
+    if (!source.inLegend)
+      for (QLegendMarker* marker : chart->legend()->markers(line))
+        marker->setVisible(false);
   }
+  if (model.legendInverted)
+    chart->legend()->setReverseMarkers(true);
   return chart;
 }
 
@@ -175,11 +338,9 @@ int categoryLabelStep(const QStringList& labels, const QFont& font, double width
   return std::max(1, static_cast<int>(std::ceil(needed / perCategory)));
 }
 
-namespace {
-
 // A printed bar chart cannot be scrolled: where the labels of its categories would not fit side by side
 // (the category axis would then elide every one of them), every k-th label is shown instead.
-void thinCategoryLabels(QChart& chart, double plotWidthPx) {
+void ThinCategoryLabels(QChart& chart, double plotWidthPx) {
   const QList<QAbstractAxis*> axes = chart.axes(Qt::Horizontal);
   for (QAbstractAxis* axis : axes) {
     auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis);
@@ -189,7 +350,13 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
     const qsizetype first = std::max<qsizetype>(0, all.indexOf(categoryAxis->min()));
     const qsizetype last = std::max(first, all.indexOf(categoryAxis->max()));
     const QStringList inView = all.mid(first, last - first + 1);
-    const int step = categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
+    // Labels turned upright stand side by side by their line's height, a line apart.
+    const bool upright = std::abs(categoryAxis->labelsAngle()) >= 45;
+    const int step =
+        upright ? std::max(
+                      1, static_cast<int>(std::ceil(2.0 * QFontMetricsF(categoryAxis->labelsFont()).height() /
+                                                    (plotWidthPx / double(inView.size())))))
+                : categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
     if (step == 1)
       continue;
     auto* thinned = new QCategoryAxis;
@@ -204,6 +371,7 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
     thinned->setTitleText(categoryAxis->titleText());
     thinned->setTitleFont(categoryAxis->titleFont());
     thinned->setLabelsFont(categoryAxis->labelsFont());
+    thinned->setLabelsAngle(categoryAxis->labelsAngle());
     thinned->setGridLineVisible(false);
     const QList<QAbstractSeries*> series = chart.series();
     chart.addAxis(thinned, Qt::AlignBottom);
@@ -218,8 +386,6 @@ void thinCategoryLabels(QChart& chart, double plotWidthPx) {
   }
 }
 
-} // namespace
-
 std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm) {
   // The labels are measured against the plot's own width, taken from a chart laid out at the printed
   // size; the chart printed gets its axes before it is first laid out (a chart laid out once keeps
@@ -232,7 +398,7 @@ std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF&
     plotWidth = probe->plotArea().width();
   }
   std::unique_ptr<QChart> chart = buildChart(model);
-  thinCategoryLabels(*chart, plotWidth);
+  ThinCategoryLabels(*chart, plotWidth);
   return chart;
 }
 

@@ -19,6 +19,8 @@ namespace platform {
 // What a chart shows, as plain values: windows and reports build their Qt
 // Charts objects from it, so a report never reaches into a window's chart.
 enum class ChartSeriesKind { Bar, HorizontalBar, Line };
+// The mark drawn on every point of a line series.
+enum class ChartMarker { None, Rectangle, Diamond };
 
 struct ChartPoint {
   double x = 0;
@@ -37,6 +39,9 @@ struct ChartSeries {
   bool stepped = false;      // a line that holds each value until the next point
   double lineWidth = 2;      // in chart pixels; 0 is the finest line
   bool dotted = false;
+  bool inLegend = true; // false: drawn, but the legend leaves it out
+  ChartMarker marker = ChartMarker::None;
+  double markerSize = 7; // in chart pixels
   bool operator==(const ChartSeries&) const = default;
 };
 
@@ -54,10 +59,38 @@ struct ChartModel {
   // whose positions lie between them are in view. Reversed: the first category at the top or left
   // end of the category axis instead of the bottom.
   bool reverseCategories = false;
+  // Line series only: the points stand one per category, at x = 0, 1, 2 ..., the category axis
+  // writing each point's label (the first series' labels).
+  bool lineCategories = false;
+  // Bars over a value axis instead of categories: each bar stands at its own x (a whole number), so
+  // the x values missing between two bars leave their gap. The axis writes xLabels, as many as fit.
+  bool barsAtValues = false;
+  QList<ChartPoint> xLabels; // x and text; y unused
+  double xLabelsAngle = 0;   // degrees; -90 writes each label upwards
+  // The value axes' tick intervals; whole steps write their labels without decimals.
+  std::optional<double> xStep;
+  std::optional<double> yStep;
+  bool legendInverted = false; // the legend lists the series last first
   QColor background = Qt::white;
   QList<ChartSeries> series;
   bool operator==(const ChartModel&) const = default;
 };
+
+// A value axis of round steps (1, 2 or 5 times a power of ten) from `low` up to at least `high`,
+// with at most about `intervals` steps; with `wholeNumbers` (an axis of counts) a step is at least 1.
+struct AxisScale {
+  double min = 0;
+  double max = 1;
+  double step = 0.2;
+  bool operator==(const AxisScale&) const = default;
+};
+AxisScale RoundAxisScale(double low, double high, bool wholeNumbers, int intervals = 5);
+// The printf pattern of an axis' labels for its step: no decimals for whole steps.
+QString AxisLabelFormat(double step);
+
+// Where the bar of the first series' point `index` stands, in the chart's coordinates: its
+// category's position and its value.
+QPointF BarPosition(const ChartModel& model, qsizetype index);
 
 // The points of a stepped series, expanded so that a plain line draws the
 // steps: each value is held until the x of the next point.
@@ -71,6 +104,11 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model);
 // How many categories apart the labels of a category axis must be shown so that
 // each stands whole beside the next, when the categories share widthPx.
 int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx);
+
+// Where the labels of a horizontal category axis would not stand whole side by side in plotWidthPx,
+// the axis is replaced by one that writes every k-th label, so each stands whole. For a chart not laid
+// out yet (a chart keeps drawing the axis it was first laid out with).
+void ThinCategoryLabels(QChart& chart, double plotWidthPx);
 
 // The chart as it is printed at sizeMm: like buildChart, but a bar chart whose
 // category labels would not fit side by side shows every k-th label.

@@ -39,4 +39,8 @@ constexpr std::uint32_t Red = 0x0000FF;
 constexpr std::uint32_t Black = 0x000000;
 } // namespace CalendarColours
 
+// How far apart two colours (0x00BBGGRR) stand for the eye: 1 (alike) to 21 (black on white), the
+// WCAG contrast ratio.
+double ContrastRatio(std::uint32_t first, std::uint32_t second);
+
 CalendarCellLook CalendarCellAppearance(int row, int column, const QString& text, bool focused);

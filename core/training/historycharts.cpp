@@ -45,10 +45,14 @@ void makeCategoriesUnique(ChartModel& model) {
       s.points[i].label = unique[i];
 }
 
-void setValueRange(ChartModel& model, double min, double max) {
+// The value axis from min to at least max in round steps; an axis of whole values never steps by a
+// fraction.
+void setValueRange(ChartModel& model, double min, double max, bool wholeNumbers = true) {
   const AxisRange range = SaneRange(min, max);
-  model.yMin = range.min;
-  model.yMax = range.max;
+  const platform::AxisScale scale = platform::RoundAxisScale(range.min, range.max, wholeNumbers);
+  model.yMin = scale.min;
+  model.yMax = scale.max;
+  model.yStep = scale.step;
 }
 
 double largestY(const ChartModel& model) {
@@ -248,26 +252,33 @@ ProgressReportData BuildProgressReport(const std::map<int, PR_Values>& values, i
     model->legendVisible = true;
     model->xTitle = QStringLiteral("Visits");
   }
-  data.MaxChart.series = {series(QStringLiteral("Max Load [kg]"), ChartSeriesKind::Line, Qt::red),
-                          series(QStringLiteral("Max Amount of Reps"), ChartSeriesKind::Line, Qt::green)};
+  const auto marked = [](const QString& name, const QColor& colour, platform::ChartMarker marker) {
+    ChartSeries s = series(name, ChartSeriesKind::Line, colour);
+    s.marker = marker;
+    s.markerSize = 6;
+    return s;
+  };
+  data.MaxChart.series = {
+      marked(QStringLiteral("Max Load [kg]"), Qt::red, platform::ChartMarker::Rectangle),
+      marked(QStringLiteral("Max Amount of Reps"), Qt::green, platform::ChartMarker::Diamond)};
   data.WorkChart.series = {
-      series(QStringLiteral("Work Indicator"), ChartSeriesKind::Line, QColor(0, 0, 128))};
+      marked(QStringLiteral("Work Indicator"), QColor(0, 0, 128), platform::ChartMarker::Diamond)};
+  // One point per visit of the member, side by side: visit IDs come from one counter for the whole
+  // gym, so as numbers they would space a member's visits by everybody else's.
+  for (ChartModel* model : {&data.MaxChart, &data.WorkChart}) {
+    model->lineCategories = true;
+    model->xLabelsAngle = -90;
+  }
   for (auto it = values.lower_bound(from); it != values.end() && it->first <= to; ++it) {
+    const double x = static_cast<double>(data.Rows.size());
     data.Rows.push_back({it->first, it->second});
-    const double x = it->first;
     const QString label = QString::number(it->first);
     data.MaxChart.series[0].points.append({x, double(it->second.MaxLoad), label});
     data.MaxChart.series[1].points.append({x, double(it->second.MaxReps), label});
     data.WorkChart.series[0].points.append({x, double(it->second.WorkIndicator), label});
   }
-  const double first = data.Rows.empty() ? 0 : data.Rows.front().VisitID;
-  const double last = data.Rows.empty() ? 0 : data.Rows.back().VisitID;
-  for (ChartModel* model : {&data.MaxChart, &data.WorkChart}) {
-    const AxisRange x = SaneRange(first, last);
-    model->xMin = x.min;
-    model->xMax = x.max;
+  for (ChartModel* model : {&data.MaxChart, &data.WorkChart})
     setValueRange(*model, 0, largestY(*model) * 1.1);
-  }
   return data;
 }
 
@@ -387,6 +398,7 @@ TwoVisitsComparisonData BuildTwoVisitsComparison(const PersonHistory& history, i
   chart.title = QStringLiteral("Two Visits Comparison");
   chart.legendVisible = true;
   chart.reverseCategories = true; // the first exercise at the top
+  chart.legendInverted = true;
   chart.series = {
       series(QStringLiteral("First"), ChartSeriesKind::HorizontalBar, fromBgr(FirstVisitColour)),
       series(QStringLiteral("Second"), ChartSeriesKind::HorizontalBar, fromBgr(SecondVisitColour))};
@@ -418,7 +430,7 @@ TwoVisitsComparisonData BuildTwoVisitsComparison(const PersonHistory& history, i
   }
   makeCategoriesUnique(chart);
   data.LargestPosition = std::max(0, position - 1);
-  setValueRange(chart, 0, largestY(chart) * 1.1);
+  setValueRange(chart, 0, largestY(chart) * 1.1, subject != CompareSubject::OneRepEstimate);
   PageComparisonChart(data, ComparisonPaging::AtMost10);
   return data;
 }
@@ -433,7 +445,6 @@ void PageComparisonChart(TwoVisitsComparisonData& data, ComparisonPaging paging,
     if (n > 10)
       data.Chart.barWidth = (1000 / n) / 100.0;
     shownRows = n + 1;
-    firstRow = 0;
     break;
   case ComparisonPaging::AtMost5:
     shownRows = 5;
@@ -465,6 +476,9 @@ MonarkExerciseData BuildMonarkExercise(const Monark_History_Exercise& exercise) 
   chart.series = {stairs(resistance, Qt::blue, true), stairs(rpm, Qt::green, true),
                   stairs(hr, Qt::red, true),          stairs(resistance, Qt::blue, false),
                   stairs(rpm, Qt::green, false),      stairs(hr, Qt::red, false)};
+  // The performed lines go by the colours of their dotted targets: the legend names each once.
+  for (int s = 3; s < 6; ++s)
+    chart.series[s].inLegend = false;
   const int planned = setsHeld(exercise.NOfSets);
   const int performed = setsHeld(exercise.NOfPerformedSets);
   double plannedTime = 0, performedTime = 0;
@@ -498,9 +512,10 @@ MonarkExerciseData BuildMonarkExercise(const Monark_History_Exercise& exercise) 
     for (int s = 3; s < 6; ++s)
       chart.series[s].points.append({performedTime, chart.series[s].points.back().y, {}});
   const AxisRange x = SaneRange(0, std::max(plannedTime, performedTime));
-  chart.xMin = x.min;
-  chart.xMax = x.max;
-  chart.yMin = 0;
-  chart.yMax = largestY(chart) + 50;
+  const platform::AxisScale time = platform::RoundAxisScale(x.min, x.max, true);
+  chart.xMin = time.min;
+  chart.xMax = time.max;
+  chart.xStep = time.step;
+  setValueRange(chart, 0, largestY(chart) + 50);
   return data;
 }

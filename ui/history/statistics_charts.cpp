@@ -55,14 +55,30 @@ platform::ChartModel NumberOfVisitsChartModel(const Statistics& statistics, Visi
   const std::map<int, int>& counts = axis == VisitsAxis::Days          ? statistics.VisitsPerDay()
                                      : axis == VisitsAxis::WeekNumbers ? statistics.VisitsPerWeek()
                                                                        : statistics.VisitsPerMonth();
+  const auto label = [axis](int key) {
+    return axis == VisitsAxis::Days ? DayAxisText(key) : QString::number(key);
+  };
+  int most = 0;
   for (const auto& [key, count] : counts) {
     platform::ChartPoint point;
     point.x = key;
     point.y = count;
-    point.label = axis == VisitsAxis::Days ? DayAxisText(key) : QString::number(key);
+    point.label = label(key);
     series.points.append(point);
+    most = std::max(most, count);
   }
   model.series.append(series);
+  // Each bar at its day (a date), week or month number: a day or week without visits keeps its gap,
+  // written like the others.
+  model.barsAtValues = true;
+  if (!counts.empty())
+    for (int key = counts.begin()->first; key <= counts.rbegin()->first; ++key)
+      model.xLabels.append(platform::ChartPoint{double(key), 0, label(key)});
+  // A tenth above the highest bar leaves its mark room inside the chart.
+  const platform::AxisScale scale = platform::RoundAxisScale(0, std::max(1, most) * 1.1, true);
+  model.yMin = scale.min;
+  model.yMax = scale.max;
+  model.yStep = scale.step;
   return model;
 }
 
@@ -71,6 +87,7 @@ platform::ChartModel VisitsByHourChartModel(const Statistics& statistics, bool a
   platform::ChartModel model;
   model.xTitle = QStringLiteral("Day Hours");
   model.barWidth = 0.95;
+  double highest = 0;
   for (int weekday = 0; weekday < WeekdayCount; ++weekday) {
     const DayHoursVisitData& day = statistics.DaysHoursVisits().Day(weekday);
     const double days = static_cast<double>(day.Days().size());
@@ -84,9 +101,15 @@ platform::ChartModel VisitsByHourChartModel(const Statistics& statistics, bool a
       if (average)
         value = days > 0 ? count / days : 0.0;
       series.points.append(platform::ChartPoint{double(slot + 1), value, HourSlotLabel(slot)});
+      highest = std::max(highest, value);
     }
     model.series.append(series);
   }
+  // Totals are counts of visits: their axis never steps by a fraction.
+  const platform::AxisScale scale = platform::RoundAxisScale(0, highest > 0 ? highest : 1, !average);
+  model.yMin = scale.min;
+  model.yMax = scale.max;
+  model.yStep = scale.step;
   return model;
 }
 

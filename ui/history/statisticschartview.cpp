@@ -7,6 +7,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm
     chart->layout()->activate();
   const QList<platform::ChartPoint>& points = model.series.first().points;
   for (qsizetype i = 0; i < points.size(); ++i)
-    tops.append(chart->mapToPosition(QPointF(double(i), points[i].y), bars) / pixelsPerMm);
+    tops.append(chart->mapToPosition(platform::BarPosition(model, i), bars) / pixelsPerMm);
   scene.removeItem(chart.get());
   return tops;
 }
@@ -89,11 +90,6 @@ void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QSt
       ThinCategoryTexts(*chart, *categories, std::max(200, width() - 90));
     }
   }
-  for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
-      values->applyNiceNumbers();
-    }
-  }
   // The view hands back its previous chart instead of deleting it.
   std::unique_ptr<QChart> previous(this->chart());
   setChart(chart.release());
@@ -111,7 +107,7 @@ QList<QRectF> StatisticsChartView::MarkBoxes() const {
   const QList<platform::ChartPoint>& points = model_.series.first().points;
   const QFontMetrics metrics(font());
   for (qsizetype i = 0; i < points.size() && i < marks_.size(); ++i) {
-    const QPointF top = chart()->mapToPosition(QPointF(double(i), points[i].y), bars);
+    const QPointF top = chart()->mapToPosition(platform::BarPosition(model_, i), bars);
     QRectF box = metrics.boundingRect(marks_[i]);
     box.adjust(-2, 0, 2, 0);
     box.moveCenter(QPointF(top.x(), top.y() - box.height() / 2 - 2));
@@ -138,6 +134,14 @@ QList<qsizetype> StatisticsChartView::DrawnMarks() const {
     if (shown[i])
       drawn.append(i);
   return drawn;
+}
+
+void StatisticsChartView::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  // The texts under the bars were chosen for the width the view had: a wider view shows every one
+  // that fits now, a narrower one no longer crowds them.
+  if (!model_.series.isEmpty() && event->size().width() != event->oldSize().width())
+    ShowModel(model_, marks_);
 }
 
 void StatisticsChartView::drawForeground(QPainter* painter, const QRectF& rect) {

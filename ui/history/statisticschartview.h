@@ -32,6 +32,7 @@ public:
   QList<qsizetype> DrawnMarks() const;
 
 protected:
+  void resizeEvent(QResizeEvent* event) override;
   void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:

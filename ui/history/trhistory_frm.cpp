@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -48,6 +50,7 @@
 #include "ui/history/historylinks.h"
 #include "ui/history/visitentrylist.h"
 #include "ui/main/accessguard.h"
+#include "ui/main/dateeditformat.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
 
@@ -59,6 +62,8 @@ constexpr int ExercisesMadeRole = Qt::UserRole + 2;
 constexpr int DeleteBit = 4;
 constexpr int PrintBit = 1;
 constexpr int PrintPreviewBit = 32;
+
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size);
 
 // A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
 // out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
@@ -76,11 +81,24 @@ public:
       waiting_ = std::move(chart);
   }
 
+  // A chart whose category labels are thinned to the view's width, made again when its size changes.
+  void showThinned(const platform::ChartModel& model) {
+    thinned_ = model;
+    showChart(thinnedWindowChart(model, size()));
+  }
+
 protected:
   void showEvent(QShowEvent* event) override {
     QChartView::showEvent(event);
     if (waiting_)
       take(std::move(waiting_));
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QChartView::resizeEvent(event);
+    // Any change of size: an axis laid out once keeps the labels it shortened then.
+    if (thinned_ && event->size() != event->oldSize())
+      showChart(thinnedWindowChart(*thinned_, event->size()));
   }
 
 private:
@@ -92,6 +110,7 @@ private:
   }
 
   std::unique_ptr<QChart> waiting_;
+  std::optional<platform::ChartModel> thinned_;
 };
 
 // The height the labels and title of a horizontal axis take under the plot: turned labels take their
@@ -129,14 +148,9 @@ void fitHeightToAxisTitles(QChartView& view, const QChart& chart) {
     slot->setMinimumHeight(height);
 }
 
-// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
-// the model when it is made.
-void showModel(QChartView* view, const platform::ChartModel& model) {
-  auto* historyView = dynamic_cast<HistoryChartView*>(view);
-  if (!historyView)
-    return;
+// A chart of the model as the history's tabs show it: little margin, the legend beside the plot.
+std::unique_ptr<QChart> windowChart(const platform::ChartModel& model) {
   std::unique_ptr<QChart> chart = platform::buildChart(model);
-  // On screen the charts share a tab: little margin, the legend beside the plot.
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);
@@ -144,6 +158,42 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   QFont title = chart->titleFont();
   title.setBold(true);
   chart->setTitleFont(title);
+  return chart;
+}
+
+// A chart of one point per visit over its visits' labels: as many labels as stand whole at `size`.
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size) {
+  double plotWidth = 0;
+  {
+    QGraphicsScene scene;
+    std::unique_ptr<QChart> probe = windowChart(model);
+    scene.addItem(probe.get());
+    probe->setGeometry(QRectF(QPointF(), size));
+    if (probe->layout())
+      probe->layout()->activate();
+    plotWidth = probe->plotArea().width();
+    scene.removeItem(probe.get());
+  }
+  std::unique_ptr<QChart> chart = windowChart(model);
+  platform::ThinCategoryLabels(*chart, plotWidth);
+  return chart;
+}
+
+// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
+// the model when it is made.
+void showModel(QChartView* view, const platform::ChartModel& model) {
+  auto* historyView = dynamic_cast<HistoryChartView*>(view);
+  if (!historyView)
+    return;
+  if (model.lineCategories) {
+    {
+      const std::unique_ptr<QChart> probe = windowChart(model);
+      fitHeightToAxisTitles(*historyView, *probe);
+    }
+    historyView->showThinned(model);
+    return;
+  }
+  std::unique_ptr<QChart> chart = windowChart(model);
   fitHeightToAxisTitles(*historyView, *chart);
   historyView->showChart(std::move(chart));
 }
@@ -498,7 +548,7 @@ QWidget* TTrainingHistoryForm::buildCalendarTab() {
   StartDateTimePicker = new QDateEdit;
   StartDateTimePicker->setObjectName(QStringLiteral("StartDateTimePicker"));
   StartDateTimePicker->setCalendarPopup(true);
-  StartDateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  StartDateTimePicker->setDisplayFormat(DateEditFormat(ShortDateFormat()));
   caption->setBuddy(StartDateTimePicker);
   top->addWidget(caption);
   top->addWidget(StartDateTimePicker);

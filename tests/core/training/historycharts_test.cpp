@@ -158,6 +158,7 @@ TEST_F(Comparison, PairsByNameAndListsExercisesOfOneVisitOnly) {
   EXPECT_EQ(data.Chart.series[1].points[1].y, 0.0)
       << "a bar of length 0 for an exercise missing in the second";
   EXPECT_TRUE(data.Chart.reverseCategories);
+  EXPECT_TRUE(data.Chart.legendInverted);
 }
 
 TEST_F(Comparison, TheNewerVisitFirstRunsEachIncreaseBackwards) {
@@ -224,8 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"TwelveRowsFive", 12, ComparisonPaging::AtMost5, 1.0, -0.5, 4.5},
                       PagingCase{"TwelveRowsTen", 12, ComparisonPaging::AtMost10, 1.0, -0.5, 9.5},
                       PagingCase{"NoRowsAll", 0, ComparisonPaging::ShowAll, 1.0, -0.5, 0.5},
-                      PagingCase{"OneRowAll", 1, ComparisonPaging::ShowAll, 1.0, -0.5, 0.5}),
+                      PagingCase{"OneRowAll", 1, ComparisonPaging::ShowAll, 1.0, -0.5, 0.5},
+                      // Fewer rows than a page: the page keeps its rows' height.
+                      PagingCase{"ThreeRowsTen", 3, ComparisonPaging::AtMost10, 1.0, -0.5, 9.5},
+                      PagingCase{"OneRowFive", 1, ComparisonPaging::AtMost5, 1.0, -0.5, 4.5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComparisonScrolling, EachClickMovesTheRowsInViewByOneInEveryPaging) {
+  MadeHistory made;
+  VisitData& first = made.AddVisit(1, EncodeDate(2026, 1, 1));
+  for (int i = 0; i < 12; ++i)
+    made.AddExercise(first, QStringLiteral("Exercise %1").arg(i, 2, 10, QLatin1Char('0')), {{10, 10, 0}},
+                     {{10 + i, 10}});
+  auto data = BuildTwoVisitsComparison(*made, 1, 1, CompareSubject::MaxLoad);
+  for (const ComparisonPaging paging :
+       {ComparisonPaging::ShowAll, ComparisonPaging::AtMost5, ComparisonPaging::AtMost10}) {
+    SCOPED_TRACE(static_cast<int>(paging));
+    PageComparisonChart(data, paging, 0);
+    const double min = *data.Chart.xMin, max = *data.Chart.xMax;
+    for (int row = 1; row <= 3; ++row) {
+      PageComparisonChart(data, paging, row);
+      EXPECT_DOUBLE_EQ(*data.Chart.xMin, min + row);
+      EXPECT_DOUBLE_EQ(*data.Chart.xMax, max + row);
+    }
+  }
+}
 
 // --- Exercises done and progress -----------------------------------------------------------------
 
@@ -245,7 +269,11 @@ TEST(ExercisesDone, ASetShowsOnlyTheVisitsThatPlannedIt) {
   EXPECT_EQ(fourth.Load.series[0].points[0].label, QStringLiteral("2"));
   EXPECT_EQ(fourth.Load.series[0].points[0].y, 45.0);
   EXPECT_EQ(fourth.Load.series[1].points[0].y, 0.0) << "one performed set: the fourth is a bar of 0";
-  EXPECT_DOUBLE_EQ(*fourth.Load.yMax, 45 * 1.25);
+  // A quarter above the highest bar, up to the next round step.
+  ASSERT_TRUE(fourth.Load.yStep.has_value());
+  EXPECT_GE(*fourth.Load.yMax, 45 * 1.25);
+  EXPECT_LT(*fourth.Load.yMax, 45 * 1.25 + *fourth.Load.yStep);
+  EXPECT_DOUBLE_EQ(std::fmod(*fourth.Load.yMax, *fourth.Load.yStep), 0.0);
 
   const ExercisesDoneData first = BuildExercisesDone(*made, QStringLiteral("Leg Press"), 0);
   EXPECT_EQ(first.Count, 2);
@@ -282,19 +310,83 @@ TEST(Progress, MaximaAndWorkPerVisitOverTheChosenRange) {
   EXPECT_EQ(range.WorkChart.series[0].points.back().y, 43 * 10 + 30 * 12);
 }
 
-TEST(Progress, OneVisitGivesOnePointOnAWideEnoughAxis) {
+TEST(Progress, OnePointPerVisitSideBySideLabelledWithItsVisitID) {
+  MadeHistory made;
+  // Visit IDs come from one counter for the whole gym: other members' visits lie between these.
+  for (const int id : {3, 40, 41, 97}) {
+    VisitData& visit = made.AddVisit(id, EncodeDate(2026, 1, 1) + id);
+    made.AddExercise(visit, QStringLiteral("Leg Press"), {{40, 10, 0}}, {{40 + id % 7, 10}});
+  }
+  const ProgressReportData data =
+      BuildProgressReport(ProgressValues(*made, QStringLiteral("Leg Press")), 3, 97);
+  for (const platform::ChartModel* model : {&data.MaxChart, &data.WorkChart}) {
+    EXPECT_TRUE(model->lineCategories);
+    EXPECT_DOUBLE_EQ(model->xLabelsAngle, -90) << "labels turned a quarter";
+    for (const platform::ChartSeries& series : model->series) {
+      SCOPED_TRACE(series.name.toStdString());
+      ASSERT_EQ(series.points.size(), 4);
+      const QStringList ids = {"3", "40", "41", "97"};
+      for (qsizetype i = 0; i < series.points.size(); ++i) {
+        EXPECT_DOUBLE_EQ(series.points[i].x, double(i)) << "evenly spaced, one place per visit";
+        EXPECT_EQ(series.points[i].label, ids[i]);
+      }
+    }
+  }
+  EXPECT_EQ(data.MaxChart.series[0].marker, platform::ChartMarker::Rectangle);
+  EXPECT_EQ(data.MaxChart.series[1].marker, platform::ChartMarker::Diamond);
+  EXPECT_EQ(data.WorkChart.series[0].marker, platform::ChartMarker::Diamond);
+}
+
+TEST(Progress, OneVisitShowsItsMarkedPoint) {
   MadeHistory made;
   VisitData& visit = made.AddVisit(7, EncodeDate(2026, 1, 1));
   made.AddExercise(visit, QStringLiteral("Leg Press"), {{40, 10, 0}}, {{40, 10}});
   const ProgressReportData data =
       BuildProgressReport(ProgressValues(*made, QStringLiteral("Leg Press")), 7, 7);
-  EXPECT_EQ(data.WorkChart.series[0].points.size(), 1);
-  EXPECT_LT(*data.WorkChart.xMin, 7.0);
-  EXPECT_GT(*data.WorkChart.xMax, 7.0);
+  ASSERT_EQ(data.WorkChart.series[0].points.size(), 1);
+  EXPECT_EQ(data.WorkChart.series[0].points[0], (platform::ChartPoint{0, 400, "7"}));
+  EXPECT_NE(data.WorkChart.series[0].marker, platform::ChartMarker::None)
+      << "a line of one point is drawn by its mark alone";
+  EXPECT_GT(*data.WorkChart.yMax, 400.0);
   const ProgressReportData none = BuildProgressReport({}, 0, 0);
   EXPECT_TRUE(none.Rows.empty());
-  EXPECT_LT(*none.MaxChart.xMin, *none.MaxChart.xMax);
   EXPECT_LT(*none.MaxChart.yMin, *none.MaxChart.yMax);
+}
+
+TEST(AxisSteps, EveryValueAxisStepsRoundly) {
+  MadeHistory made;
+  for (int id = 1; id <= 3; ++id) {
+    VisitData& visit = made.AddVisit(id, EncodeDate(2026, 1, id));
+    // A highest load of 67 made the old axis 0 .. 73.7 in steps of 14.74.
+    made.AddExercise(visit, QStringLiteral("Leg Press"), {{40, 10, 0}}, {{60 + id * 2 + (id == 3), 9}});
+  }
+  const ProgressReportData progress =
+      BuildProgressReport(ProgressValues(*made, QStringLiteral("Leg Press")), 1, 3);
+  const TwoVisitsComparisonData estimate =
+      BuildTwoVisitsComparison(*made, 1, 3, CompareSubject::OneRepEstimate);
+  const TwoVisitsComparisonData reps = BuildTwoVisitsComparison(*made, 1, 3, CompareSubject::MaxReps);
+  const ExercisesDoneData done = BuildExercisesDone(*made, QStringLiteral("Leg Press"), 0);
+  const std::pair<const char*, const platform::ChartModel*> charts[] = {
+      {"progress max", &progress.MaxChart},
+      {"progress work", &progress.WorkChart},
+      {"comparison estimate", &estimate.Chart},
+      {"comparison reps", &reps.Chart},
+      {"done load", &done.Load},
+      {"done reps", &done.Reps},
+      {"done HR", &done.HR}};
+  for (const auto& [name, model] : charts) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(model->yStep && model->yMin && model->yMax);
+    const double step = *model->yStep;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    const double leading = step / magnitude;
+    EXPECT_TRUE(std::abs(leading - 1) < 1e-9 || std::abs(leading - 2) < 1e-9 || std::abs(leading - 5) < 1e-9)
+        << step;
+    EXPECT_NEAR(std::remainder(*model->yMax, step), 0, 1e-9);
+    EXPECT_NEAR(std::remainder(*model->yMin, step), 0, 1e-9);
+    EXPECT_LE((*model->yMax - *model->yMin) / step, 10);
+  }
+  EXPECT_GE(*reps.Chart.yStep, 1.0) << "repetitions are counted: no step of a fraction";
 }
 
 struct RangeCase {
@@ -361,6 +453,22 @@ TEST(MonarkStairs, PlannedAndPerformedSetsCloseTheirLastStep) {
   EXPECT_EQ(resistance[2], (platform::ChartPoint{180, 150, {}}));
   EXPECT_EQ(data.Chart.series[3].points.back(), (platform::ChartPoint{90, 105, {}}));
   EXPECT_DOUBLE_EQ(*data.Chart.yMax, 150 + 50.0);
+}
+
+TEST(MonarkStairs, TheLegendNamesEachLineOnceByItsDottedTarget) {
+  Monark_History_Exercise bike;
+  bike.NOfSets = 1;
+  bike.Sets[0] = {20, 60, 4, 110};
+  bike.NOfPerformedSets = 1;
+  bike.PerformedSets[0] = {21, 58, 3, 150, 140, 0, 0, 0};
+  const MonarkExerciseData data = BuildMonarkExercise(bike);
+  QStringList inLegend;
+  for (const platform::ChartSeries& series : data.Chart.series)
+    if (series.inLegend) {
+      EXPECT_TRUE(series.dotted) << series.name.toStdString();
+      inLegend.append(series.name);
+    }
+  EXPECT_EQ(inLegend, QStringList({"Resistance [watt]", "RPM", "Heart Rate [bpm]"}));
 }
 
 TEST(MonarkStairs, WithoutPerformedSetsOnlyTheTargetStairs) {
@@ -434,12 +542,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"PlainDay", 3, 2, "17", false, White, Black, "17"},
                       LookCase{"FocusedDay", 3, 2, "17", true, Focused, Black, "17"},
                       LookCase{"SundayDay", 14, 2, "7", false, White, Red, "7"},
-                      LookCase{"OneVisit", 3, 2, "12:1", false, Teal, Black, "12:1"},
+                      LookCase{"OneVisit", 3, 2, "12:1", false, Teal, White, "12:1"},
                       LookCase{"TwoVisits", 3, 2, "12:2", false, Olive, Black, "12:2"},
                       LookCase{"ElevenVisitsIsNotOne", 3, 2, "12:11", false, Olive, Black, "12:11"},
-                      LookCase{"FocusedVisitDayKeepsItsColour", 3, 2, "12:1", true, Teal, Black, "12:1"},
+                      LookCase{"FocusedVisitDayKeepsItsColour", 3, 2, "12:1", true, Teal, White, "12:1"},
+                      LookCase{"SundayWithOneVisit", 14, 2, "7:1", false, Teal, White, "7:1"},
+                      LookCase{"SundayWithTwoVisits", 14, 2, "7:2", false, Olive, Black, "7:2"},
                       LookCase{"BeforeStartShownEmpty", 3, 1, "3;", false, White, Black, ""},
                       LookCase{"BeforeStartVisitColouredButEmpty", 3, 1, "3;:2", false, Olive, Black, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every cell's text stands out from its background as ordinary text must (WCAG's 4.5), save a Sunday's
+// red on white, the window's own design (4.0).
+TEST(CalendarReadability, EveryDayCellCanBeRead) {
+  for (const char* text : {"12", "12:1", "12:2", "12:11", "3;:1"})
+    for (int row = 1; row < HistoryCalendar::Rows; ++row)
+      for (const bool focused : {false, true}) {
+        const CalendarCellLook look = CalendarCellAppearance(row, 2, QString::fromLatin1(text), focused);
+        const bool sundayOnWhite =
+            look.TextColour == CalendarColours::Red && look.Background == CalendarColours::White;
+        EXPECT_GE(ContrastRatio(look.Background, look.TextColour), sundayOnWhite ? 3.9 : 4.5)
+            << text << " in row " << row;
+      }
+  EXPECT_NEAR(ContrastRatio(CalendarColours::Black, CalendarColours::White), 21, 1e-9);
+}
 
 } // namespace

@@ -2,6 +2,9 @@
 // retrieval by group, the three attendance views, the weekday boxes, the marks and the machine list.
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -162,6 +165,72 @@ TEST_P(StatisticsFormTest, TheXAxisShowsDaysWeeksOrMonths) {
   EXPECT_EQ(form.XAxisCaption(), QStringLiteral("As Week Numbers"));
   click(form, "MonthsRadioButton");
   EXPECT_EQ(bars(form.NumberOfVisitsModel()), (Bars{{3, 2}, {4, 1}})) << "March of two years is one bar";
+}
+
+// Days, weeks and months without visits keep their place on the axis, written like the others; the
+// axis of visits counts in whole steps.
+TEST_P(StatisticsFormTest, DaysAndWeeksWithoutVisitsKeepTheirGap) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  const TDateTime first = EncodeDate(2026, 3, 2) + EncodeTime(9, 0, 0); // Monday, week 10
+  addVisits(1, {first, first + 3, first + 21, first + 21 + EncodeTime(2, 0, 0)});
+  TStatisticsForm& form = openWindow();
+  retrieve(form, QDate(2026, 3, 1), QDate(2026, 3, 31));
+  struct Case {
+    const char* button;
+    QList<double> xs; // the bars' x values
+    int firstLabel;   // the axis' labels run from here, one per whole x
+    int labels;
+    const char* gapLabel; // the label of the first x without a bar
+  };
+  const int day = int(first);
+  for (const Case& c :
+       {Case{"DaysRadioButton", {double(day), double(day + 3), double(day + 21)}, day, 22, "03-Mar 2026"},
+        Case{"WeeksRadioButton", {10, 13}, 10, 4, "11"}}) {
+    SCOPED_TRACE(c.button);
+    click(form, c.button);
+    const platform::ChartModel& model = form.NumberOfVisitsModel();
+    EXPECT_TRUE(model.barsAtValues);
+    QList<double> xs;
+    for (const platform::ChartPoint& point : model.series.at(0).points)
+      xs.append(point.x);
+    EXPECT_EQ(xs, c.xs);
+    ASSERT_EQ(model.xLabels.size(), c.labels);
+    for (int i = 0; i < c.labels; ++i)
+      EXPECT_DOUBLE_EQ(model.xLabels[i].x, c.firstLabel + i);
+    EXPECT_EQ(model.xLabels[1].label, QString::fromLatin1(c.gapLabel));
+    EXPECT_EQ(platform::BarPosition(model, 1).x(), c.xs[1] - c.xs[0]) << "the second bar after the gap";
+    ASSERT_TRUE(model.yStep.has_value());
+    EXPECT_DOUBLE_EQ(*model.yStep, 1.0) << "two visits at most: steps of one visit, never half a visit";
+    EXPECT_DOUBLE_EQ(*model.yMax, 3.0) << "room for the marks above the highest bar, a whole visit on";
+  }
+}
+
+// The hour slots' texts are chosen for the view's width as it is: a window made small and then widened
+// writes every slot.
+TEST_P(StatisticsFormTest, EveryHourSlotIsWrittenWhenTheViewHasRoom) {
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  addVisits(1, {platform::Date() - 1 + EncodeTime(9, 0, 0)});
+  TStatisticsForm& form = openWindow();
+  child<QTabWidget>(form, "AttendanceReportsPageControl").setCurrentIndex(1);
+  auto& view = child<QChartView>(form, "VisitsByHourChart");
+  const auto written = [&view] {
+    for (QAbstractAxis* axis : view.chart()->axes(Qt::Horizontal)) {
+      if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+        return categories->categories();
+      if (auto* spans = qobject_cast<QCategoryAxis*>(axis))
+        return spans->categoriesLabels();
+    }
+    return QStringList();
+  };
+  view.resize(150, 300);
+  EXPECT_LT(written().size(), 10) << "a narrow view writes every other slot or fewer";
+  view.resize(700, 300);
+  EXPECT_EQ(written(), QStringList({"00-06", "06-08", "08-10", "10-12", "12-14", "14-16", "16-18", "18-20",
+                                    "20-22", "22-24"}));
+  EXPECT_DOUBLE_EQ(*form.VisitsByHourModel().yStep, 1.0);
+  click(form, "AverageTypeRadioButton");
+  EXPECT_EQ(written().size(), 10) << "the choice of type keeps the view's width";
 }
 
 TEST_P(StatisticsFormTest, UncheckingEveryWeekdayLeavesTheLastOne) {

@@ -6,13 +6,18 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <variant>
+
 #include "core/config/dateformat.h"
 #include "platform/report_page.h"
+#include "platform/report_paint.h"
 #include "statistics_support.h"
 #include "support/page_overlaps.h"
 #include "support/pdf_tools.h"
@@ -20,6 +25,7 @@
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_nofvisits_qrt.h"
 #include "ui/history/statistics_visitsbyhour_qrt.h"
+#include "ui/history/statisticschartview.h"
 #include "ui/history/statisticsreports_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/modalrunner.h"
@@ -139,6 +145,64 @@ TEST_P(StatisticsReportsTest, AYearOfDaysFlowsOverPagesInTwoColumns) {
   EXPECT_LT(pages, 6);
   for (const platform::Page& page : report.layout().pages)
     EXPECT_EQ(testsupport::overprintedTexts(page).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// Each bar of a period's days is drawn on paper, even where it is thinner than one dot of the device:
+// the page is painted at the resolutions of a coarse preview up to a printer's, and every bar's middle
+// holds its colour.
+TEST_P(StatisticsReportsTest, EveryDayOfAPeriodPrintsItsBar) {
+  struct Case {
+    const char* name;
+    int days;
+    int every; // a visit every n-th day
+  };
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  std::vector<TDateTime> logins;
+  const TDateTime start = EncodeDate(2024, 1, 1);
+  for (int day = 0; day < 2 * 366; ++day)
+    logins.push_back(start + day + EncodeTime(9, 0, 0));
+  addVisits(1, logins);
+  for (const Case& c : {Case{"120 days", 120, 1}, Case{"a year", 365, 1}, Case{"two years", 731, 1}}) {
+    SCOPED_TRACE(c.name);
+    TStatisticsForm& form = windowOn(QDate(2024, 1, 1), QDate(2024, 1, 1).addDays(c.days - 1));
+    TStatistics_AR_NofVisitsReport report(form);
+    report.countPages();
+    const platform::PageModel pages = report.layout();
+    const platform::Page& page = pages.pages.at(0);
+    const platform::PageChart* chart = nullptr;
+    for (const platform::PageItem& item : page.items)
+      if (const auto* found = std::get_if<platform::PageChart>(&item))
+        chart = found;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->chart->series.at(0).points.size(), c.days);
+    const QList<QPointF> tops = BarTopsMm(*chart->chart, chart->rect.size());
+    ASSERT_EQ(tops.size(), c.days);
+    const QSizeF paper = pages.paperSizeMm();
+    for (const double dpi : {60.0, 96.0, 150.0, 300.0}) {
+      SCOPED_TRACE(dpi);
+      const double dotsPerMm = dpi / 25.4;
+      QImage image(QSize(int(paper.width() * dotsPerMm), int(paper.height() * dotsPerMm)),
+                   QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      platform::paintPage(painter, page, dotsPerMm);
+      painter.end();
+      const auto barColour = [](const QColor& colour) {
+        return colour.red() < 90 && colour.green() > 70 && colour.blue() > 70 && colour.green() < 200;
+      };
+      int drawn = 0;
+      for (const QPointF& top : tops) {
+        // Halfway down the bar (all bars are one visit high, from the axis up).
+        const QPointF middle = chart->rect.topLeft() + top + QPointF(0, 5);
+        const int x = int(middle.x() * dotsPerMm), y = int(middle.y() * dotsPerMm);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = barColour(image.pixelColor(x + dx, y));
+        drawn += found ? 1 : 0;
+      }
+      EXPECT_EQ(drawn, c.days);
+    }
+  }
 }
 
 TEST_P(StatisticsReportsTest, VisitsByHourPrintsEveryWeekdayWithItsAverage) {

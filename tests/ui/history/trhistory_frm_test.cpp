@@ -5,6 +5,7 @@
 #include <QAbstractAxis>
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
+#include <QAction>
 #include <QBarSet>
 #include <QButtonGroup>
 #include <QChart>
@@ -15,12 +16,17 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "core/config/dateformat.h"
 #include "core/config/strtable.h"
 #include "core/data/users.h"
 #include "history_support.h"
@@ -28,6 +34,7 @@
 #include "support/history_visits.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/main/dateeditformat.h"
 #include "ui/main/help_frm.h"
 
 namespace {
@@ -494,10 +501,31 @@ TEST_P(HistoryWindow, ScreenshotsOfEveryTabWithAYearOfVisits) {
     QTest::qWait(20);
     testsupport::SaveScreenshot(*area, QString::fromLatin1(tab.name));
   }
+  // The progress over one visit: its point shows.
+  form->QelPageControl->setCurrentWidget(form->ProgressReportTabSheet);
+  const int last = form->PR_VisitToComboBox->count() - 1;
+  form->PR_VisitFromComboBox->setCurrentIndex(
+      form->PR_VisitFromComboBox->findData(form->PR_VisitToComboBox->itemData(last)));
+  form->PR_VisitToComboBox->setCurrentIndex(
+      form->PR_VisitToComboBox->findData(form->PR_VisitFromComboBox->currentData()));
+  QTest::qWait(20);
+  EXPECT_EQ(form->Progress().Rows.size(), 1u);
+  testsupport::SaveScreenshot(*area, QStringLiteral("history_progress_one_visit"));
+  // Every exercise in one page, scrolled by one row.
+  form->QelPageControl->setCurrentWidget(form->TwoVisitsTabSheet);
+  form->TVC_GraphPopup->findChild<QAction*>(QStringLiteral("TVC_Paging0"))->trigger();
+  form->TV_UpDown->setValue(1);
+  QTest::qWait(20);
+  testsupport::SaveScreenshot(*area, QStringLiteral("history_two_visits_all_scrolled"));
   form->MainPageControl->setCurrentWidget(form->MonarkTabSheet);
   QTest::qWait(20);
   EXPECT_GT(form->MonarkVisitsListView->count(), 0);
   EXPECT_GT(form->MonarkSetsListView->topLevelItemCount(), 0);
+  QStringList legend;
+  for (QLegendMarker* marker : form->MonarkExerciseChart->chart()->legend()->markers())
+    if (marker->isVisible())
+      legend.append(marker->label());
+  EXPECT_EQ(legend, QStringList({"Resistance [watt]", "RPM", "Heart Rate [bpm]"})) << "each name once";
   testsupport::SaveScreenshot(*area, QStringLiteral("history_monark"));
   EXPECT_GT(form->FL_ListView->topLevelItemCount(), 0);
 }
@@ -533,6 +561,35 @@ TEST_P(HistoryWindow, TextsStandWholeAtTheWindowsOwnSize) {
   for (QTreeWidget* list : {form->MonarkExercisesListView, form->MonarkSetsListView})
     EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList())
         << list->objectName().toStdString();
+}
+
+// With every exercise on one page the up-down still moves the rows in view by one per click; a page
+// of ten with fewer rows keeps the height of ten rows.
+TEST_P(HistoryWindow, TheComparisonScrollsByOneRowInEveryPaging) {
+  testsupport::StoreYearOfVisits(dm(), card, QDate(2025, 9, 1));
+  TTrainingHistoryForm* form = Open();
+  form->QelPageControl->setCurrentWidget(form->TwoVisitsTabSheet);
+  ASSERT_GE(form->Comparison().Rows.size(), 2u);
+  ASSERT_LT(form->Comparison().Rows.size(), 10u);
+  EXPECT_DOUBLE_EQ(*form->Comparison().Chart.xMin, -0.5);
+  EXPECT_DOUBLE_EQ(*form->Comparison().Chart.xMax, 9.5) << "ten rows a page, however few there are";
+  EXPECT_TRUE(form->Comparison().Chart.legendInverted);
+  for (int paging = 0; paging < 3; ++paging) {
+    SCOPED_TRACE(paging);
+    form->TVC_GraphPopup->findChild<QAction*>(QStringLiteral("TVC_Paging%1").arg(paging))->trigger();
+    ASSERT_EQ(form->TV_UpDown->value(), 0);
+    const double min = *form->Comparison().Chart.xMin, max = *form->Comparison().Chart.xMax;
+    form->TV_UpDown->setValue(1);
+    EXPECT_DOUBLE_EQ(*form->Comparison().Chart.xMin, min + 1);
+    EXPECT_DOUBLE_EQ(*form->Comparison().Chart.xMax, max + 1);
+  }
+}
+
+TEST_P(HistoryWindow, TheCalendarsStartDateIsWrittenAsEveryOtherDate) {
+  StoreThreeVisits();
+  TTrainingHistoryForm* form = Open();
+  form->QelPageControl->setCurrentWidget(form->CalendarTabSheet);
+  EXPECT_EQ(form->StartDateTimePicker->displayFormat(), DateEditFormat(ShortDateFormat()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, HistoryWindow, ::testing::Values(platform::DbEngine::SQLite),
