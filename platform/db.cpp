@@ -61,6 +61,12 @@ QSet<QString>& lostConnections() {
   return lost;
 }
 
+// The connections opened by openSecondConnection beside each connection: they go with it.
+QHash<QString, QStringList>& secondConnections() {
+  thread_local QHash<QString, QStringList> seconds;
+  return seconds;
+}
+
 PGconn* pgConnection(const QSqlDatabase& db) {
   // Not isOpen(): the driver reports a broken connection as not open, yet libpq's
   // connection stays until it is closed, and tells why.
@@ -404,6 +410,9 @@ QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QStri
 }
 
 void closeDatabase(const QString& connectionName) {
+  for (const QString& second : secondConnections().take(connectionName)) {
+    closeDatabase(second);
+  }
   if (!QSqlDatabase::contains(connectionName)) {
     return;
   }
@@ -427,6 +436,10 @@ QSqlDatabase openSecondConnection(const QSqlDatabase& db, const QString& connect
     }
     if (engineOf(second) == DbEngine::PostgreSQL) {
       setUpPgSession(second, seconds);
+    }
+    QStringList& beside = secondConnections()[db.connectionName()];
+    if (!beside.contains(connectionName)) {
+      beside.append(connectionName);
     }
     return second;
   } catch (const DbError&) {

@@ -92,10 +92,12 @@ enum class OpenMode {
 QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QString& password,
                           OpenMode mode = OpenMode::Existing,
                           const QString& connectionName = kConnectionName);
-// Closes and removes the named connection; no effect when there is none.
+// Closes and removes the named connection, and the second connections opened
+// beside it; no effect when there is none.
 void closeDatabase(const QString& connectionName = kConnectionName);
 // Opens another connection named `connectionName` to the database of `db`, with
-// its settings and time limit; DbError with the engine's message when it fails.
+// its settings and time limit, which is closed with `db`'s connection; DbError
+// with the engine's message when it fails.
 QSqlDatabase openSecondConnection(const QSqlDatabase& db, const QString& connectionName);
 // The named connection (invalid when it was never opened).
 QSqlDatabase database(const QString& connectionName = kConnectionName);

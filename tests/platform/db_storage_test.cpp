@@ -307,6 +307,22 @@ TEST_P(DbTimeZoneTest, DateTimesRoundTripInZonesFarFromUtc) {
   }
 }
 
+// --- A second connection beside a desk's ------------------------------------------
+
+TEST_P(DbStorageTest, ASecondConnectionSeesTheSameDatabaseAndGoesWithTheFirst) {
+  {
+    QSqlDatabase first = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                platform::OpenMode::Existing, "first_desk");
+    QSqlDatabase second = platform::openSecondConnection(first, "first_desk beside");
+    platform::DbQuery(second).prepare("INSERT INTO Groups (ID, Name) VALUES ('SECONDAA', 'Beside')").exec();
+    EXPECT_EQ(scalar("SELECT Name FROM Groups WHERE ID = 'SECONDAA'").toString(), "Beside");
+  }
+  platform::closeDatabase("first_desk");
+  // A server copies or drops only a database that nobody uses: closing a desk's connection closes
+  // what was opened beside it.
+  EXPECT_FALSE(QSqlDatabase::contains("first_desk beside"));
+}
+
 // --- A text with a NUL character ------------------------------------------------
 
 TEST_P(DbStorageTest, ATextWithANulIsRefusedWithAMessageAndNothingIsStored) {
