@@ -15,10 +15,17 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -40,17 +47,24 @@ QString lostConnectionMessage(const QString& cause) {
       .arg(cause);
 }
 
-// Open transaction guards per connection; the outermost one is the real transaction.
+// Open transaction guards per connection; the outermost one is the real transaction. A connection is
+// used by the thread that made it only, so each thread keeps its own connections' marks.
 QHash<QString, int>& transactionDepths() {
-  static QHash<QString, int> depths;
+  thread_local QHash<QString, int> depths;
   return depths;
 }
 
 // Connections that the server dropped and that are not yet made again; each
 // statement and transaction tries to make them again until that succeeds.
 QSet<QString>& lostConnections() {
-  static QSet<QString> lost;
+  thread_local QSet<QString> lost;
   return lost;
+}
+
+// The connections opened by openSecondConnection beside each connection: they go with it.
+QHash<QString, QStringList>& secondConnections() {
+  thread_local QHash<QString, QStringList> seconds;
+  return seconds;
 }
 
 PGconn* pgConnection(const QSqlDatabase& db) {
@@ -68,15 +82,197 @@ PGconn* pgConnection(const QSqlDatabase& db) {
   return *static_cast<PGconn* const*>(handle.constData());
 }
 
+int responseSeconds(int seconds) {
+  return seconds < 1 || seconds > 3600 ? kDefaultResponseTimeoutSeconds : seconds;
+}
+
+// The server gives up a statement, and before that a wait for another session's lock, a little before
+// the desk would give up the server, so that the server's own message, on a connection that stays,
+// names the cause whenever the server still works at all.
+int serverStatementLimitMs(int seconds) { return seconds * 900; }
+int serverLockLimitMs(int seconds) { return seconds * 800; }
+
+// Gives up a call to a PostgreSQL server that does not answer at all within the connection's time
+// limit: a stopped server process, or a host whose kernel still acknowledges what is sent, is found
+// neither by the server's own limits nor by TCP keepalive. A thread of its own shuts the connection's
+// socket down when a call has waited that long; libpq then fails the call as a lost connection.
+// The socket watched is a duplicate made when the connection is made, so the thread never touches a
+// descriptor number that libpq has closed and the process has given to another file.
+class ResponseWatch {
+public:
+  static ResponseWatch& instance() {
+    static ResponseWatch* const watch = new ResponseWatch; // its thread lives as long as the process
+    return *watch;
+  }
+
+  // Watches the (new) socket of the connection with the limit `seconds`.
+  void watch(const QString& connection, int socket, int seconds) {
+    const int copy = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[connection];
+    closeCopy(entry);
+    entry = Entry{copy, seconds};
+  }
+
+  void forget(const QString& connection) {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(connection);
+    if (it != entries_.end()) {
+      closeCopy(*it);
+      entries_.erase(it);
+    }
+  }
+
+  int seconds(const QString& connection) const {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.constFind(connection);
+    return it == entries_.cend() ? kDefaultResponseTimeoutSeconds : it->seconds;
+  }
+
+  // A call that may wait for the server starts (calls within it share its deadline)...
+  void arm(const QString& connection) {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(connection);
+    if (it == entries_.end() || it->socket < 0 || it->depth++ > 0) {
+      return;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(it->seconds);
+    it->deadline = deadline;
+    if (deadline < wakeAt_) {
+      wakeAt_ = deadline;
+      wake_.notify_one();
+    }
+  }
+
+  // ...and ends.
+  void disarm(const QString& connection) {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(connection);
+    if (it != entries_.end() && it->depth > 0 && --it->depth == 0) {
+      it->deadline = Clock::time_point::max();
+    }
+  }
+
+  // Whether the connection was given up since this was last asked.
+  bool takeGivenUp(const QString& connection) {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(connection);
+    if (it == entries_.end() || !it->givenUp) {
+      return false;
+    }
+    it->givenUp = false;
+    return true;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+
+  struct Entry {
+    int socket = -1;
+    int seconds = kDefaultResponseTimeoutSeconds;
+    int depth = 0;
+    Clock::time_point deadline = Clock::time_point::max();
+    bool givenUp = false;
+  };
+
+  ResponseWatch() {
+    std::thread([this] { run(); }).detach();
+  }
+
+  static void closeCopy(Entry& entry) {
+    if (entry.socket >= 0) {
+      ::close(entry.socket);
+      entry.socket = -1;
+    }
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = Clock::time_point::max();
+      for (Entry& entry : entries_) {
+        if (entry.deadline <= now) {
+          ::shutdown(entry.socket, SHUT_RDWR);
+          entry.givenUp = true;
+          entry.deadline = Clock::time_point::max();
+        } else {
+          next = std::min(next, entry.deadline);
+        }
+      }
+      wakeAt_ = next;
+      if (next == Clock::time_point::max()) {
+        wake_.wait(lock);
+      } else {
+        wake_.wait_until(lock, next);
+      }
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  Clock::time_point wakeAt_ = Clock::time_point::max();
+  QHash<QString, Entry> entries_;
+};
+
+// One call that may wait for the server, bounded by its connection's time limit (PostgreSQL).
+class ServerCall {
+public:
+  explicit ServerCall(const QString& watchedConnection) : connection_(watchedConnection) {
+    if (!connection_.isEmpty()) {
+      ResponseWatch::instance().arm(connection_);
+    }
+  }
+  explicit ServerCall(const QSqlDatabase& db)
+      : ServerCall(db.driverName() == QLatin1String("QPSQL") ? db.connectionName() : QString()) {}
+  ~ServerCall() {
+    if (!connection_.isEmpty()) {
+      ResponseWatch::instance().disarm(connection_);
+    }
+  }
+  ServerCall(const ServerCall&) = delete;
+  ServerCall& operator=(const ServerCall&) = delete;
+
+private:
+  QString connection_;
+};
+
+QString limitNote(int seconds) {
+  return QStringLiteral("%1 seconds, the ResponseTimeout of the database alias").arg(seconds);
+}
+
 // The engine's message of a failed statement; a lost connection says so, and
 // is marked to be made again by the next statement. The driver may close the
-// connection itself when it finds it broken.
+// connection itself when it finds it broken. A time limit that ended the call names itself.
 QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
   const QString message = engineMessage(error);
-  if (db.driverName() != QLatin1String("QPSQL") || (db.isOpen() && !connectionLost(db))) {
+  if (db.driverName() != QLatin1String("QPSQL")) {
     return message;
   }
-  lostConnections().insert(db.connectionName());
+  const QString connection = db.connectionName();
+  ResponseWatch& watch = ResponseWatch::instance();
+  if (watch.takeGivenUp(connection)) {
+    lostConnections().insert(connection);
+    return QStringLiteral("The database server did not answer within %1. The operation was not completed; "
+                          "the next one connects again.")
+        .arg(limitNote(watch.seconds(connection)));
+  }
+  // The server's codes for a wait for a lock and for a statement that it ended at its time limit.
+  const QString code = error.nativeErrorCode();
+  if (code == QLatin1String("55P03")) {
+    return QStringLiteral("Another user of the database held the data needed for longer than %1. The "
+                          "operation was not completed.\n(%2)")
+        .arg(limitNote(watch.seconds(connection)), message);
+  }
+  if (code == QLatin1String("57014")) {
+    return QStringLiteral("The database server did not finish the statement within %1. The operation was "
+                          "not completed.\n(%2)")
+        .arg(limitNote(watch.seconds(connection)), message);
+  }
+  if (db.isOpen() && !connectionLost(db)) {
+    return message;
+  }
+  lostConnections().insert(connection);
   return lostConnectionMessage(message);
 }
 
@@ -110,9 +306,7 @@ void checkSQLiteFile(const QString& path, OpenMode mode) {
 // host while the connection waits for an answer, the user timeout a host that
 // no longer acknowledges what was sent.
 QString pgTimeoutOptions(int seconds) {
-  if (seconds < 1 || seconds > 3600) {
-    seconds = kDefaultResponseTimeoutSeconds;
-  }
+  seconds = responseSeconds(seconds);
   const int idle = std::max(1, seconds / 3);
   const int interval = std::max(1, seconds / 6);
   const int count = std::max(1, (seconds - idle) / interval);
@@ -125,14 +319,25 @@ QString pgTimeoutOptions(int seconds) {
       .arg(seconds * 1000);
 }
 
-// What every PostgreSQL session needs before its first statement.
-void setUpPgSession(const QSqlDatabase& db) {
+// What every PostgreSQL session needs before its first statement; `seconds` bounds every call on it.
+void setUpPgSession(const QSqlDatabase& db, int seconds) {
+  seconds = responseSeconds(seconds);
+  PGconn* connection = pgConnection(db);
+  ResponseWatch::instance().watch(db.connectionName(), connection ? PQsocket(connection) : -1, seconds);
+  const ServerCall call(db);
   // Time-zone aware columns come back in the session's zone; the driver reads
   // positive offsets only, so the session works in UTC and the conversion to
   // local time happens once, in fromSqlDate.
-  QSqlQuery zone(db);
-  if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
-    throw DbError(engineMessage(zone.lastError()));
+  const QString statements[] = {
+      QStringLiteral("SET TIME ZONE 'UTC'"),
+      QStringLiteral("SET statement_timeout = %1").arg(serverStatementLimitMs(seconds)),
+      QStringLiteral("SET lock_timeout = %1").arg(serverLockLimitMs(seconds)),
+  };
+  QSqlQuery setting(db);
+  for (const QString& statement : statements) {
+    if (!setting.exec(statement)) {
+      throw DbError(failureMessage(db, setting.lastError()));
+    }
   }
 }
 
@@ -182,7 +387,7 @@ QSqlDatabase openPostgreSQL(const DbAlias& alias, const QString& user, const QSt
   if (!db.open()) {
     throw DbError(engineMessage(db.lastError()));
   }
-  setUpPgSession(db);
+  setUpPgSession(db, alias.responseTimeoutSeconds);
   return db;
 }
 
@@ -205,6 +410,9 @@ QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QStri
 }
 
 void closeDatabase(const QString& connectionName) {
+  for (const QString& second : secondConnections().take(connectionName)) {
+    closeDatabase(second);
+  }
   if (!QSqlDatabase::contains(connectionName)) {
     return;
   }
@@ -214,7 +422,30 @@ void closeDatabase(const QString& connectionName) {
   }
   transactionDepths().remove(connectionName);
   lostConnections().remove(connectionName);
+  ResponseWatch::instance().forget(connectionName);
   QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase openSecondConnection(const QSqlDatabase& db, const QString& connectionName) {
+  closeDatabase(connectionName);
+  const int seconds = ResponseWatch::instance().seconds(db.connectionName());
+  try {
+    QSqlDatabase second = QSqlDatabase::cloneDatabase(db, connectionName);
+    if (!second.open()) {
+      throw DbError(engineMessage(second.lastError()));
+    }
+    if (engineOf(second) == DbEngine::PostgreSQL) {
+      setUpPgSession(second, seconds);
+    }
+    QStringList& beside = secondConnections()[db.connectionName()];
+    if (!beside.contains(connectionName)) {
+      beside.append(connectionName);
+    }
+    return second;
+  } catch (const DbError&) {
+    closeDatabase(connectionName);
+    throw;
+  }
 }
 
 QSqlDatabase database(const QString& connectionName) { return QSqlDatabase::database(connectionName, false); }
@@ -270,12 +501,15 @@ void ensureConnected(const QSqlDatabase& db) {
         QStringLiteral("The connection to the database server was lost and cannot be made again: %1")
             .arg(engineMessage(same.lastError())));
   }
-  setUpPgSession(same);
+  setUpPgSession(same, ResponseWatch::instance().seconds(db.connectionName()));
   lostConnections().remove(db.connectionName());
 }
 
 std::optional<QString> findTable(const QSqlDatabase& db, const QString& name) {
-  const QStringList tables = db.tables(QSql::Tables);
+  const QStringList tables = [&] {
+    const ServerCall call(db);
+    return db.tables(QSql::Tables);
+  }();
   for (const QString& table : tables) {
     if (table.compare(name, Qt::CaseInsensitive) == 0) {
       return table;
@@ -289,7 +523,10 @@ std::optional<QString> findColumn(const QSqlDatabase& db, const QString& table, 
   if (!actualTable) {
     return std::nullopt;
   }
-  const QSqlRecord record = db.record(*actualTable);
+  const QSqlRecord record = [&] {
+    const ServerCall call(db);
+    return db.record(*actualTable);
+  }();
   for (int i = 0; i < record.count(); ++i) {
     if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0) {
       return record.fieldName(i);
@@ -423,10 +660,121 @@ void removeAlias(const QString& name) {
 
 // --- DbQuery ---------------------------------------------------------------
 
-DbQuery::DbQuery(const QSqlDatabase& db) : db_(db), query_(db) { query_.setForwardOnly(true); }
+namespace {
+
+// Why a text value cannot be stored as given, or the empty text.
+QString valueProblem(const QString& placeholder, const QVariant& value) {
+  if (value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(u'\0'))) {
+    return QStringLiteral("The text given for %1 holds a NUL character, which the database cannot store; "
+                          "nothing was stored.")
+        .arg(placeholder);
+  }
+  return QString();
+}
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The statement text of a direct statement split at its placeholders. Only text that reads the same to
+// this scanner and to the server is accepted: quoted texts and names, line and block comments. A
+// dollar quote, an E'' text (whose backslashes may hide a quote), a backslash in a quoted text (read
+// as an escape by a server that does not follow the standard), a block comment within a block comment
+// and anything left open are refused, since a value written where the server reads a quoted text or a
+// comment could end it.
+struct DirectPieces {
+  QStringList texts; // one more than names: the text before each placeholder and after the last
+  QStringList names;
+};
+
+DirectPieces splitDirectStatement(const QString& sql) {
+  const auto refuse = [&](const QString& why) {
+    return DbError(
+        QStringLiteral("The statement cannot be run with its values written in: %1\n%2").arg(why, sql));
+  };
+  DirectPieces pieces;
+  QString text;
+  qsizetype at = 0;
+  while (at < sql.size()) {
+    const QChar c = sql[at];
+    qsizetype end = at + 1;
+    if (c == u'$') {
+      throw refuse(QStringLiteral("it holds a '$' outside a quoted text (a dollar quote or a positional "
+                                  "parameter)."));
+    }
+    if (c == u'\'' || c == u'"') {
+      if (c == u'\'' && at > 0 && (sql[at - 1] == u'e' || sql[at - 1] == u'E')) {
+        throw refuse(QStringLiteral("it holds an E'' text."));
+      }
+      // A doubled quote within the text ends one run and starts the next.
+      while (end < sql.size() && sql[end] != c) {
+        if (c == u'\'' && sql[end] == u'\\') {
+          throw refuse(QStringLiteral("a quoted text holds a backslash."));
+        }
+        ++end;
+      }
+      if (end == sql.size()) {
+        throw refuse(QStringLiteral("a quoted text or name is not closed."));
+      }
+      ++end;
+    } else if (c == u'-' && end < sql.size() && sql[end] == u'-') {
+      while (end < sql.size() && sql[end] != u'\n' && sql[end] != u'\r') {
+        ++end;
+      }
+    } else if (c == u'/' && end < sql.size() && sql[end] == u'*') {
+      const qsizetype close = sql.indexOf(QStringLiteral("*/"), end + 1);
+      if (close < 0) {
+        throw refuse(QStringLiteral("a comment is not closed."));
+      }
+      const qsizetype inner = sql.indexOf(QStringLiteral("/*"), end + 1);
+      if (inner >= 0 && inner < close) {
+        throw refuse(QStringLiteral("a comment holds another comment."));
+      }
+      end = close + 2;
+    } else if (c == u':' && end < sql.size() && sql[end] == u':') {
+      end += 1; // a cast
+    } else if (c == u':' && end < sql.size() && isNameChar(sql[end])) {
+      while (end < sql.size() && isNameChar(sql[end])) {
+        ++end;
+      }
+      pieces.texts.append(text);
+      pieces.names.append(sql.sliced(at, end - at));
+      text.clear();
+      at = end;
+      continue;
+    }
+    text += QStringView(sql).sliced(at, end - at);
+    at = end;
+  }
+  pieces.texts.append(text);
+  return pieces;
+}
+
+} // namespace
+
+struct DbQuery::DirectStatement {
+  DirectPieces pieces;
+  QVariantMap values;
+};
+
+DbQuery::DbQuery(const QSqlDatabase& db)
+    : db_(db), query_(db),
+      watched_(db.driverName() == QLatin1String("QPSQL") ? db.connectionName() : QString()) {
+  query_.setForwardOnly(true);
+}
+
+DbQuery::DbQuery(DbQuery&&) noexcept = default;
+DbQuery& DbQuery::operator=(DbQuery&&) noexcept = default;
+
+DbQuery::~DbQuery() {
+  // Ending a statement whose rows were not all read reads the rest from the server.
+  const ServerCall call(watched_);
+  query_.finish();
+}
 
 void DbQuery::startStatement() {
-  query_.finish();
+  {
+    const ServerCall call(watched_);
+    query_.finish();
+  }
   if (connectionLost(db_)) {
     ensureConnected(db_);
     query_ = QSqlQuery(db_); // a statement of the lost connection is of no use on the new one
@@ -440,7 +788,7 @@ void DbQuery::startStatement() {
 DbQuery& DbQuery::prepare(const QString& sql) {
   startStatement();
   direct_.reset();
-  directValues_.clear();
+  const ServerCall call(watched_);
   if (!query_.prepare(sql)) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }
@@ -451,16 +799,20 @@ DbQuery& DbQuery::prepareDirect(const QString& sql) {
   if (engineOf(db_) != DbEngine::PostgreSQL) {
     return prepare(sql);
   }
+  auto statement = std::make_unique<DirectStatement>();
+  statement->pieces = splitDirectStatement(sql);
   startStatement();
-  direct_ = sql;
-  directValues_.clear();
+  direct_ = std::move(statement);
   return *this;
 }
 
 DbQuery& DbQuery::bind(const QString& name, const QVariant& value) {
   const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+  if (const QString problem = valueProblem(placeholder, value); !problem.isEmpty()) {
+    throw DbError(problem);
+  }
   if (direct_) {
-    directValues_.insert(placeholder, value);
+    direct_->values.insert(placeholder, value);
   } else {
     query_.bindValue(placeholder, value);
   }
@@ -468,51 +820,23 @@ DbQuery& DbQuery::bind(const QString& name, const QVariant& value) {
 }
 
 QString DbQuery::directStatement() const {
-  const QString& sql = *direct_;
-  QString statement;
-  statement.reserve(sql.size() + 16);
-  const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-  qsizetype at = 0;
-  while (at < sql.size()) {
-    const QChar c = sql[at];
-    qsizetype end = at + 1;
-    if (c == u'\'' || c == u'"') {
-      // A doubled quote stays within the text.
-      while (end < sql.size() && sql[end] != c) {
-        ++end;
-      }
-      end = std::min(end + 1, sql.size());
-    } else if (c == u'-' && end < sql.size() && sql[end] == u'-') {
-      end = sql.indexOf(u'\n', end);
-      end = end < 0 ? sql.size() : end;
-    } else if (c == u'/' && end < sql.size() && sql[end] == u'*') {
-      end = sql.indexOf(QStringLiteral("*/"), end + 1);
-      end = end < 0 ? sql.size() : end + 2;
-    } else if (c == u':' && end < sql.size() && sql[end] == u':') {
-      end += 1; // a cast
-    } else if (c == u':' && end < sql.size() && isNameChar(sql[end])) {
-      while (end < sql.size() && isNameChar(sql[end])) {
-        ++end;
-      }
-      const QString name = sql.sliced(at, end - at);
-      const auto bound = directValues_.constFind(name);
-      if (bound == directValues_.cend()) {
-        throw DbError(QStringLiteral("The statement's parameter %1 has no value.").arg(name));
-      }
-      // As the driver writes the values of a prepared statement's execution.
-      QSqlField field;
-      field.setMetaType(bound->metaType());
-      if (bound->isNull()) {
-        field.clear();
-      } else {
-        field.setValue(*bound);
-      }
-      statement += db_.driver()->formatValue(field);
-      at = end;
-      continue;
+  const DirectPieces& pieces = direct_->pieces;
+  QString statement = pieces.texts.front();
+  for (qsizetype i = 0; i < pieces.names.size(); ++i) {
+    const auto bound = direct_->values.constFind(pieces.names[i]);
+    if (bound == direct_->values.cend()) {
+      throw DbError(QStringLiteral("The statement's parameter %1 has no value.").arg(pieces.names[i]));
     }
-    statement += QStringView(sql).sliced(at, end - at);
-    at = end;
+    // As the driver writes the values of a prepared statement's execution.
+    QSqlField field;
+    field.setMetaType(bound->metaType());
+    if (bound->isNull()) {
+      field.clear();
+    } else {
+      field.setValue(*bound);
+    }
+    statement += db_.driver()->formatValue(field);
+    statement += pieces.texts[i + 1];
   }
   return statement;
 }
@@ -520,11 +844,13 @@ QString DbQuery::directStatement() const {
 DbQuery& DbQuery::exec() {
   if (direct_) {
     const QString statement = directStatement();
+    const ServerCall call(watched_);
     if (!query_.exec(statement)) {
       throw DbError(failureMessage(db_, query_.lastError()));
     }
     return *this;
   }
+  const ServerCall call(watched_);
   if (!query_.exec()) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }
@@ -536,14 +862,25 @@ DbQuery& DbQuery::run(const QString& sql) {
   // prepare statements such as CREATE TABLE or SET.
   startStatement();
   direct_.reset();
-  directValues_.clear();
+  const ServerCall call(watched_);
   if (!query_.exec(sql)) {
     throw DbError(failureMessage(db_, query_.lastError()));
   }
   return *this;
 }
 
-bool DbQuery::next() { return query_.next(); }
+bool DbQuery::next() {
+  // PostgreSQL sends a forward-only statement's rows one at a time: a row may still be on its way, and
+  // a failure on the way ends the rows early, which must not pass for their end.
+  const ServerCall call(watched_);
+  if (query_.next()) {
+    return true;
+  }
+  if (query_.lastError().isValid()) {
+    throw DbError(failureMessage(db_, query_.lastError()));
+  }
+  return false;
+}
 
 QVariant DbQuery::value(const QString& column) const {
   const int index = query_.record().indexOf(column);
@@ -579,7 +916,10 @@ int DbQuery::rowsAffected() const { return query_.numRowsAffected(); }
 
 QVariant DbQuery::lastInsertId() const { return query_.lastInsertId(); }
 
-void DbQuery::finish() { query_.finish(); }
+void DbQuery::finish() {
+  const ServerCall call(watched_);
+  query_.finish();
+}
 
 // --- Transaction -----------------------------------------------------------
 
@@ -590,6 +930,7 @@ Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(d
       throw DbError(QStringLiteral("The database is not connected."));
     }
   }
+  const ServerCall call(db_);
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth == 0) {
     if (!db_.transaction()) {
@@ -598,7 +939,7 @@ Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(d
     if (reads == TransactionReads::OneSnapshot && engineOf(db_) == DbEngine::PostgreSQL) {
       QSqlQuery isolation(db_);
       if (!isolation.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
-        const QString message = engineMessage(isolation.lastError());
+        const QString message = failureMessage(db_, isolation.lastError());
         db_.rollback();
         throw DbError(message);
       }
@@ -606,7 +947,7 @@ Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(d
   } else {
     QSqlQuery savepoint(db_);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT qeldb_sp%1").arg(depth))) {
-      throw DbError(engineMessage(savepoint.lastError()));
+      throw DbError(failureMessage(db_, savepoint.lastError()));
     }
   }
   depth_ = ++depth;
@@ -622,6 +963,7 @@ void Transaction::commit() {
   if (done_) {
     return;
   }
+  const ServerCall call(db_);
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth_ == 1) {
     if (!db_.commit()) {
@@ -632,7 +974,7 @@ void Transaction::commit() {
   } else {
     QSqlQuery release(db_);
     if (!release.exec(QStringLiteral("RELEASE SAVEPOINT qeldb_sp%1").arg(depth_ - 1))) {
-      const QString message = engineMessage(release.lastError());
+      const QString message = failureMessage(db_, release.lastError());
       rollback();
       throw DbError(message);
     }
@@ -648,6 +990,7 @@ void Transaction::rollback() noexcept {
   if (it == depths.end()) {
     return; // the connection was closed meanwhile
   }
+  const ServerCall call(db_);
   if (depth_ == 1) {
     db_.rollback();
   } else {

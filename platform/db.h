@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "platform/datetime.h"
@@ -34,8 +35,8 @@ enum class DbEngine { SQLite, PostgreSQL };
 inline constexpr const char* kSQLiteDriverName = "SQLite";
 inline constexpr const char* kPostgreSQLDriverName = "PostgreSQL";
 
-// How long a call may wait for a PostgreSQL server host that stops answering
-// before it fails, unless the alias says otherwise ("ResponseTimeout", seconds).
+// How long a call may wait for a PostgreSQL server before it fails, unless the
+// alias says otherwise ("ResponseTimeout", seconds).
 inline constexpr int kDefaultResponseTimeoutSeconds = 30;
 
 // One alias: a driver and the location of its database.
@@ -46,8 +47,11 @@ struct DbAlias {
   QString host;     // PostgreSQL
   int port = 5432;  // PostgreSQL
   QString database; // PostgreSQL: the database name
-  // PostgreSQL: TCP keepalive and the TCP user timeout on the connection make a
-  // call to a host that stopped answering fail after about this many seconds.
+  // PostgreSQL: every call on the connection ends within this many seconds. The
+  // server gives up a statement (and a wait for another session's lock) a little
+  // earlier, the desk gives up a server that does not answer at all (its socket
+  // is shut down, and the next operation connects again), and TCP keepalive and
+  // the TCP user timeout find a host that stopped answering.
   int responseTimeoutSeconds = kDefaultResponseTimeoutSeconds;
 };
 
@@ -100,8 +104,13 @@ enum class OpenMode {
 QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QString& password,
                           OpenMode mode = OpenMode::Existing,
                           const QString& connectionName = kConnectionName);
-// Closes and removes the named connection; no effect when there is none.
+// Closes and removes the named connection, and the second connections opened
+// beside it; no effect when there is none.
 void closeDatabase(const QString& connectionName = kConnectionName);
+// Opens another connection named `connectionName` to the database of `db`, with
+// its settings and time limit, which is closed with `db`'s connection; DbError
+// with the engine's message when it fails.
+QSqlDatabase openSecondConnection(const QSqlDatabase& db, const QString& connectionName);
 // The named connection (invalid when it was never opened).
 QSqlDatabase database(const QString& connectionName = kConnectionName);
 
@@ -128,6 +137,9 @@ QString quotedColumn(const QSqlDatabase& db, const QString& table, const QString
 class DbQuery {
 public:
   explicit DbQuery(const QSqlDatabase& db = database());
+  ~DbQuery();
+  DbQuery(DbQuery&&) noexcept;
+  DbQuery& operator=(DbQuery&&) noexcept;
 
   DbQuery& prepare(const QString& sql);
   // The same for a statement that runs as one plain statement on PostgreSQL: the bound values are
@@ -135,8 +147,11 @@ public:
   // statement. The server sends a plain statement's rows as it makes them, while it gathers all rows
   // of a prepared one first, which for a large result costs more than making them. There, placeholders
   // inside quotes and comments are text and a placeholder without a bound value is a DbError at exec().
+  // Text that the server might read otherwise than this scanner (a dollar quote, an E'' text, a
+  // backslash in a quoted text, a comment within a comment, anything left open) is a DbError here.
   // Elsewhere it is prepare().
   DbQuery& prepareDirect(const QString& sql);
+  // A text holding a NUL character is a DbError: neither engine stores it as given.
   DbQuery& bind(const QString& name, const QVariant& value);
   DbQuery& exec();
   // prepare + exec of a statement without parameters
@@ -165,11 +180,14 @@ private:
   // The statement with its bound values written in, for exec() of a direct statement.
   QString directStatement() const;
 
+  struct DirectStatement;
+
   QSqlDatabase db_;
   QSqlQuery query_;
-  // A direct statement's text and bound values until exec(); no text for a prepared one.
-  std::optional<QString> direct_;
-  QVariantMap directValues_;
+  // The connection's name when its calls are bounded by the server's time limit (PostgreSQL).
+  QString watched_;
+  // A direct statement's text and bound values until exec(); none for a prepared one.
+  std::unique_ptr<DirectStatement> direct_;
 };
 
 // What the reads of a transaction see: each read what is committed when it

@@ -191,8 +191,11 @@ void withSetupConnection(const platform::DbAlias& alias, const QString& user, co
                          const std::function<void(const QSqlDatabase&)>& use,
                          platform::OpenMode mode = platform::OpenMode::Existing) {
   {
+    // Making the summaries of a large gym takes longer than a desk's call may.
+    platform::DbAlias setup = alias;
+    setup.responseTimeoutSeconds = 3600;
     const QSqlDatabase db =
-        platform::openDatabase(alias, user, password, mode, QLatin1String(kSetupConnection));
+        platform::openDatabase(setup, user, password, mode, QLatin1String(kSetupConnection));
     use(db);
   }
   platform::closeDatabase(QLatin1String(kSetupConnection));

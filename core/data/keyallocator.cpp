@@ -4,45 +4,91 @@
 
 #include <limits>
 
-CQelSKeyCtrl::CQelSKeyCtrl(const QSqlDatabase& database) : database_(database) {
-  platform::DbQuery(database_).run(QStringLiteral("SELECT TableName, NextKey FROM SKeys WHERE 1 = 0"));
+namespace {
+
+// Takes the next key of `tableName` on `db`. The counter row is updated and read in one statement, so
+// that two desks taking keys at once wait for each other's row lock instead of both reading the same
+// number. When the row is missing, the first desk to insert it takes key 1; another desk's insert at
+// the same moment inserts nothing (it waits for the first one's row and then finds it), and that desk
+// takes the next key from the row.
+int takeKey(const QSqlDatabase& db, const QString& tableName) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    platform::DbQuery update(db);
+    update
+        .prepare(QStringLiteral("UPDATE SKeys SET NextKey = CASE WHEN NextKey IS NULL OR NextKey <= 0 "
+                                "THEN 2 ELSE NextKey + 1 END WHERE TableName = :TableName RETURNING NextKey"))
+        .bind(QStringLiteral("TableName"), tableName)
+        .exec();
+    if (update.next()) {
+      const qint64 next = update.value(0).toLongLong();
+      if (next < 2 || next > std::numeric_limits<int>::max()) {
+        throw platform::DbError(QStringLiteral("The key counter of '%1' is out of range.").arg(tableName));
+      }
+      return static_cast<int>(next - 1);
+    }
+    update.finish();
+    platform::DbQuery insert(db);
+    insert
+        .prepare(QStringLiteral(
+            "INSERT INTO SKeys (TableName, NextKey) VALUES (:TableName, 2) ON CONFLICT DO NOTHING"))
+        .bind(QStringLiteral("TableName"), tableName)
+        .exec();
+    if (insert.rowsAffected() > 0) {
+      return 1;
+    }
+  }
+  throw platform::DbError(
+      QStringLiteral("The key counter of '%1' could be neither read nor made.").arg(tableName));
 }
 
-CQelSKeyCtrl::~CQelSKeyCtrl() = default;
+} // namespace
+
+CQelSKeyCtrl::CQelSKeyCtrl(const QSqlDatabase& database) : database_(database) {
+  platform::DbQuery(database_).run(QStringLiteral("SELECT TableName, NextKey FROM SKeys WHERE 1 = 0"));
+  if (platform::engineOf(database_) == platform::DbEngine::PostgreSQL) {
+    ownConnectionName_ = database_.connectionName() + QStringLiteral(" keys");
+    counterConnection(); // made with the desk's connection, and made again as that one is
+  }
+}
+
+CQelSKeyCtrl::~CQelSKeyCtrl() {
+  if (!ownConnectionName_.isEmpty()) {
+    platform::closeDatabase(ownConnectionName_);
+  }
+}
+
+QSqlDatabase CQelSKeyCtrl::counterConnection() {
+  if (ownConnectionName_.isEmpty()) {
+    // SQLite has no row locks to wait for, and a second connection would wait for the caller's own
+    // write transaction: the key is taken in the caller's transaction.
+    return database_;
+  }
+  QSqlDatabase own = platform::database(ownConnectionName_);
+  if (own.isValid() && platform::connectionLost(own)) {
+    platform::ensureConnected(own);
+  } else if (own.isValid() && own.isOpen()) {
+    return own;
+  } else {
+    own = QSqlDatabase();
+    own = platform::openSecondConnection(database_, ownConnectionName_);
+  }
+  // Each key is committed without waiting for the server's disk: a row that uses the key is
+  // committed after it on the server's log, so a crash of the server that keeps that row keeps the
+  // counter that handed out its key.
+  platform::DbQuery(own).run(QStringLiteral("SET synchronous_commit TO OFF"));
+  return own;
+}
 
 int CQelSKeyCtrl::GetNextKey(const QString& tableName) {
   lastError_.clear();
   try {
-    // The update comes first so that it takes the row's write lock before the
-    // counter is read; two desks allocating at once then wait for each other
-    // instead of both reading the same number.
-    platform::Transaction transaction(database_);
-    platform::DbQuery update(database_);
-    update
-        .prepare(QStringLiteral("UPDATE SKeys SET NextKey = CASE WHEN NextKey IS NULL OR NextKey <= 0 "
-                                "THEN 2 ELSE NextKey + 1 END WHERE TableName = :TableName"))
-        .bind(QStringLiteral("TableName"), tableName)
-        .exec();
-    int key = 1;
-    if (update.rowsAffected() == 0) {
-      platform::DbQuery insert(database_);
-      insert.prepare(QStringLiteral("INSERT INTO SKeys (TableName, NextKey) VALUES (:TableName, 2)"))
-          .bind(QStringLiteral("TableName"), tableName)
-          .exec();
-    } else {
-      platform::DbQuery read(database_);
-      read.prepare(QStringLiteral("SELECT NextKey FROM SKeys WHERE TableName = :TableName"))
-          .bind(QStringLiteral("TableName"), tableName)
-          .exec();
-      if (!read.next()) {
-        throw platform::DbError(QStringLiteral("The key counter of '%1' vanished.").arg(tableName));
-      }
-      const qint64 next = read.value(QStringLiteral("NextKey")).toLongLong();
-      if (next < 2 || next > std::numeric_limits<int>::max()) {
-        throw platform::DbError(QStringLiteral("The key counter of '%1' is out of range.").arg(tableName));
-      }
-      key = static_cast<int>(next - 1);
+    const QSqlDatabase db = counterConnection();
+    if (!ownConnectionName_.isEmpty()) {
+      return takeKey(db, tableName); // each statement commits by itself
     }
+    // A counter out of range is refused after the update: the transaction undoes it.
+    platform::Transaction transaction(db);
+    const int key = takeKey(db, tableName);
     transaction.commit();
     return key;
   } catch (const platform::DbError& error) {

@@ -4,7 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace {
 
@@ -162,6 +173,195 @@ TEST_P(ServerRestartTest, TransactionCutByARestartStoresNothingAndTheNextOneDoes
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartTest, ::testing::Values(DbEngine::PostgreSQL),
+                         testsupport::engineName);
+
+// --- A server that does not answer in time ----------------------------------------
+
+// The processes of the server of the test run: the postmaster (from its pid file) and its children.
+std::vector<pid_t> serverProcesses(const ServerControl& control) {
+  std::vector<pid_t> processes;
+  QFile pidFile(control.data + QStringLiteral("/postmaster.pid"));
+  if (!pidFile.open(QIODevice::ReadOnly)) {
+    return processes;
+  }
+  const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+  if (postmaster <= 0) {
+    return processes;
+  }
+  processes.push_back(postmaster);
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+  for (const QString& entry : entries) {
+    bool number = false;
+    const pid_t pid = entry.toInt(&number);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!number || !stat.open(QIODevice::ReadOnly)) {
+      continue;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks, the fields after its ')' do not.
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+    if (fields.size() > 1 && fields[1].toInt() == postmaster) {
+      processes.push_back(pid);
+    }
+  }
+  return processes;
+}
+
+// Stops processes with SIGSTOP for its scope (or until resume()), as a host under load or a debugger
+// would; whatever happens, they go on afterwards.
+class PausedProcesses {
+public:
+  explicit PausedProcesses(std::vector<pid_t> processes) : processes_(std::move(processes)) {
+    for (const pid_t pid : processes_) {
+      ::kill(pid, SIGSTOP);
+    }
+  }
+  ~PausedProcesses() { resume(); }
+  void resume() {
+    for (const pid_t pid : processes_) {
+      ::kill(pid, SIGCONT);
+    }
+    processes_.clear();
+  }
+
+private:
+  std::vector<pid_t> processes_;
+};
+
+constexpr int kResponseTimeout = 2;
+
+// The data module connected through an alias whose ResponseTimeout is a few seconds.
+class ServerTimeLimitTest : public ServerRestartTest {
+protected:
+  void SetUp() override {
+    ServerRestartTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) {
+      return;
+    }
+    platform::DbAlias limited = alias();
+    limited.responseTimeoutSeconds = kResponseTimeout;
+    platform::writeAlias(limited);
+    dm().ConnectToAlias(limited.name);
+    dm().InsertGroup(group("GROUPAAA", "Mornings"));
+  }
+
+  // Runs `operation`, which must fail with a message that holds `cause`, within the time limit and
+  // a little more for the machine; the message's text is given back.
+  void expectFailsInTime(const std::function<void()>& operation, const char* cause, qint64 atLeastMs) {
+    QElapsedTimer waited;
+    waited.start();
+    QString message;
+    try {
+      operation();
+      ADD_FAILURE() << "the operation succeeded";
+    } catch (const platform::DbError& error) {
+      message = error.message();
+    } catch (const QELDBError& error) {
+      message = error.Message;
+    }
+    const qint64 elapsed = waited.elapsed();
+    EXPECT_TRUE(message.contains(QLatin1String(cause))) << message.toStdString();
+    if (atLeastMs > 0) {
+      EXPECT_TRUE(message.contains(QStringLiteral("%1 seconds").arg(kResponseTimeout)))
+          << message.toStdString();
+    }
+    EXPECT_GE(elapsed, atLeastMs);
+    EXPECT_LE(elapsed, kResponseTimeout * 1000 + 1500) << message.toStdString();
+  }
+
+  QString groupName(const QString& id) {
+    QELDB::GroupInfo read;
+    dm().ReadGroupInfo(id, read);
+    return read.Name;
+  }
+
+  // A session of another desk on the test's database.
+  QSqlDatabase otherDesk() {
+    return platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {}, platform::OpenMode::Existing,
+                                  QStringLiteral("other_desk"));
+  }
+};
+
+TEST_P(ServerTimeLimitTest, APausedBackendIsGivenUpAndTheTransactionStoresNothing) {
+  const int backend = scalar("SELECT pg_backend_pid()").toInt();
+  ASSERT_GT(backend, 0);
+  {
+    platform::Transaction transaction(db());
+    exec("INSERT INTO Groups (ID, Name) VALUES ('GROUPBBB', 'Half stored')");
+    PausedProcesses paused({static_cast<pid_t>(backend)});
+    expectFailsInTime([&] { exec("UPDATE Groups SET Name = 'Changed' WHERE ID = 'GROUPAAA'"); },
+                      "did not answer within", kResponseTimeout * 1000 - 200);
+    // The transaction guard goes while the server is still paused.
+  }
+  EXPECT_NO_THROW(dm().InsertGroup(group("GROUPCCC", "Stored")));
+  EXPECT_EQ(groupName("GROUPCCC"), "Stored");
+  EXPECT_EQ(groupName("GROUPAAA"), "Mornings");
+  EXPECT_FALSE(scalar("SELECT Name FROM Groups WHERE ID = 'GROUPBBB'").isValid());
+}
+
+TEST_P(ServerTimeLimitTest, APausedServerIsGivenUpAndTheNextOperationWorksWhenItAnswers) {
+  std::vector<pid_t> processes = serverProcesses(*control_);
+  ASSERT_GE(processes.size(), 2u) << "the server's processes were not found";
+  PausedProcesses paused(std::move(processes));
+  expectFailsInTime([&] { groupName("GROUPAAA"); }, "did not answer within", kResponseTimeout * 1000 - 200);
+  // Connecting again to a server that still does not answer is bounded too, and so is the key
+  // allocator's own connection.
+  expectFailsInTime([&] { dm().InsertGroup(group("GROUPBBB", "Paused")); }, "cannot be made again", 0);
+  expectFailsInTime([&] { dm().NextKey("Visits"); }, "did not answer within", kResponseTimeout * 1000 - 200);
+  paused.resume();
+  EXPECT_NO_THROW(dm().InsertGroup(group("GROUPCCC", "Stored")));
+  EXPECT_EQ(groupName("GROUPCCC"), "Stored");
+  EXPECT_GT(dm().NextKey("Visits"), 0);
+}
+
+struct HeldLockCase {
+  const char* name;
+  const char* otherDesksLock; // statement of the other desk's open transaction
+  std::function<void(TDMForm&)> operation;
+};
+
+TEST_P(ServerTimeLimitTest, ALockHeldByAnotherDeskEndsTheWaitNamingIt) {
+  const HeldLockCase cases[] = {
+      {"a group's row", "UPDATE Groups SET Name = 'Other desk' WHERE ID = 'GROUPAAA'",
+       [](TDMForm& dm) {
+         QELDB::GroupInfo info;
+         info.ID = "GROUPAAA";
+         info.Name = "This desk";
+         dm.UpdateGroup(info);
+       }},
+      {"a key counter", "UPDATE SKeys SET NextKey = NextKey WHERE TableName = 'Visits'",
+       [](TDMForm& dm) { dm.NextKey("Visits"); }},
+      {"a table", "LOCK TABLE Persons IN ACCESS EXCLUSIVE MODE",
+       [](TDMForm& dm) {
+         QELDB::PersonInfo read;
+         dm.ReadPersonInfo("PERSONAA", read);
+       }},
+  };
+  dm().NextKey("Visits"); // the counter row
+  for (const HeldLockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      QSqlDatabase other = otherDesk();
+      QSqlQuery lock(other);
+      ASSERT_TRUE(lock.exec("BEGIN")) << lock.lastError().text().toStdString();
+      ASSERT_TRUE(lock.exec(QLatin1String(c.otherDesksLock))) << lock.lastError().text().toStdString();
+      expectFailsInTime([&] { c.operation(dm()); }, "Another user of the database held the data needed",
+                        kResponseTimeout * 1000 / 2);
+      ASSERT_TRUE(lock.exec("ROLLBACK"));
+    }
+    platform::closeDatabase(QStringLiteral("other_desk"));
+    EXPECT_NO_THROW(c.operation(dm()));
+  }
+}
+
+TEST_P(ServerTimeLimitTest, AStatementLongerThanTheLimitIsEndedByTheServer) {
+  expectFailsInTime([&] { exec("SELECT pg_sleep(30)"); }, "did not finish the statement within",
+                    kResponseTimeout * 1000 / 2);
+  EXPECT_EQ(groupName("GROUPAAA"), "Mornings");
+  EXPECT_FALSE(platform::connectionLost(db()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerTimeLimitTest, ::testing::Values(DbEngine::PostgreSQL),
                          testsupport::engineName);
 
 } // namespace

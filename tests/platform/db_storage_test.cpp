@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -306,6 +307,57 @@ TEST_P(DbTimeZoneTest, DateTimesRoundTripInZonesFarFromUtc) {
   }
 }
 
+// --- A second connection beside a desk's ------------------------------------------
+
+TEST_P(DbStorageTest, ASecondConnectionSeesTheSameDatabaseAndGoesWithTheFirst) {
+  {
+    QSqlDatabase first = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                platform::OpenMode::Existing, "first_desk");
+    QSqlDatabase second = platform::openSecondConnection(first, "first_desk beside");
+    platform::DbQuery(second).prepare("INSERT INTO Groups (ID, Name) VALUES ('SECONDAA', 'Beside')").exec();
+    EXPECT_EQ(scalar("SELECT Name FROM Groups WHERE ID = 'SECONDAA'").toString(), "Beside");
+  }
+  platform::closeDatabase("first_desk");
+  // A server copies or drops only a database that nobody uses: closing a desk's connection closes
+  // what was opened beside it.
+  EXPECT_FALSE(QSqlDatabase::contains("first_desk beside"));
+}
+
+// --- A text with a NUL character ------------------------------------------------
+
+TEST_P(DbStorageTest, ATextWithANulIsRefusedWithAMessageAndNothingIsStored) {
+  const QString withNul = QStringLiteral("Morning") + QChar(u'\0') + QStringLiteral("Group");
+  const auto expectRefused = [&](const std::function<void()>& store) {
+    try {
+      store();
+      ADD_FAILURE() << "the text was stored";
+    } catch (const DbError& error) {
+      EXPECT_TRUE(error.message().contains("NUL")) << error.message().toStdString();
+      EXPECT_TRUE(error.message().contains(":Name")) << error.message().toStdString();
+    }
+  };
+  expectRefused([&] {
+    exec("INSERT INTO Groups (ID, Name) VALUES ('NULAAAAA', :Name)", {{"Name", withNul}});
+  });
+  expectRefused([&] {
+    platform::DbQuery direct(db());
+    direct.prepareDirect("SELECT ID FROM Groups WHERE Name = :Name").bind("Name", withNul).exec();
+  });
+  {
+    // Within a transaction, the rows stored before it go with it.
+    expectRefused([&] {
+      Transaction transaction(db());
+      insertGroup("NULBBBBB");
+      exec("UPDATE Groups SET Name = :Name WHERE ID = 'NULBBBBB'", {{"Name", withNul}});
+      transaction.commit();
+    });
+  }
+  EXPECT_EQ(countGroups(), 0);
+  // The connection goes on working.
+  exec("INSERT INTO Groups (ID, Name) VALUES ('NULCCCCC', :Name)", {{"Name", QStringLiteral("Morning")}});
+  EXPECT_EQ(countGroups(), 1);
+}
+
 // --- A server host that stops answering ----------------------------------------
 
 class PgSocketTest : public DbStorageTest {
@@ -361,6 +413,69 @@ TEST_P(PgDirectStatementTest, PlaceholdersInQuotesAndCommentsStayText) {
   EXPECT_EQ(direct.text(3), "7");
   EXPECT_EQ(direct.text(4), "1");
   EXPECT_FALSE(direct.next());
+}
+
+TEST_P(PgDirectStatementTest, ACarriageReturnEndsALineCommentAsTheServerReadsIt) {
+  platform::DbQuery direct(db());
+  direct.prepareDirect("SELECT :First AS F -- a note\r, :Second AS S")
+      .bind(":First", 1)
+      .bind(":Second", 2)
+      .exec();
+  ASSERT_TRUE(direct.next());
+  EXPECT_EQ(direct.integer(0), 1);
+  EXPECT_EQ(direct.integer(1), 2);
+}
+
+TEST_P(PgDirectStatementTest, AValueShapedLikeAQuoteOrCommentStaysOneValue) {
+  insertGroup("KEEPAAAA");
+  for (const QString value :
+       {QStringLiteral("$$; DELETE FROM Groups; SELECT $$"), QStringLiteral("'; DELETE FROM Groups; --"),
+        QStringLiteral("*/ DELETE FROM Groups /*"), QStringLiteral("\\'; DELETE FROM Groups; --")}) {
+    SCOPED_TRACE(value.toStdString());
+    platform::DbQuery direct(db());
+    direct.prepareDirect("SELECT :Value AS V /* a note */ -- another\n").bind(":Value", value).exec();
+    ASSERT_TRUE(direct.next());
+    EXPECT_EQ(direct.text(0), value);
+  }
+  EXPECT_EQ(countGroups(), 1);
+}
+
+struct UnreadableStatement {
+  const char* name;
+  const char* sql;
+};
+
+// Shapes whose quoting the scanner cannot be sure to read as the server does: a value written into
+// them could end a quoted text or a comment that the scanner did not see.
+TEST_P(PgDirectStatementTest, StatementTextTheScannerCannotReadWithCertaintyIsRefused) {
+  const UnreadableStatement cases[] = {
+      {"dollar quote", "SELECT $$ :Value $$ AS V"},
+      {"tagged dollar quote", "SELECT $q$ it's :Value $q$ AS V"},
+      {"dollar quote after a placeholder", "SELECT :Value AS V, $$x$$ AS W"},
+      {"positional parameter", "SELECT $1 AS V"},
+      {"E text", "SELECT E'\\' :Value' AS V"},
+      {"e text in lower case", "SELECT e'x' AS V, :Value AS W"},
+      {"backslash in a text", "SELECT 'a\\' || :Value || '' AS V"},
+      {"comment within a comment", "SELECT 1 /* outer /* inner */ :Value */ AS V"},
+      {"open text", "SELECT 'open :Value AS V"},
+      {"open name", "SELECT 1 AS \"open :Value"},
+      {"open comment", "SELECT :Value AS V /* open"},
+  };
+  insertGroup("KEEPAAAA");
+  for (const UnreadableStatement& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DbQuery direct(db());
+    try {
+      direct.prepareDirect(QString::fromUtf8(c.sql))
+          .bind(":Value", QStringLiteral("*/ DELETE FROM Groups; --"));
+      direct.exec();
+      ADD_FAILURE() << "the statement was run";
+    } catch (const DbError& error) {
+      EXPECT_TRUE(error.message().contains("cannot be run with its values written in"))
+          << error.message().toStdString();
+    }
+  }
+  EXPECT_EQ(countGroups(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PgDirectStatementTest, ::testing::Values(platform::DbEngine::PostgreSQL),

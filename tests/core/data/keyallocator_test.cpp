@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <future>
+#include <latch>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "core/data/keyallocator.h"
+#include "core/data/schema.h"
 #include "support/db_fixture.h"
+#include "support/history_visits.h"
 
 namespace {
 
@@ -91,12 +100,32 @@ TEST_P(SKeyCtrlTest, NextKeyTurnsAFailedAllocationIntoAnError) {
   }
 }
 
-TEST_P(SKeyCtrlTest, AllocationInsideACallersTransactionIsUndoneWithIt) {
+TEST_P(SKeyCtrlTest, AKeyTakenInsideACallersTransactionHoldsNoLockOnPostgreSQL) {
+  int first = 0;
   {
     platform::Transaction transaction(db());
-    EXPECT_EQ(dm().NextKey("Visits"), 1);
+    first = dm().NextKey("Visits");
+    EXPECT_EQ(first, 1);
+    if (isPostgres()) {
+      // Another desk takes the next key at once: the counter's row is not locked until this
+      // transaction ends. Its limit of a few seconds ends the wait if it were.
+      platform::DbAlias limited = alias();
+      limited.responseTimeoutSeconds = 2;
+      {
+        QSqlDatabase other = platform::openDatabase(limited, qEnvironmentVariable("PGUSER"), {},
+                                                    platform::OpenMode::Existing, "second_desk");
+        CQelSKeyCtrl secondDesk(other);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(secondDesk.GetNextKey("Visits"), 2) << secondDesk.LastError().toStdString();
+        EXPECT_LT(waited.elapsed(), 1000);
+      }
+      platform::closeDatabase("second_desk");
+    }
   }
-  EXPECT_EQ(dm().NextKey("Visits"), 1);
+  // SQLite takes the key in the caller's transaction, which undid it; on PostgreSQL it stays taken
+  // and is a gap in the keys.
+  EXPECT_EQ(dm().NextKey("Visits"), isPostgres() ? 3 : 1);
 }
 
 TEST_P(SKeyCtrlTest, TheConstructorChecksTheTable) {
@@ -105,5 +134,143 @@ TEST_P(SKeyCtrlTest, TheConstructorChecksTheTable) {
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(SKeyCtrlTest);
+
+// Desks on one PostgreSQL database, each on its own thread and connection.
+class SKeyDesksTest : public SKeyCtrlTest {};
+
+TEST_P(SKeyDesksTest, DesksTakingTheFirstKeyOfACounterAtOnceGetDistinctKeys) {
+  constexpr int kDesks = 4;
+  constexpr int kCounters = 12;
+  std::latch connected(kDesks);
+  std::vector<std::vector<int>> keys(kDesks, std::vector<int>(kCounters, 0));
+  std::vector<QString> errors(kDesks);
+  std::vector<std::unique_ptr<std::latch>> starts;
+  for (int round = 0; round < kCounters; ++round) {
+    starts.push_back(std::make_unique<std::latch>(kDesks));
+  }
+  std::vector<std::thread> desks;
+  for (int desk = 0; desk < kDesks; ++desk) {
+    desks.emplace_back([&, desk] {
+      const QString connection = QStringLiteral("desk_%1").arg(desk);
+      {
+        try {
+          QSqlDatabase db = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                   platform::OpenMode::Existing, connection);
+          CQelSKeyCtrl allocator(db);
+          connected.arrive_and_wait();
+          for (int round = 0; round < kCounters; ++round) {
+            starts[round]->arrive_and_wait(); // all desks ask for the counter's first key together
+            keys[desk][round] = allocator.GetNextKey(QStringLiteral("Race%1").arg(round));
+            if (keys[desk][round] == 0 && errors[desk].isEmpty()) {
+              errors[desk] = allocator.LastError();
+            }
+          }
+        } catch (const platform::DbError& error) {
+          errors[desk] = error.message();
+        }
+      }
+      platform::closeDatabase(connection);
+    });
+  }
+  for (std::thread& desk : desks) {
+    desk.join();
+  }
+  for (int desk = 0; desk < kDesks; ++desk) {
+    EXPECT_TRUE(errors[desk].isEmpty()) << errors[desk].toStdString();
+  }
+  for (int round = 0; round < kCounters; ++round) {
+    std::set<int> distinct;
+    for (int desk = 0; desk < kDesks; ++desk) {
+      distinct.insert(keys[desk][round]);
+    }
+    EXPECT_EQ(distinct, (std::set<int>{1, 2, 3, 4})) << "counter Race" << round;
+  }
+}
+
+// One desk takes a key and stores a performed exercise of a member's visit while another desk, in
+// one transaction, stores a planned exercise of the member's other visit and then takes a key of the
+// first desk's kind. The summary's triggers lock the member's pack row for each store; a counter row
+// locked until the first desk commits would close the circle, and the server would end one store.
+TEST_P(SKeyDesksTest, KeysTakenBetweenStoresOfOneMemberNeverDeadlock) {
+  // Packs of two visits: both visits are packed, so that a store of either's exercises locks the
+  // member's pack row.
+  Schema::InstallVisitHistory(db(), 2);
+  MemberCard card = testsupport::StoreHistoryMember(dm(), "ANNAAAAA", "Anna", "Aalto");
+  const int visitHere = testsupport::StoreHistoryVisit(dm(), card, 46000.4, 46000.5);
+  const int visitThere = testsupport::StoreHistoryVisit(dm(), card, 46001.4, 46001.5);
+
+  std::promise<void> keyTakenHere;
+  std::promise<void> storedThere;
+  std::promise<void> storedHere;
+  QString errorThere;
+  std::thread otherDesk([&, keyTaken = keyTakenHere.get_future(), hereDone = storedHere.get_future()] {
+    bool signalled = false;
+    try {
+      QSqlDatabase desk = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                 platform::OpenMode::Existing, "other_desk");
+      CQelSKeyCtrl allocator(desk);
+      keyTaken.wait();
+      platform::Transaction transaction(desk);
+      const int planned = allocator.GetNextKey("ExercC");
+      platform::DbQuery(desk)
+          .prepare("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
+                   "VALUES (:Key, :Visit, 3, 'Leg press', 0, 0)")
+          .bind("Key", planned)
+          .bind("Visit", visitThere)
+          .exec();
+      storedThere.set_value();
+      signalled = true;
+      // Long enough for the first desk's store to wait for this one's lock on the member's pack row.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const int performed = allocator.GetNextKey("ExercP");
+      if (performed == 0) {
+        throw platform::DbError(allocator.LastError());
+      }
+      platform::DbQuery(desk)
+          .prepare("INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
+                   "VALUES (:Key, :Visit, 3, 'Leg press', 0, 0)")
+          .bind("Key", performed)
+          .bind("Visit", visitThere)
+          .exec();
+      transaction.commit();
+    } catch (const platform::DbError& error) {
+      errorThere = error.message();
+    }
+    if (!signalled) {
+      storedThere.set_value();
+    }
+    hereDone.wait();
+    platform::closeDatabase("other_desk");
+  });
+
+  QString errorHere;
+  try {
+    platform::Transaction transaction(db());
+    const int performed = dm().NextKey("ExercP");
+    keyTakenHere.set_value();
+    storedThere.get_future().wait();
+    exec("INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) VALUES "
+         "(:Key, :Visit, 4, 'Chest press', 0, 0)",
+         {{"Key", performed}, {"Visit", visitHere}});
+    transaction.commit();
+  } catch (const platform::DbError& error) {
+    errorHere = error.message();
+  }
+  storedHere.set_value();
+  otherDesk.join();
+  EXPECT_TRUE(errorHere.isEmpty()) << errorHere.toStdString();
+  EXPECT_TRUE(errorThere.isEmpty()) << errorThere.toStdString();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercP").toInt(), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT ExercPID) FROM ExercP").toInt(), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercC").toInt(), 1);
+  EXPECT_EQ(
+      scalar("SELECT COUNT(*) FROM VisitHistPack K CROSS JOIN LATERAL unnest(K.Rows) U WHERE U.Performed "
+             "<> ''")
+          .toInt(),
+      2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SKeyDesksTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 
 } // namespace
