@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -82,8 +83,11 @@ PGconn* pgConnection(const QSqlDatabase& db) {
   return *static_cast<PGconn* const*>(handle.constData());
 }
 
+std::atomic<int> g_minimumResponseSeconds{0};
+
 int responseSeconds(int seconds) {
-  return seconds < 1 || seconds > 3600 ? kDefaultResponseTimeoutSeconds : seconds;
+  const int given = seconds < 1 || seconds > 3600 ? kDefaultResponseTimeoutSeconds : seconds;
+  return std::max(given, g_minimumResponseSeconds.load());
 }
 
 // The server gives up a statement, and before that a wait for another session's lock, a little before
@@ -392,6 +396,10 @@ QSqlDatabase openPostgreSQL(const DbAlias& alias, const QString& user, const QSt
 }
 
 } // namespace
+
+void setMinimumResponseTimeout(int seconds) {
+  g_minimumResponseSeconds = std::clamp(seconds, 0, 3600);
+}
 
 DbError::DbError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 

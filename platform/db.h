@@ -39,6 +39,11 @@ inline constexpr const char* kPostgreSQLDriverName = "PostgreSQL";
 // alias says otherwise ("ResponseTimeout", seconds).
 inline constexpr int kDefaultResponseTimeoutSeconds = 30;
 
+// The least time a call of this process may wait for a PostgreSQL server, whatever the alias
+// says: the maintenance programs (the updater, database creation) copy and restructure whole
+// databases in one statement, which a desk's ResponseTimeout would cut off. 0: the alias decides.
+void setMinimumResponseTimeout(int seconds);
+
 // One alias: a driver and the location of its database.
 struct DbAlias {
   QString name;

@@ -361,6 +361,17 @@ TEST_P(ServerTimeLimitTest, AStatementLongerThanTheLimitIsEndedByTheServer) {
   EXPECT_FALSE(platform::connectionLost(db()));
 }
 
+TEST_P(ServerTimeLimitTest, AMaintenanceProgramsLeastTimeOutlastsTheAliasLimit) {
+  struct Restore {
+    ~Restore() { platform::setMinimumResponseTimeout(0); }
+  } restore;
+  platform::setMinimumResponseTimeout(kResponseTimeout + 3);
+  platform::closeDatabase();
+  dm().ConnectToAlias(alias().name);
+  EXPECT_NO_THROW(exec("SELECT pg_sleep(2.5)"));
+  EXPECT_EQ(groupName("GROUPAAA"), "Mornings");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerTimeLimitTest, ::testing::Values(DbEngine::PostgreSQL),
                          testsupport::engineName);
 

@@ -11,6 +11,7 @@
 
 #include "core/config/registryprefs.h"
 #include "core/data/schema.h"
+#include "platform/db.h"
 #include "platform/filelock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -77,6 +78,8 @@ void restorePreferredAlias(const QString& name, const std::optional<QString>& pr
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("qeldb-createdb"));
+  // Building the schema and its summaries is no desk's call: the alias's ResponseTimeout does not bound it.
+  platform::setMinimumResponseTimeout(3600);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include "platform/db.h"
 #include "platform/messagebox.h"
 #include "updater/data_module.h"
 #include "updater/mainform_frm.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("migrel"));
   QApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
   platform::setApplicationTitle(QStringLiteral("Qel Smart Card DB Update v.2.4"));
+  // Copying and restructuring a whole database may take longer than a desk may wait for a call.
+  platform::setMinimumResponseTimeout(3600);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Updates an installation of version 2.01 or 2.3 to 2.4."));
