@@ -94,7 +94,9 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   auto* historyView = dynamic_cast<HistoryChartView*>(view);
   if (!historyView)
     return;
-  std::unique_ptr<QChart> chart = platform::buildChart(model);
+  // A long history's bar charts show ten of their visits at a time; the rest is scrolled to by the chart
+  // made anew.
+  std::unique_ptr<QChart> chart = platform::buildChart(platform::inViewOnly(model));
   // On screen the charts share a tab: little margin, the legend beside the plot.
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
