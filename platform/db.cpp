@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -587,7 +589,8 @@ constexpr Oid kPgTimestampTzOid = 1184;
 // Nothing for a column of another type, NULL, or a text fromSqlDateText leaves to QDateTime.
 std::optional<TDateTime> pgDateTimeText(const QSqlQuery& query, int index) {
   const QSqlResult* result = query.result();
-  if (!result || !query.isValid()) {
+  if (!result || !query.isValid() || !query.driver() ||
+      query.driver()->dbmsType() != QSqlDriver::PostgreSQL) {
     return std::nullopt;
   }
   const QVariant handle = result->handle();
@@ -791,7 +794,22 @@ bool fromSqlDateText(QStringView text, TDateTime& value) {
   const QTime time(hour, minute, second, msec);
   if (zone.isEmpty()) {
     // On a day the clock changes, QDateTime's parsing decides (it refuses an hour that does not exist).
-    if (ClockMayChangeOn(date)) {
+    // A list's dates come day after day: the day's answer is kept while the day and the zone stay.
+    struct KeptDay {
+      QDate date;
+      bool zoneSet = false;
+      std::string zone;
+      bool clockMayChange = true;
+    };
+    thread_local KeptDay kept;
+    const char* zoneName = std::getenv("TZ");
+    if (kept.date != date || kept.zoneSet != (zoneName != nullptr) || (zoneName && kept.zone != zoneName)) {
+      kept.date = date;
+      kept.zoneSet = zoneName != nullptr;
+      kept.zone = zoneName ? zoneName : "";
+      kept.clockMayChange = ClockMayChangeOn(date);
+    }
+    if (kept.clockMayChange) {
       return false;
     }
     value = toTDateTime(WallClock{date, time});
