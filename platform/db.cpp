@@ -423,6 +423,7 @@ void removeAlias(const QString& name) {
 DbQuery::DbQuery(const QSqlDatabase& db) : db_(db), query_(db) { query_.setForwardOnly(true); }
 
 void DbQuery::startStatement() {
+  columns_.reset();
   query_.finish();
   if (connectionLost(db_)) {
     ensureConnected(db_);
@@ -515,6 +516,7 @@ QString DbQuery::directStatement() const {
 }
 
 DbQuery& DbQuery::exec() {
+  columns_.reset();
   if (direct_) {
     const QString statement = directStatement();
     if (!query_.exec(statement)) {
@@ -542,8 +544,15 @@ DbQuery& DbQuery::run(const QString& sql) {
 
 bool DbQuery::next() { return query_.next(); }
 
+int DbQuery::columnIndex(const QString& column) const {
+  if (!columns_) {
+    columns_ = query_.record();
+  }
+  return columns_->indexOf(column);
+}
+
 QVariant DbQuery::value(const QString& column) const {
-  const int index = query_.record().indexOf(column);
+  const int index = columnIndex(column);
   if (index < 0) {
     throw DbError(QStringLiteral("Field '%1' not found.").arg(column));
   }
@@ -565,7 +574,7 @@ QString DbQuery::text(const QString& column) const { return textOf(value(column)
 int DbQuery::integer(const QString& column) const { return integerOf(value(column)); }
 
 TDateTime DbQuery::dateTime(const QString& column) const {
-  const int index = query_.record().indexOf(column);
+  const int index = columnIndex(column);
   if (index < 0) {
     throw DbError(QStringLiteral("Field '%1' not found.").arg(column));
   }
