@@ -1,6 +1,7 @@
 // The card path through pcscd, the virtual reader and the virtual card: for each
 // card operation, the commands it sends and the median time from its start on
-// the reader thread to the control's handling of its final report, beside the
+// the reader thread (before its busy report is handed to the GUI thread) to the
+// control's handling of its final report, beside the
 // same commands sent bare through PC/SC in the same run; how long a
 // requested operation waits while the thread is in its status wait; and how
 // long the GUI thread waits for the card lock while a whole card is read.
@@ -387,7 +388,7 @@ int main(int argc, char** argv) {
   }
   std::sort(waitMs.begin(), waitMs.end());
   std::printf(
-      "request to start while polling (1000 ms status wait, %d samples): median %.0f ms, max %.0f ms\n",
+      "request to start while polling (1000 ms status wait, %d samples): median %.1f ms, max %.1f ms\n",
       WaitSamples, Median(waitMs), waitMs.back());
   if (lockWaitUs.empty()) {
     std::fprintf(stderr, "bench_card: no lock was taken during a whole-card read\n");

@@ -1,17 +1,23 @@
 // Opening a member's training history window until it is painted, on the generated gym, on SQLite and
 // PostgreSQL in the same run. Reported twice: the first load of a member (a new connection and a
 // member not read before in this run, as a desk opens it in the morning) and repeated loads of the same
-// member, each beside the floor of the member's plain keyed reads in the same state of the caches.
+// member, each beside the floor of what the window reads, the member's rows of the visit and bike
+// summaries read plainly in the same state of the caches; the mean and the slowest opening. After each
+// opening every other page is brought into view once and painted: its first view, each timed alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -31,17 +37,40 @@ using benchgym::Engine;
 using benchgym::GymSize;
 using benchgym::SecondsSince;
 
-// Where the time of one opening goes, in seconds.
+// The pages not in front when the window opens, in the order they are brought into view after it.
+enum Page { StatisticsPage, CalendarPage, ExercisesDonePage, ProgressPage, MonarkPage, PageCount };
+const std::array<const char*, PageCount> kPageNames{"statistics", "calendar", "exercises_done", "progress",
+                                                    "monark"};
+
+// Where the time of one opening goes, in seconds, and each other page's first view.
 struct Opening {
-  double read = 0;   // the member's history read from the database
-  double window = 0; // the window built and filled from it
-  double paint = 0;  // shown and painted once
+  double read = 0;                       // the member's history read from the database
+  double window = 0;                     // the window built and filled from it
+  double paint = 0;                      // shown and painted once
+  std::array<double, PageCount> pages{}; // brought into view and painted, each on its own
   double total() const { return read + window + paint; }
-  Opening& operator+=(const Opening& other) {
-    read += other.read;
-    window += other.window;
-    paint += other.paint;
-    return *this;
+};
+
+// The sums and the largest values of a benchmark's openings and floors.
+struct Totals {
+  Opening sum;
+  double opMax = 0;
+  std::array<double, PageCount> pageMax{};
+  double floor = 0, floorMax = 0; // the summaries' rows
+  double tables = 0;              // the visit tables' rows
+  void add(const Opening& opening) {
+    sum.read += opening.read;
+    sum.window += opening.window;
+    sum.paint += opening.paint;
+    opMax = std::max(opMax, opening.total());
+    for (int page = 0; page < PageCount; ++page) {
+      sum.pages[page] += opening.pages[page];
+      pageMax[page] = std::max(pageMax[page], opening.pages[page]);
+    }
+  }
+  void addFloor(double seconds) {
+    floor += seconds;
+    floorMax = std::max(floorMax, seconds);
   }
 };
 
@@ -57,7 +86,36 @@ QPixmap& paintSurface(const QSize& size) {
   return *surface;
 }
 
-// The window of the member, built, shown and painted once (as QWidget::grab paints it); then freed.
+void paintWindow(QWidget& window) {
+  QPixmap& painted = paintSurface(window.size());
+  painted.fill(Qt::transparent);
+  window.render(&painted, QPoint(), QRegion(),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+  benchmark::DoNotOptimize(painted.cacheKey());
+}
+
+// Each page other than the one in front brought into view for the first time and the window painted,
+// as a click on its tab does; a page the history hides (no exercises of its kind) costs nothing.
+void viewPages(TTrainingHistoryForm& window, Opening& opening) {
+  const std::array<QWidget*, PageCount> pages{window.StatisticsTabSheet, window.CalendarTabSheet,
+                                              window.ExercisesDoneTabSheet, window.ProgressReportTabSheet,
+                                              window.MonarkTabSheet};
+  for (int page = 0; page < PageCount; ++page) {
+    QTabWidget* tabs = page == MonarkPage ? window.MainPageControl : window.QelPageControl;
+    const int index = tabs->indexOf(pages[page]);
+    if (index < 0 || !tabs->isTabVisible(index))
+      continue;
+    if (page != MonarkPage)
+      window.MainPageControl->setCurrentWidget(window.QelTabSheet);
+    const auto started = Clock::now();
+    tabs->setCurrentIndex(index);
+    paintWindow(window);
+    opening.pages[page] = SecondsSince(started);
+  }
+}
+
+// The window of the member, built, shown and painted once (as QWidget::grab paints it), its other
+// pages viewed; then freed.
 Opening openAndPaint(const QString& personID, int& visits) {
   Opening opening;
   auto started = Clock::now();
@@ -68,13 +126,10 @@ Opening openAndPaint(const QString& personID, int& visits) {
   opening.window = SecondsSince(started);
   started = Clock::now();
   window->show();
-  QPixmap& painted = paintSurface(window->size());
-  painted.fill(Qt::transparent);
-  window->render(&painted, QPoint(), QRegion(),
-                 QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-  benchmark::DoNotOptimize(painted.cacheKey());
+  paintWindow(*window);
   opening.paint = SecondsSince(started);
   visits = window->VisitsTreeView->topLevelItemCount();
+  viewPages(*window, opening);
   return opening;
 }
 
@@ -98,15 +153,15 @@ void bikeSummaryReads(const QSqlDatabase& db, const QString& personID) {
   benchmark::DoNotOptimize(Drain(bikes));
 }
 
-// The floor: every row the window shows, read by key from the visit tables (visits, strength
-// exercises with their sets, bike exercises).
+// Every row the window shows, read by key from the visit tables (visits, strength exercises with their
+// sets, bike exercises): what a history without the summaries read (tables_ms).
 void keyedReads(const QSqlDatabase& db, const QString& personID, int cardID) {
   benchgym::ReadMemberTableRows(db, cardID);
   bikeReads(db, personID);
 }
 
-// The same rows as the history reads them now: the member's rows of the visit summary and of the bike
-// summary.
+// The floor: the same rows as the history reads them now, the member's rows of the visit summary and
+// of the bike summary.
 void summaryReads(const QSqlDatabase& db, const QString& personID, int cardID) {
   benchgym::ReadMemberSummaryRows(db, cardID);
   bikeSummaryReads(db, personID);
@@ -123,16 +178,24 @@ int busiestPerson(TDMForm& dm, const GymSize& size) {
   return 0;
 }
 
-void report(benchmark::State& state, const Opening& opTotal, double floorTotal, double summaryTotal,
-            int visits) {
+void report(benchmark::State& state, const Totals& totals, int visits) {
   const double n = double(state.iterations());
-  state.counters["op_ms"] = 1000 * opTotal.total() / n;
-  state.counters["read_ms"] = 1000 * opTotal.read / n;
-  state.counters["window_ms"] = 1000 * opTotal.window / n;
-  state.counters["paint_ms"] = 1000 * opTotal.paint / n;
-  state.counters["floor_ms"] = 1000 * floorTotal / n;
-  state.counters["ratio"] = floorTotal > 0 ? opTotal.total() / floorTotal : 0;
-  state.counters["summary_ms"] = 1000 * summaryTotal / n;
+  const Opening& sum = totals.sum;
+  state.counters["op_ms"] = 1000 * sum.total() / n;
+  state.counters["op_max_ms"] = 1000 * totals.opMax;
+  state.counters["read_ms"] = 1000 * sum.read / n;
+  state.counters["window_ms"] = 1000 * sum.window / n;
+  state.counters["paint_ms"] = 1000 * sum.paint / n;
+  state.counters["floor_ms"] = 1000 * totals.floor / n;
+  state.counters["floor_max_ms"] = 1000 * totals.floorMax;
+  state.counters["ratio"] = totals.floor > 0 ? sum.total() / totals.floor : 0;
+  state.counters["tables_ms"] = 1000 * totals.tables / n;
+  double slowestPage = 0;
+  for (int page = 0; page < PageCount; ++page) {
+    state.counters[std::string(kPageNames[page]) + "_ms"] = 1000 * sum.pages[page] / n;
+    slowestPage = std::max(slowestPage, totals.pageMax[page]);
+  }
+  state.counters["page_max_ms"] = 1000 * slowestPage;
   state.counters["visits"] = visits;
 }
 
@@ -143,20 +206,19 @@ void OpenHistoryRepeated(benchmark::State& state, const Engine& engine) {
   const int cardID = benchgym::CardIDOf(person);
   int visits = 0;
   openAndPaint(personID, visits); // the member's rows in the caches
-  Opening opTotal;
-  double floorTotal = 0, summaryTotal = 0;
+  Totals totals;
   for (auto _ : state) {
     const Opening opening = openAndPaint(personID, visits);
     state.SetIterationTime(opening.total());
-    opTotal += opening;
+    totals.add(opening);
     auto floorStarted = Clock::now();
-    keyedReads(dm.QELDatabase(), personID, cardID);
-    floorTotal += SecondsSince(floorStarted);
-    floorStarted = Clock::now();
     summaryReads(dm.QELDatabase(), personID, cardID);
-    summaryTotal += SecondsSince(floorStarted);
+    totals.addFloor(SecondsSince(floorStarted));
+    floorStarted = Clock::now();
+    keyedReads(dm.QELDatabase(), personID, cardID);
+    totals.tables += SecondsSince(floorStarted);
   }
-  report(state, opTotal, floorTotal, summaryTotal, visits);
+  report(state, totals, visits);
 }
 
 // With QELDB_BENCH_COLD=1 every first load starts from an empty file cache of the operating system, as
@@ -171,10 +233,9 @@ bool dropFileCache() {
 
 void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
   // Each iteration: a new connection, and three members not read before in this run (one for the
-  // window, one for each floor, so none warms another's rows).
+  // window, one for the floor and one for the visit tables' rows, so none warms another's rows).
   static int nextPerson = 1;
-  Opening opTotal;
-  double floorTotal = 0, summaryTotal = 0;
+  Totals totals;
   int visits = 0;
   const bool cold = coldFirstLoads();
   for (auto _ : state) {
@@ -186,23 +247,23 @@ void OpenHistoryFirstLoad(benchmark::State& state, const Engine& engine) {
     const int windowPerson = nextPerson++ % engine.size.persons;
     const Opening opening = openAndPaint(benchgym::PersonID(windowPerson), visits);
     state.SetIterationTime(opening.total());
-    opTotal += opening;
+    totals.add(opening);
     if (cold)
       dropFileCache();
     ConnectTo(engine, true);
-    const int floorPerson = nextPerson++ % engine.size.persons;
-    const auto floorStarted = Clock::now();
-    keyedReads(dm.QELDatabase(), benchgym::PersonID(floorPerson), benchgym::CardIDOf(floorPerson));
-    floorTotal += SecondsSince(floorStarted);
+    const int tablesPerson = nextPerson++ % engine.size.persons;
+    const auto tablesStarted = Clock::now();
+    keyedReads(dm.QELDatabase(), benchgym::PersonID(tablesPerson), benchgym::CardIDOf(tablesPerson));
+    totals.tables += SecondsSince(tablesStarted);
     if (cold)
       dropFileCache();
     ConnectTo(engine, true);
     const int summaryPerson = nextPerson++ % engine.size.persons;
     const auto summaryStarted = Clock::now();
     summaryReads(dm.QELDatabase(), benchgym::PersonID(summaryPerson), benchgym::CardIDOf(summaryPerson));
-    summaryTotal += SecondsSince(summaryStarted);
+    totals.addFloor(SecondsSince(summaryStarted));
   }
-  report(state, opTotal, floorTotal, summaryTotal, visits);
+  report(state, totals, visits);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Start-up of plintor on the generated gym: from the start of the process to the first paint of the
 // main window, with the database connected and the tree of groups and persons loaded. The floor,
-// measured in the same run, is a process that shows a bare QMainWindow holding a QTreeWidget with as
-// many groups and persons. Both run as child processes of this program (itself started with
-// --child=...), alternating, so both see the same load.
+// measured in the same run, is a bare Qt Widgets program (bench_startup_floor, beside this one, linked
+// with Qt Widgets alone) that shows a QMainWindow holding a QTreeWidget with as many groups and persons.
+// plintor runs as a child process of this program (itself started with --child=plintor), the floor as
+// its own program, alternating, so both see the same load.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
 #include <QProcess>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,30 +81,6 @@ int RunPlintorChild(int argc, char** argv) {
   return RunPlintor(options);
 }
 
-int RunFloorChild(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  auto* tree = new QTreeWidget(&window);
-  tree->setHeaderHidden(true);
-  QList<QTreeWidgetItem*> groups;
-  for (int g = 0; g < g_size.groups; ++g) {
-    auto* group = new QTreeWidgetItem(QStringList(QStringLiteral("Group %1").arg(g)));
-    for (int p = g; p < g_size.persons; p += g_size.groups) {
-      group->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("Person %1").arg(p))));
-    }
-    groups.append(group);
-  }
-  tree->addTopLevelItems(groups);
-  tree->sortItems(0, Qt::AscendingOrder);
-  window.setCentralWidget(tree);
-  FirstPaint painted([&] { return g_size.groups + g_size.persons; });
-  window.installEventFilter(&painted);
-  window.showMaximized();
-  std::printf("shown\n");
-  std::fflush(stdout);
-  return QApplication::exec();
-}
-
 // The moments of one child, in milliseconds from its start: the window shown (the start-up routine
 // done, the tree loaded) and its first paint; negative when the child failed.
 struct ChildTimes {
@@ -116,9 +91,15 @@ struct ChildTimes {
 ChildTimes TimeChild(const char* mode) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const bool floor = qstrcmp(mode, "floor") == 0;
+  const QString program =
+      floor ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_floor") : g_program;
+  const QStringList arguments =
+      floor ? QStringList{QString::number(g_size.persons), QString::number(g_size.groups)}
+            : QStringList{QStringLiteral("--child=%1").arg(QString::fromLatin1(mode))};
   QElapsedTimer timer;
   timer.start();
-  child.start(g_program, {QStringLiteral("--child=%1").arg(QString::fromLatin1(mode))});
+  child.start(program, arguments);
   ChildTimes times;
   QByteArray output;
   while (child.waitForReadyRead(60000)) {
@@ -184,8 +165,6 @@ int main(int argc, char** argv) {
     const QByteArray argument(argv[i]);
     if (argument == "--child=plintor")
       return RunPlintorChild(argc, argv);
-    if (argument == "--child=floor")
-      return RunFloorChild(argc, argv);
   }
 
   QCoreApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLegendMarker>
@@ -318,6 +319,55 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
   if (model.legendInverted)
     chart->legend()->setReverseMarkers(true);
   return chart;
+}
+
+ChartModel inViewOnly(const ChartModel& model) {
+  const bool barsOnly = !model.series.isEmpty() &&
+                        std::none_of(model.series.begin(), model.series.end(),
+                                     [](const ChartSeries& s) { return s.kind == ChartSeriesKind::Line; });
+  if (!barsOnly || model.reverseCategories || model.barsAtValues || !(model.xMin || model.xMax) || !model.yMin || !model.yMax ||
+      model.series.front().points.isEmpty()) {
+    return model;
+  }
+  // The category axis keeps the first of repeated labels; a bar stands at its own index all the same.
+  const QList<ChartPoint>& first = model.series.front().points;
+  QHash<QString, qsizetype> position;
+  position.reserve(first.size());
+  QStringList categories;
+  categories.reserve(first.size());
+  for (const ChartPoint& point : first) {
+    const QString category = categoryOf(point);
+    if (!position.contains(category)) {
+      position.insert(category, categories.size());
+      categories.append(category);
+    }
+  }
+  // As buildChart sets the axis's range: by the labels at the ends of the range of points.
+  const qsizetype last = first.size() - 1;
+  const qsizetype from =
+      std::clamp<qsizetype>(model.xMin ? static_cast<qsizetype>(std::ceil(*model.xMin)) : 0, 0, last);
+  const qsizetype to =
+      std::clamp<qsizetype>(model.xMax ? static_cast<qsizetype>(std::floor(*model.xMax)) : last, from, last);
+  const qsizetype low = position.value(categoryOf(first[from]));
+  const qsizetype high = position.value(categoryOf(first[to]));
+  if (low > high) {
+    return model;
+  }
+  ChartModel cut = model;
+  cut.xMin.reset();
+  cut.xMax.reset();
+  for (ChartSeries& series : cut.series) {
+    QList<ChartPoint> shown;
+    shown.reserve(high - low + 1);
+    for (qsizetype at = low; at <= high && at < series.points.size(); ++at) {
+      ChartPoint point = series.points[at];
+      point.label = categories[at];
+      point.x = double(at - low);
+      shown.append(point);
+    }
+    series.points = std::move(shown);
+  }
+  return cut;
 }
 
 int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx) {

@@ -101,6 +101,14 @@ QList<QPointF> expandSteps(const QList<ChartPoint>& points);
 // use value axes.
 std::unique_ptr<QChart> buildChart(const ChartModel& model);
 
+// The model cut to what a bar chart shows in view: the categories between xMin and xMax (placed as the
+// category axis places them, a repeated label standing where its first one stands) with each bar
+// series' values in them, xMin and xMax dropped. A chart of it looks as the whole model's chart does,
+// while Qt Charts neither checks every category for repeats nor measures every label of a long axis.
+// Any other model (lines, reversed categories, no category range or a value range to be found from
+// all the values) comes back as it is.
+ChartModel inViewOnly(const ChartModel& model);
+
 // How many categories apart the labels of a category axis must be shown so that
 // each stands whole beside the next, when the categories share widthPx.
 int categoryLabelStep(const QStringList& labels, const QFont& font, double widthPx);

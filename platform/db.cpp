@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QUrl>
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -779,6 +783,7 @@ DbQuery::~DbQuery() {
 }
 
 void DbQuery::startStatement() {
+  columns_.reset();
   {
     const ServerCall call(watched_);
     query_.finish();
@@ -850,6 +855,7 @@ QString DbQuery::directStatement() const {
 }
 
 DbQuery& DbQuery::exec() {
+  columns_.reset();
   if (direct_) {
     const QString statement = directStatement();
     const ServerCall call(watched_);
@@ -890,8 +896,15 @@ bool DbQuery::next() {
   return false;
 }
 
+int DbQuery::columnIndex(const QString& column) const {
+  if (!columns_) {
+    columns_ = query_.record();
+  }
+  return columns_->indexOf(column);
+}
+
 QVariant DbQuery::value(const QString& column) const {
-  const int index = query_.record().indexOf(column);
+  const int index = columnIndex(column);
   if (index < 0) {
     throw DbError(QStringLiteral("Field '%1' not found.").arg(column));
   }
@@ -912,13 +925,77 @@ QString DbQuery::text(const QString& column) const { return textOf(value(column)
 
 int DbQuery::integer(const QString& column) const { return integerOf(value(column)); }
 
-TDateTime DbQuery::dateTime(const QString& column) const { return fromSqlDate(value(column)); }
+TDateTime DbQuery::dateTime(const QString& column) const {
+  const int index = columnIndex(column);
+  if (index < 0) {
+    throw DbError(QStringLiteral("Field '%1' not found.").arg(column));
+  }
+  return dateTime(index);
+}
 
 QString DbQuery::text(int index) const { return textOf(value(index)); }
 
 int DbQuery::integer(int index) const { return integerOf(value(index)); }
 
-TDateTime DbQuery::dateTime(int index) const { return fromSqlDate(value(index)); }
+namespace {
+
+// PostgreSQL's type numbers (pg_type.oid) of the date columns.
+constexpr Oid kPgDateOid = 1082;
+constexpr Oid kPgTimestampOid = 1114;
+constexpr Oid kPgTimestampTzOid = 1184;
+
+// The current row's date or date-time text as the server sent it, converted as fromSqlDate converts
+// the driver's value. The driver makes a local QDateTime of every value, and without TZ in the
+// environment the C library reads the zone file again for each one; the text converts without that.
+// Nothing for a column of another type, NULL, or a text fromSqlDateText leaves to QDateTime.
+std::optional<TDateTime> pgDateTimeText(const QSqlQuery& query, int index) {
+  const QSqlResult* result = query.result();
+  if (!result || !query.isValid() || !query.driver() ||
+      query.driver()->dbmsType() != QSqlDriver::PostgreSQL) {
+    return std::nullopt;
+  }
+  const QVariant handle = result->handle();
+  // The driver's handle is libpq's result; its type name is the compiler's spelling.
+  if (!handle.isValid() ||
+      (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0)) {
+    return std::nullopt;
+  }
+  const PGresult* rows = *static_cast<PGresult* const*>(handle.constData());
+  // A forward-only result holds the current row alone (libpq's single-row mode), as the driver reads it.
+  const int row = query.isForwardOnly() ? 0 : query.at();
+  if (!rows || index < 0 || index >= PQnfields(rows) || row < 0 || row >= PQntuples(rows) ||
+      PQgetisnull(rows, row, index)) {
+    return std::nullopt;
+  }
+  const Oid type = PQftype(rows, index);
+  if (type != kPgTimestampTzOid && type != kPgTimestampOid && type != kPgDateOid) {
+    return std::nullopt;
+  }
+  const char* bytes = PQgetvalue(rows, row, index);
+  const int length = PQgetlength(rows, row, index);
+  constexpr int kLongest = 40;
+  if (length <= 0 || length > kLongest) {
+    return std::nullopt;
+  }
+  char16_t text[kLongest];
+  for (int i = 0; i < length; ++i) {
+    text[i] = static_cast<unsigned char>(bytes[i]);
+  }
+  TDateTime value = 0;
+  if (!fromSqlDateText(QStringView(text, length), value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+} // namespace
+
+TDateTime DbQuery::dateTime(int index) const {
+  if (const std::optional<TDateTime> converted = pgDateTimeText(query_, index)) {
+    return *converted;
+  }
+  return fromSqlDate(value(index));
+}
 
 int DbQuery::rowsAffected() const { return query_.numRowsAffected(); }
 
@@ -1084,7 +1161,22 @@ bool fromSqlDateText(QStringView text, TDateTime& value) {
   const QTime time(hour, minute, second, msec);
   if (zone.isEmpty()) {
     // On a day the clock changes, QDateTime's parsing decides (it refuses an hour that does not exist).
-    if (ClockMayChangeOn(date)) {
+    // A list's dates come day after day: the day's answer is kept while the day and the zone stay.
+    struct KeptDay {
+      QDate date;
+      bool zoneSet = false;
+      std::string zone;
+      bool clockMayChange = true;
+    };
+    thread_local KeptDay kept;
+    const char* zoneName = std::getenv("TZ");
+    if (kept.date != date || kept.zoneSet != (zoneName != nullptr) || (zoneName && kept.zone != zoneName)) {
+      kept.date = date;
+      kept.zoneSet = zoneName != nullptr;
+      kept.zone = zoneName ? zoneName : "";
+      kept.clockMayChange = ClockMayChangeOn(date);
+    }
+    if (kept.clockMayChange) {
       return false;
     }
     value = toTDateTime(WallClock{date, time});

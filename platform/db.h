@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -184,6 +185,9 @@ private:
 
   // The statement with its bound values written in, for exec() of a direct statement.
   QString directStatement() const;
+  // The position of a result column by name, or -1. The driver makes its description of the columns
+  // anew on every request, so it is asked once per execution.
+  int columnIndex(const QString& column) const;
 
   struct DirectStatement;
 
@@ -193,6 +197,7 @@ private:
   QString watched_;
   // A direct statement's text and bound values until exec(); none for a prepared one.
   std::unique_ptr<DirectStatement> direct_;
+  mutable std::optional<QSqlRecord> columns_; // of the current execution, once asked
 };
 
 // What the reads of a transaction see: each read what is committed when it

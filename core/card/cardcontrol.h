@@ -87,7 +87,8 @@ struct CardControlOptions {
   std::shared_ptr<platform::PcscApi> pcsc; // the system's PC/SC service when empty
   std::chrono::milliseconds statusWait{1000};
   std::function<bool()> isCtrlHeld; // never held when empty; asked on the GUI thread
-  // Called on the reader thread right before an operation's card work starts (for timing).
+  // Called on the reader thread when it takes up an operation, before its busy state is reported and
+  // its card work starts (for timing).
   std::function<void(CardOperation)> onOperationStart;
 };
 

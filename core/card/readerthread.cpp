@@ -130,11 +130,12 @@ void ConnectionControlThread::Execute(VanduConn& connection) {
       // state is announced without the old one; one request is then enough to retry.
       const CardError error =
           operation == CardOperation::InitConnection ? CardError::None : connection.GetError();
-      if (!ReportState(BusyStateOf(operation), error, connection.ReportedCard()) || !WaitWhileSuspended()) {
-        return;
-      }
+      // Before the busy report: its hand-over to the GUI thread is part of what the operation costs.
       if (onOperationStart_) {
         onOperationStart_(operation);
+      }
+      if (!ReportState(BusyStateOf(operation), error, connection.ReportedCard()) || !WaitWhileSuspended()) {
+        return;
       }
       RunCardWork(connection, operation);
     } else {

@@ -29,6 +29,8 @@ bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
   const int cardID = visit.Card ? visit.Card->CardID : 0;
   DbQuery query(QELDatabase());
   if (insert) {
+    // The key and the row in one commit: on SQLite each commit waits for the disk.
+    platform::Transaction transaction(QELDatabase());
     visit.VisitID = NextKey(QStringLiteral("Visits"));
     query.prepare(QStringLiteral(
         "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
@@ -41,6 +43,7 @@ bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
         .bind(QStringLiteral(":CardEndHour"), visit.EndHour)
         .bind(QStringLiteral(":Comments"), visit.Comments)
         .exec();
+    transaction.commit();
     return true;
   }
   // The visit is found by its key: a login time that went through a conversion may no longer
@@ -86,54 +89,70 @@ bool TDMForm::ReadVisit(VisitData& visit) {
   return true;
 }
 
-bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
-  const int key = NextKey(QStringLiteral("ExercC"));
-  DbQuery(QELDatabase())
-      .prepare(
-          QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
-                         "VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, :NOfSets, :StoreIndex)"))
-      .bind(QStringLiteral(":ExercCID"), key)
+namespace {
+
+// The statements that store a planned or a performed exercise with its sets. Prepared once for all
+// exercises of a visit: on SQLite each preparation compiles the summaries' triggers along with the
+// statement, which costs more than the row.
+struct ExerciseStatements {
+  DbQuery exercise;
+  DbQuery sets;
+};
+
+ExerciseStatements plannedStatements(const QSqlDatabase& db) {
+  ExerciseStatements statements{DbQuery(db), DbQuery(db)};
+  statements.exercise.prepare(
+      QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
+                     "VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, :NOfSets, :StoreIndex)"));
+  statements.sets.prepare(
+      QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
+                     "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
+  return statements;
+}
+
+ExerciseStatements performedStatements(const QSqlDatabase& db) {
+  ExerciseStatements statements{DbQuery(db), DbQuery(db)};
+  statements.exercise.prepare(
+      QStringLiteral("INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
+                     "VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, :NOfSets, :PerformedIndex)"));
+  statements.sets.prepare(
+      QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
+                     "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
+  return statements;
+}
+
+void insertPlanned(ExerciseStatements& statements, int key, int visitID,
+                   const Qel_Training_Exercise& exercise) {
+  statements.exercise.bind(QStringLiteral(":ExercCID"), key)
       .bind(QStringLiteral(":VisitID"), visitID)
       .bind(QStringLiteral(":MachineID"), exercise.machineID)
       .bind(QStringLiteral(":ExercName"), exercise.name)
       .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
       .bind(QStringLiteral(":StoreIndex"), exercise.index)
       .exec();
-  DbQuery sets(QELDatabase());
-  sets.prepare(QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
-                              "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
   for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const QelSet& set = exercise.sets[k];
-    sets.bind(QStringLiteral(":ExercCID"), key)
+    statements.sets.bind(QStringLiteral(":ExercCID"), key)
         .bind(QStringLiteral(":SetIndex"), k)
         .bind(QStringLiteral(":Load"), set.load)
         .bind(QStringLiteral(":NOfReps"), set.repetitions)
         .bind(QStringLiteral(":TargetHR"), set.targetHeartRate)
         .exec();
   }
-  return true;
 }
 
-bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercise) {
-  const int key = NextKey(QStringLiteral("ExercP"));
-  DbQuery(QELDatabase())
-      .prepare(QStringLiteral(
-          "INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
-          "VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, :NOfSets, :PerformedIndex)"))
-      .bind(QStringLiteral(":ExercPID"), key)
+void insertPerformed(ExerciseStatements& statements, int key, int visitID,
+                     const Qel_Performed_Exercise& exercise) {
+  statements.exercise.bind(QStringLiteral(":ExercPID"), key)
       .bind(QStringLiteral(":VisitID"), visitID)
       .bind(QStringLiteral(":MachineID"), exercise.machineID)
       .bind(QStringLiteral(":ExercName"), exercise.name)
       .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
       .bind(QStringLiteral(":PerformedIndex"), exercise.index)
       .exec();
-  DbQuery sets(QELDatabase());
-  sets.prepare(
-      QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
-                     "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
   for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const Qel_Performed_Exercise_Set& set = exercise.sets[k];
-    sets.bind(QStringLiteral(":ExercPID"), key)
+    statements.sets.bind(QStringLiteral(":ExercPID"), key)
         .bind(QStringLiteral(":SetIndex"), k)
         .bind(QStringLiteral(":Load"), static_cast<int>(set.load))
         .bind(QStringLiteral(":NOfReps"), static_cast<int>(set.repetitions))
@@ -142,6 +161,21 @@ bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercis
         .bind(QStringLiteral(":SetTime"), set.setTime)
         .exec();
   }
+}
+
+} // namespace
+
+bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercC"));
+  ExerciseStatements statements = plannedStatements(QELDatabase());
+  insertPlanned(statements, key, visitID, exercise);
+  return true;
+}
+
+bool TDMForm::SavePerformedExercise(int visitID, Qel_Performed_Exercise& exercise) {
+  const int key = NextKey(QStringLiteral("ExercP"));
+  ExerciseStatements statements = performedStatements(QELDatabase());
+  insertPerformed(statements, key, visitID, exercise);
   return true;
 }
 
@@ -232,12 +266,16 @@ bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
   for (Monark_Performed_Exercise& exercise : performedBikes)
     if (!SaveMonarkPerformedExercise(visitID, exercise))
       return false;
-  for (Qel_Training_Exercise& exercise : planned)
-    if (!SaveExerciseOnCard(visitID, exercise))
-      return false;
-  for (Qel_Performed_Exercise& exercise : performed)
-    if (!SavePerformedExercise(visitID, exercise))
-      return false;
+  if (!planned.empty()) {
+    ExerciseStatements statements = plannedStatements(QELDatabase());
+    for (const Qel_Training_Exercise& exercise : planned)
+      insertPlanned(statements, NextKey(QStringLiteral("ExercC")), visitID, exercise);
+  }
+  if (!performed.empty()) {
+    ExerciseStatements statements = performedStatements(QELDatabase());
+    for (const Qel_Performed_Exercise& exercise : performed)
+      insertPerformed(statements, NextKey(QStringLiteral("ExercP")), visitID, exercise);
+  }
   transaction.commit();
   return true;
 }

@@ -15,13 +15,19 @@ struct LoginParts {
   int msec = 0;
 };
 
+// The whole milliseconds of the day of a login whose whole days are `day`.
+int MsecOfDay(platform::TDateTime login, double day) {
+  const long long msec = std::llround(std::fabs(login - day) * MsecPerDay);
+  return static_cast<int>(std::min<long long>(msec, MsecPerDay - 1));
+}
+
 LoginParts SplitLogin(platform::TDateTime login) {
+  static const QDate epoch = platform::dateTimeEpoch();
   LoginParts parts;
   const double day = std::trunc(login);
   parts.day = static_cast<int>(day);
-  parts.date = platform::dateTimeEpoch().addDays(parts.day);
-  const long long msec = std::llround(std::fabs(login - day) * MsecPerDay);
-  parts.msec = static_cast<int>(std::min<long long>(msec, MsecPerDay - 1));
+  parts.date = epoch.addDays(parts.day);
+  parts.msec = MsecOfDay(login, day);
   return parts;
 }
 
@@ -42,8 +48,12 @@ void DayHoursVisitData::Clear() {
 
 void DayHoursVisitData::AddVisit(platform::TDateTime login) {
   const LoginParts parts = SplitLogin(login);
-  days_.insert(parts.day);
-  const int slot = HourSlotOf(parts.msec);
+  AddVisit(parts.day, parts.msec);
+}
+
+void DayHoursVisitData::AddVisit(int day, int msecOfDay) {
+  days_.insert(day);
+  const int slot = HourSlotOf(msecOfDay);
   if (slot >= 0)
     ++counters_[slot];
 }
@@ -70,14 +80,32 @@ void Statistics::CollectVisits(platform::TDateTime from, platform::TDateTime to,
   total_ = 0;
 
   platform::DbQuery query = DMForm->QueryVisitLogins(groupID, from, to);
+  // The logins of a day mostly come one after another: what a day adds to is looked up once per day
+  // rather than once per visit (the counters of a map stay where they are while others are added).
+  struct DayCounters {
+    int day = 0;
+    int* perDay = nullptr;
+    int* perWeek = nullptr;
+    int* perMonth = nullptr;
+    DayHoursVisitData* weekday = nullptr;
+  } current;
   int rows = 0;
   while (query.next()) {
     const platform::TDateTime login = query.dateTime(0);
-    const LoginParts parts = SplitLogin(login);
-    ++perDay_[parts.day];
-    ++perWeek_[parts.date.weekNumber()];
-    ++perMonth_[parts.date.month()];
-    daysHours_.AddVisit(login);
+    const double wholeDays = std::trunc(login);
+    const int day = static_cast<int>(wholeDays);
+    if (!current.perDay || day != current.day) {
+      const LoginParts parts = SplitLogin(login);
+      current.day = day;
+      current.perDay = &perDay_[day];
+      current.perWeek = &perWeek_[parts.date.weekNumber()];
+      current.perMonth = &perMonth_[parts.date.month()];
+      current.weekday = &daysHours_.Day(parts.date.dayOfWeek() - 1);
+    }
+    ++*current.perDay;
+    ++*current.perWeek;
+    ++*current.perMonth;
+    current.weekday->AddVisit(day, MsecOfDay(login, wholeDays));
     ++rows;
   }
   total_ = rows;

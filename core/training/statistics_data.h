@@ -44,6 +44,8 @@ public:
   DayHoursVisitData() { Clear(); }
   void Clear();
   void AddVisit(platform::TDateTime login);
+  // The same for a login already split into its day number and its time of day in milliseconds.
+  void AddVisit(int day, int msecOfDay);
 
   const std::array<int, HourSlotCount>& Counters() const { return counters_; }
   // Day numbers (whole days of the login) with at least one visit.
@@ -61,6 +63,7 @@ public:
   void AddVisit(platform::TDateTime login);
 
   const DayHoursVisitData& Day(int weekdayIndex) const { return days_.at(weekdayIndex); }
+  DayHoursVisitData& Day(int weekdayIndex) { return days_.at(weekdayIndex); }
 
 private:
   std::array<DayHoursVisitData, 7> days_;

@@ -3,9 +3,11 @@ cmake_minimum_required(VERSION 3.25)
 # Run with -DSOURCE_DIR=<checkout> -DWIDGET_HEADERS=<comma-separated header names>.
 set(core_layers config card data training)
 set(upper_folders ui exchange updater)
-# Widget code allowed below ui/: the message boxes' widget implementation, and the
-# chart painter of the report layer (Qt Charts draws only through a graphics scene).
-set(widget_code_allowed platform/messagebox.cpp platform/chart.cpp)
+# Widget code allowed below ui/: the message boxes' widget implementation, the
+# chart painter of the report layer (Qt Charts draws only through a graphics scene),
+# and the sizing of columns and windows to their texts, which both programs' windows
+# use (migrel links no ui/ library).
+set(widget_code_allowed platform/messagebox.cpp platform/chart.cpp platform/designsize.cpp)
 
 string(REPLACE "," ";" widget_headers "${WIDGET_HEADERS}")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp

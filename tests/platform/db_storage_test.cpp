@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSqlDriver>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -358,6 +360,47 @@ TEST_P(DbStorageTest, ATextWithANulIsRefusedWithAMessageAndNothingIsStored) {
   EXPECT_EQ(countGroups(), 1);
 }
 
+// --- Date-times of a long list read on PostgreSQL -------------------------------
+
+class PgDateListTest : public DbStorageTest {};
+
+// The server writes every instant as text; the reader converts that text itself instead of through the
+// driver's local QDateTime. Instants every 5 h 47 min 13.125 s through two years cross every change of
+// the clock; each reads as the instant the server holds, shown on the local clock, and equal to the
+// driver's value. Finer fractions, NULL and a DATE read as before.
+TEST_P(PgDateListTest, TimestampsReadAsTheInstantsTheServerHolds) {
+  exec(
+      "INSERT INTO Visits (VisitID, CardID, Login, Logout) "
+      "SELECT g, 1, TIMESTAMPTZ '2025-12-20 00:00:00+00' + g * INTERVAL '5 hours 47 minutes 13.125 seconds', "
+      "CASE WHEN g % 7 = 0 THEN NULL ELSE TIMESTAMPTZ '2025-12-20 00:00:00.000001+00' + g * INTERVAL '1 day' "
+      "END FROM generate_series(1, 3100) g");
+  for (const char* zoneName : {"Europe/Helsinki", "America/Havana", "Australia/Lord_Howe"}) {
+    SCOPED_TRACE(zoneName);
+    ScopedTimeZone zone(zoneName);
+    platform::DbQuery read(db());
+    read.prepare("SELECT Login, CAST(EXTRACT(EPOCH FROM Login) * 1000 AS BIGINT) AS Ms, Logout, "
+                 "CAST(Login AS DATE) AS Day FROM Visits ORDER BY VisitID")
+        .exec();
+    int rows = 0, wrong = 0;
+    while (read.next()) {
+      ++rows;
+      const platform::TDateTime expected =
+          platform::toTDateTime(QDateTime::fromMSecsSinceEpoch(read.value(1).toLongLong()).toLocalTime());
+      const platform::TDateTime login = read.dateTime(0);
+      const bool same = std::abs(login - expected) < 1e-9 && login == platform::fromSqlDate(read.value(0)) &&
+                        read.dateTime("Login") == login &&
+                        read.dateTime(2) == platform::fromSqlDate(read.value(2)) &&
+                        read.dateTime("Day") == platform::fromSqlDate(read.value(3));
+      if (!same && ++wrong <= 3) {
+        ADD_FAILURE() << qPrintable(read.value(0).toDateTime().toString(Qt::ISODateWithMs)) << " read as "
+                      << login << " instead of " << expected;
+      }
+    }
+    EXPECT_EQ(rows, 3100);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // --- A server host that stops answering ----------------------------------------
 
 class PgSocketTest : public DbStorageTest {
@@ -478,6 +521,9 @@ TEST_P(PgDirectStatementTest, StatementTextTheScannerCannotReadWithCertaintyIsRe
   EXPECT_EQ(countGroups(), 1);
 }
 
+
+INSTANTIATE_TEST_SUITE_P(Engines, PgDateListTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PgDirectStatementTest, ::testing::Values(platform::DbEngine::PostgreSQL),
                          testsupport::engineName);
 

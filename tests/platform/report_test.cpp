@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <vector>
@@ -467,6 +469,76 @@ TEST(Chart, StepsAreExpandedSoEachValueHoldsUntilTheNextPoint) {
   const QList<QPointF> expanded = platform::expandSteps({{1, 10, {}}, {3, 20, {}}, {4, 5, {}}});
   EXPECT_EQ(expanded, (QList<QPointF>{{1, 10}, {3, 10}, {3, 20}, {4, 20}, {4, 5}}));
   EXPECT_TRUE(platform::expandSteps({}).isEmpty());
+}
+
+// A long bar chart cut to the categories in view draws exactly as the whole chart scrolled there, with
+// repeated labels standing where the category axis puts them; models that cannot be cut stay whole.
+TEST(Chart, AChartCutToItsViewDrawsAsTheWholeChart) {
+  struct Case {
+    const char* name;
+    int bars;
+    double xMin, xMax;
+    bool repeats = false;   // every 5th label repeats the one before it
+    bool valueRange = true; // the value axis has a fixed range
+    bool line = false;      // a line series too
+    bool reversed = false;
+    bool cut = true;
+  };
+  const Case cases[] = {
+      {"middle of a long history", 1564, 700 - 0.5, 709.5},
+      {"its start", 1564, -0.5, 9.5},
+      {"past its end", 40, 35 - 0.5, 44.5},
+      {"repeated labels", 300, 100 - 0.5, 109.5, true},
+      {"value axis from all the values", 300, 100 - 0.5, 109.5, false, false, false, false, false},
+      {"with a line", 300, 100 - 0.5, 109.5, false, true, true, false, false},
+      {"reversed", 300, 100 - 0.5, 109.5, false, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ChartModel model;
+    model.title = QStringLiteral("Load");
+    model.xTitle = QStringLiteral("Exercise Visit's ID");
+    model.legendVisible = true;
+    model.barWidth = 0.95;
+    platform::ChartSeries target{"target", platform::ChartSeriesKind::Bar, QColor(0xff8040), {}};
+    platform::ChartSeries performed{"performed", platform::ChartSeriesKind::Bar, QColor(0x8080ff), {}};
+    for (int i = 0; i < c.bars; ++i) {
+      const int id = (c.repeats && i % 5 == 4) ? 1000 + i - 1 : 1000 + i;
+      target.points.append({double(i), double(20 + (i * 7) % 40), QString::number(id)});
+      if (i % 3 != 2)
+        performed.points.append({double(i), double(15 + (i * 11) % 50), QString::number(id)});
+    }
+    model.series = {target, performed};
+    if (c.line)
+      model.series.append({"trend", platform::ChartSeriesKind::Line, Qt::red, {{0, 10, {}}, {5, 30, {}}}});
+    model.reverseCategories = c.reversed;
+    model.xMin = c.xMin;
+    model.xMax = c.xMax;
+    if (c.valueRange) {
+      model.yMin = 0;
+      model.yMax = 80;
+    }
+    const platform::ChartModel cut = platform::inViewOnly(model);
+    if (!c.cut) {
+      EXPECT_EQ(cut, model);
+      continue;
+    }
+    EXPECT_LE(cut.series[0].points.size(), 10);
+    const auto draw = [](const platform::ChartModel& shown) {
+      QImage image(640, 300, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      const std::unique_ptr<QChart> chart = platform::buildChart(shown);
+      QGraphicsScene scene;
+      scene.addItem(chart.get());
+      chart->setGeometry(QRectF(0, 0, 640, 300));
+      scene.render(&painter, QRectF(0, 0, 640, 300), QRectF(0, 0, 640, 300));
+      scene.removeItem(chart.get());
+      return image;
+    };
+    const QImage whole = draw(model);
+    EXPECT_TRUE(whole == draw(cut)) << "the cut chart draws otherwise";
+  }
 }
 
 // A printed bar chart of many days shows every k-th day whole instead of eliding every label.

@@ -149,8 +149,10 @@ void fitHeightToAxisTitles(QChartView& view, const QChart& chart) {
 }
 
 // A chart of the model as the history's tabs show it: little margin, the legend beside the plot.
+// A long history's bar charts show ten of their visits at a time; the rest is scrolled to by the chart
+// made anew.
 std::unique_ptr<QChart> windowChart(const platform::ChartModel& model) {
-  std::unique_ptr<QChart> chart = platform::buildChart(model);
+  std::unique_ptr<QChart> chart = platform::buildChart(platform::inViewOnly(model));
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);

@@ -43,6 +43,7 @@
 #include "ui/main/printsetup.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
+#include "ui/main/standardicon.h"
 #include "ui/main/toolbarlayout.h"
 #include "ui/main/waitcursor.h"
 
@@ -67,7 +68,7 @@ QLabel* iconLabel(QWidget* parent, const QPixmap& pixmap, const QString& accessi
 }
 
 QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap pixmap, const QString& accessibleName) {
-  return iconLabel(parent, parent->style()->standardIcon(pixmap).pixmap(16, 16), accessibleName);
+  return iconLabel(parent, DeferredStandardIcon(parent->style(), pixmap).pixmap(16, 16), accessibleName);
 }
 
 } // namespace
@@ -166,14 +167,14 @@ void TMainForm::BuildActions() {
   for (const auto& entry : mdi) {
     QAction* action = MakeAction(entry.name, QString::fromLatin1(entry.caption),
                                  QString::fromLatin1(entry.hint), entry.shortcut);
-    action->setIcon(s->standardIcon(entry.icon));
+    action->setIcon(DeferredStandardIcon(s, entry.icon));
     action->setEnabled(false);
   }
 
   QAction* visits =
       MakeAction("ViewVisits_Action", QStringLiteral("&View Visits"), QStringLiteral("View Active Visits"));
   visits->setCheckable(true);
-  visits->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+  visits->setIcon(DeferredStandardIcon(s, QStyle::SP_FileDialogListView));
   connect(visits, &QAction::triggered, this, [this](bool checked) {
     if (VisitsWindow) {
       VisitsWindow->setVisible(checked);
@@ -181,12 +182,12 @@ void TMainForm::BuildActions() {
   });
   QAction* settings =
       MakeAction("Settings_Action", QStringLiteral("&Settings"), QStringLiteral("Program Settings"));
-  settings->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+  settings->setIcon(DeferredStandardIcon(s, QStyle::SP_FileDialogInfoView));
   settings->setEnabled(false);
   connect(settings, &QAction::triggered, this, [this] { Guarded([this] { Settings_ActionExecute(); }); });
   QAction* browse =
       MakeAction("BrowseDB_Action", QStringLiteral("&Browse Database"), QStringLiteral("Browse Database"));
-  browse->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
+  browse->setIcon(DeferredStandardIcon(s, QStyle::SP_DirOpenIcon));
   browse->setEnabled(false);
   QAction* machines = MakeAction("ViewActiveMachines_Action", QStringLiteral("Qel Equipment"),
                                  QStringLiteral("Present Qel Equipment"));
@@ -297,7 +298,7 @@ void TMainForm::BuildActions() {
   for (const auto& entry : browser) {
     QAction* action = MakeAction(entry.name, QString::fromLatin1(entry.caption),
                                  QString::fromLatin1(entry.hint), entry.shortcut);
-    action->setIcon(s->standardIcon(entry.icon));
+    action->setIcon(DeferredStandardIcon(s, entry.icon));
     action->setEnabled(false);
   }
   connect(Action(QStringLiteral("T_FindPersonAction")), &QAction::triggered, this,
