@@ -325,8 +325,8 @@ ChartModel inViewOnly(const ChartModel& model) {
   const bool barsOnly = !model.series.isEmpty() &&
                         std::none_of(model.series.begin(), model.series.end(),
                                      [](const ChartSeries& s) { return s.kind == ChartSeriesKind::Line; });
-  if (!barsOnly || model.reverseCategories || model.barsAtValues || !(model.xMin || model.xMax) || !model.yMin || !model.yMax ||
-      model.series.front().points.isEmpty()) {
+  if (!barsOnly || model.reverseCategories || model.barsAtValues || !(model.xMin || model.xMax) ||
+      !model.yMin || !model.yMax || model.series.front().points.isEmpty()) {
     return model;
   }
   // The category axis keeps the first of repeated labels; a bar stands at its own index all the same.
@@ -356,6 +356,12 @@ ChartModel inViewOnly(const ChartModel& model) {
   ChartModel cut = model;
   cut.xMin.reset();
   cut.xMax.reset();
+  // A page that reaches past the last category keeps its blank rows: the cut's range reaches as far
+  // past its own last category.
+  if (model.xMax && std::floor(*model.xMax) > static_cast<double>(categories.size() - 1)) {
+    cut.xMin = model.xMin.value_or(-0.5) - static_cast<double>(low);
+    cut.xMax = *model.xMax - static_cast<double>(low);
+  }
   for (ChartSeries& series : cut.series) {
     QList<ChartPoint> shown;
     shown.reserve(high - low + 1);
