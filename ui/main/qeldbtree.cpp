@@ -34,6 +34,7 @@
 #include "ui/main/modalrunner.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/selectsupervisor_frm.h"
+#include "ui/main/waitcursor.h"
 
 QELDBTreeView* g_DBTreeView = nullptr;
 
@@ -60,15 +61,6 @@ constexpr int kDragThreshold = 10;
 QString PersonText(const QString& lastName, const QString& firstName) {
   return lastName + QLatin1Char(' ') + firstName;
 }
-
-// The hourglass for the length of a scope.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A failure of the data layer, shown the way the tree shows every failed write.
 void ShowFailure(const QString& text) {

@@ -19,24 +19,9 @@
 #include "ui/main/programicon.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/thedexgate.h"
+#include "ui/main/waitcursor.h"
 
 namespace {
-
-// The hourglass while the program starts, restored on every way out.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { Restore(); }
-  void Restore() {
-    if (active_) {
-      active_ = false;
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-
-private:
-  bool active_ = true;
-};
 
 // The long-lived objects of a run, freed in the shutdown order whatever way the run ends.
 struct RunObjects {
