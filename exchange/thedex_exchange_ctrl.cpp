@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/config/dateformat.h"
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "core/data/basedmform.h"
@@ -463,8 +464,8 @@ bool THEDEX_ExchangeCtrl::WriteMessageFile(const ClientList& oldRecord, const Cl
   if (kind == ClientChange && oldRecord.isEmpty()) {
     kind = ClientCreate;
   }
-  std::vector<Section> sections =
-      MessageHeader(messageTypes_.at(kind), THEDEX_SenderVerification, platform::Clock::now());
+  std::vector<Section> sections = MessageHeader(messageTypes_.at(kind), THEDEX_SenderVerification,
+                                                platform::Clock::now(), TimeSeparator());
   if (kind == ClientChange) {
     sections.push_back({QStringLiteral("Client"), oldRecord});
     sections.push_back({QStringLiteral("ClientNewData"), newRecord});

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "core/config/dateformat.h"
 #include "platform/inifile.h"
 
 namespace THEDEX {
@@ -169,7 +168,7 @@ QString EntryProblem(const QString& key, const QString& value) {
 }
 
 std::vector<Section> MessageHeader(const QString& messageType, const QString& senderVerification,
-                                   const QDateTime& now) {
+                                   const QDateTime& now, QChar timeSeparator) {
   return {
       {QStringLiteral("Thedex"),
        {QStringLiteral("ThedexVersionNumber=%1").arg(QLatin1String(kFormatVersion))}},
@@ -182,7 +181,7 @@ std::vector<Section> MessageHeader(const QString& messageType, const QString& se
        {QStringLiteral("MessageType=") + messageType, QStringLiteral("MessageCountryInformation="),
         QStringLiteral("MessageCodePageInformation=ANSI"),
         QStringLiteral("MessageDate=") + now.date().toString(QStringLiteral("ddMMyyyy")),
-        QStringLiteral("MessageTime=") + now.time().toString(QStringLiteral("hh")) + TimeSeparator() +
+        QStringLiteral("MessageTime=") + now.time().toString(QStringLiteral("hh")) + timeSeparator +
             now.time().toString(QStringLiteral("mm"))}},
   };
 }

@@ -78,9 +78,9 @@ struct Section {
 QString EntryProblem(const QString& key, const QString& value);
 
 // The sections "Thedex", "Sender" and "Message" of a message of `messageType`
-// written at `now`.
+// written at `now`, its time's hours and minutes apart by the regional `timeSeparator`.
 std::vector<Section> MessageHeader(const QString& messageType, const QString& senderVerification,
-                                   const QDateTime& now);
+                                   const QDateTime& now, QChar timeSeparator = QLatin1Char(':'));
 
 // Writes the sections into a new file `fileName` (replacing one that is there),
 // each line's key with the value of the key's first line, in order. Everything

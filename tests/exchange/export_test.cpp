@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "core/config/dateformat.h"
 #include "core/config/settings.h"
 #include "exchange_support.h"
 #include "platform/datetime.h"
@@ -246,6 +247,13 @@ TEST_P(ThedexExportTest, AnExportedFileReadsBackAsTheRecordItCarries) {
   EXPECT_EQ(message.MessageType, "ClientInfo");
   EXPECT_EQ(ValueOf(message.Client, "CLastName"), QString::fromUtf8("M\u00fcller"));
   EXPECT_EQ(ValueOf(message.Client, "CExternalIdentification"), "MUELLERJ");
+}
+
+TEST_P(ThedexExportTest, TheMessageTimeIsWrittenWithTheRegionalTimeSeparator) {
+  SetTimeSeparator(QLatin1Char('.'));
+  const QByteArray bytes = exportOne(Mueller(), ClientInfo);
+  SetTimeSeparator(QChar());
+  EXPECT_TRUE(bytes.contains("MessageTime=09.05")) << bytes.toStdString();
 }
 
 // The golden files hold no engine-specific byte; one engine is enough for them and the rest.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/config/dateformat.h"
 #include "exchange/thedexfile.h"
 #include "exchange_support.h"
 #include "platform/inifile.h"
@@ -218,10 +217,8 @@ TEST(ThedexHeader, VersionSenderAndMessageWithTheDateAndTimeGiven) {
 }
 
 TEST(ThedexHeader, MessageTimeUsesTheRegionalTimeSeparator) {
-  SetTimeSeparator(QLatin1Char('.'));
   const std::vector<Section> header =
-      MessageHeader("ClientInfo", "7040", QDateTime(QDate(2026, 3, 5), QTime(17, 4, 59)));
-  SetTimeSeparator(QChar());
+      MessageHeader("ClientInfo", "7040", QDateTime(QDate(2026, 3, 5), QTime(17, 4, 59)), QLatin1Char('.'));
   ASSERT_EQ(header.size(), 3u);
   EXPECT_EQ(header[2].Lines.last(), QStringLiteral("MessageTime=17.04"));
 }
