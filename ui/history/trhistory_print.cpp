@@ -10,9 +10,9 @@
 #include "ui/history/th_reports_frm.h"
 #include "ui/history/th_twovisitscomparison_qrt.h"
 #include "ui/history/trhistory_frm.h"
-#include "ui/main/modalrunner.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 
 void TTrainingHistoryForm::PrintReport(bool preview) {
   TTH_ReportsForm choice(this);
