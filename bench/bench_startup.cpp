@@ -25,10 +25,10 @@
 #include "support/doubles/recording_messageboxes.h"
 #include "support/gym_database.h"
 #include "ui/main/mainform_frm.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/startup.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

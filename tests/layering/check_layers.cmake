@@ -2,6 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a file includes a folder above its own, or a Qt Widgets header below ui/.
 # Run with -DSOURCE_DIR=<checkout> -DWIDGET_HEADERS=<comma-separated header names>.
 set(core_layers config card data training)
+# The windows' folders, lowest first: the reports that every window prints, the main window, the
+# training windows, the history windows, and the program's root that joins them.
+set(ui_layers reports main training history plintor)
 set(upper_folders ui exchange updater)
 # Widget code allowed below ui/: the message boxes' widget implementation, the
 # chart painter of the report layer (Qt Charts draws only through a graphics scene),
@@ -11,7 +14,7 @@ set(widget_code_allowed platform/messagebox.cpp platform/chart.cpp platform/desi
 
 string(REPLACE "," ";" widget_headers "${WIDGET_HEADERS}")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
-     ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
+     ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
 
 set(faults "")
 foreach(source ${sources})
@@ -24,11 +27,29 @@ foreach(source ${sources})
     if(layer EQUAL -1)
       list(APPEND faults "${source}: core/ keeps its code in the folders ${core_layers}")
     endif()
+  elseif(folder STREQUAL "ui")
+    string(REGEX MATCH "^ui/([^/]+)/" _ ${source})
+    list(FIND ui_layers "${CMAKE_MATCH_1}" layer)
+    if(layer EQUAL -1)
+      list(APPEND faults "${source}: ui/ keeps its code in the folders ${ui_layers}")
+    endif()
   endif()
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" included "${line}")
     string(REGEX MATCH "^[^/]+" included_folder "${included}")
-    if("${included_folder}" IN_LIST upper_folders)
+    if(folder STREQUAL "ui")
+      if("${included_folder}" STREQUAL "ui")
+        string(REGEX MATCH "^ui/([^/]+)/" _ "${included}")
+        list(FIND ui_layers "${CMAKE_MATCH_1}" included_layer)
+        if(included_layer EQUAL -1 OR included_layer GREATER layer)
+          list(APPEND faults "${source}: includes ${included}, a folder above its own")
+        endif()
+      elseif("${included_folder}" STREQUAL "updater")
+        list(APPEND faults "${source}: the windows include ${included} of the updater")
+      endif()
+      # The windows are where Qt Widgets belongs.
+      continue()
+    elseif("${included_folder}" IN_LIST upper_folders)
       list(APPEND faults "${source}: includes ${included} from above it")
     elseif(folder STREQUAL "platform" AND "${included_folder}" STREQUAL "core")
       list(APPEND faults "${source}: the platform layer includes ${included}")
@@ -51,4 +72,4 @@ if(faults)
   message(FATAL_ERROR "Includes against the layering:\n  ${text}")
 endif()
 list(LENGTH sources count)
-message(STATUS "${count} files of platform/ and core/ keep the layering")
+message(STATUS "${count} files of platform/, core/ and ui/ keep the layering")

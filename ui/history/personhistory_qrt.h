@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/training/personhistory.h"
-#include "ui/training/personbased_qrt.h"
+#include "ui/reports/personbased_qrt.h"
 
 // The basic attendance report: every visit of the history, ascending visit ID, with its login and
 // logout. The rows are copied when the report is made, so a report in preview never reads a history

@@ -39,9 +39,9 @@
 #include "ui/main/dateeditformat.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mdiactions.h"
-#include "ui/main/modalrunner.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/training/numbertext.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_reportparts.h"
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 TStatistics_AR_NofVisitsReport::TStatistics_AR_NofVisitsReport(const TStatisticsForm& form)
     : chart_(form.NumberOfVisitsModel()), axis_(form.XAxis()) {

@@ -4,7 +4,7 @@
 
 #include "platform/chart.h"
 #include "ui/history/statistics_charts.h"
-#include "ui/training/base_qrt.h"
+#include "ui/reports/base_qrt.h"
 
 class TStatisticsForm;
 

@@ -5,7 +5,7 @@
 #include "ui/history/statistics_charts.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statisticschartview.h"
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ui/history/statistics_charts.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_reportparts.h"
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 namespace {
 

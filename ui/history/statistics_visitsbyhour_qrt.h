@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/chart.h"
-#include "ui/training/base_qrt.h"
+#include "ui/reports/base_qrt.h"
 
 class TStatisticsForm;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/training/historycharts.h"
-#include "ui/training/base_qrt.h"
+#include "ui/reports/base_qrt.h"
 
 class TTrainingHistoryForm;
 

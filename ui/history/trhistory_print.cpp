@@ -1,4 +1,6 @@
 // The history window's printing: the choice of report, then one report printed or previewed.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 
 #include <memory>
@@ -10,9 +12,9 @@
 #include "ui/history/th_reports_frm.h"
 #include "ui/history/th_twovisitscomparison_qrt.h"
 #include "ui/history/trhistory_frm.h"
-#include "ui/main/modalrunner.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 
 void TTrainingHistoryForm::PrintReport(bool preview) {
   TTH_ReportsForm choice(this);
@@ -44,4 +46,22 @@ void TTrainingHistoryForm::PrintReport(bool preview) {
     return;
   }
   PrintOnSharedPrinter(*report);
+}
+
+// --- Texts the reports print -----------------------------------------------------------------------
+
+QString TTrainingHistoryForm::ProgressFromText() const {
+  return PR_VisitFromComboBox ? PR_VisitFromComboBox->currentText() : QString();
+}
+QString TTrainingHistoryForm::ProgressToText() const {
+  return PR_VisitToComboBox ? PR_VisitToComboBox->currentText() : QString();
+}
+QString TTrainingHistoryForm::ProgressExerciseText() const {
+  return PR_ExercisesComboBox ? PR_ExercisesComboBox->currentText() : QString();
+}
+QString TTrainingHistoryForm::FirstVisitText() const { return TV_FirstComboBox->currentText(); }
+QString TTrainingHistoryForm::SecondVisitText() const { return TV_SecondComboBox->currentText(); }
+QString TTrainingHistoryForm::SubjectText() const {
+  QAbstractButton* checked = FL_GraphOptionsRadioGroup->checkedButton();
+  return checked ? checked->text() : QString();
 }

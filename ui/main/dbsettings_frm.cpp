@@ -30,8 +30,8 @@
 #include "ui/main/defineexercise_frm.h"
 #include "ui/main/editor_widgets.h"
 #include "ui/main/exceptionboundary.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/window_helpers.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

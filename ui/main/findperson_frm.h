@@ -6,7 +6,7 @@
 #include "core/data/users.h"
 #include "ui/main/basemdi_frm.h"
 #include "ui/main/findpersoncolumns.h"
-#include "ui/training/findperson_qrt.h"
+#include "ui/reports/findperson_qrt.h"
 
 class QAction;
 class QCheckBox;

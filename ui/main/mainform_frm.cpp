@@ -39,13 +39,13 @@
 #include "ui/main/mainformnotify.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
-#include "ui/main/modalrunner.h"
-#include "ui/main/printsetup.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/standardicon.h"
 #include "ui/main/toolbarlayout.h"
 #include "ui/main/waitcursor.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/printsetup.h"
 
 namespace {
 

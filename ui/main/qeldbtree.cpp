@@ -31,10 +31,10 @@
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
 #include "ui/main/mainform_frm.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/selectsupervisor_frm.h"
 #include "ui/main/waitcursor.h"
+#include "ui/reports/modalrunner.h"
 
 QELDBTreeView* g_DBTreeView = nullptr;
 

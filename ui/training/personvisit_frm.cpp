@@ -30,9 +30,9 @@
 #include "platform/messagebox.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mdiactions.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 #include "ui/training/personvisit_qrt.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
 #include "ui/training/visitresults.h"
 
 namespace {

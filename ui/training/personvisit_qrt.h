@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "ui/training/personbased_qrt.h"
+#include "ui/reports/personbased_qrt.h"
 
 class PersonVisit;
 

@@ -13,7 +13,7 @@
 #include "platform/bgrcolor.h"
 #include "platform/messagebox.h"
 #include "ui/main/mdiactions.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 #include "ui/training/trainingform_frm.h"
 #include "ui/training/traininggrid.h"
 #include "ui/training/trainingprogramheader.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/training/trspecrows.h"
-#include "ui/training/personbased_qrt.h"
+#include "ui/reports/personbased_qrt.h"
 
 class QelTrProgram;
 class TrSpecification;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

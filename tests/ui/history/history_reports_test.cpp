@@ -25,8 +25,8 @@
 #include "ui/history/th_progressreport_qrt.h"
 #include "ui/history/th_reports_frm.h"
 #include "ui/history/th_twovisitscomparison_qrt.h"
-#include "ui/main/modalrunner.h"
-#include "ui/training/qelreportpreview_frm.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
 
 namespace {
 

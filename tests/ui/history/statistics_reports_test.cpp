@@ -28,8 +28,8 @@
 #include "ui/history/statisticschartview.h"
 #include "ui/history/statisticsreports_frm.h"
 #include "ui/main/mdiactions.h"
-#include "ui/main/modalrunner.h"
-#include "ui/training/qelreportpreview_frm.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/test_env.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_groups.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 
 namespace statisticstest {
 

@@ -29,9 +29,9 @@
 #include "ui/main/editperson_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

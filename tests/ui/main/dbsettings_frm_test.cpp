@@ -33,7 +33,7 @@
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/defineexercise_frm.h"
 #include "ui/main/machpict_frm.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 #include "ui_support.h"
 
 namespace {

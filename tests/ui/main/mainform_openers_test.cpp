@@ -13,7 +13,7 @@
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/findperson_frm.h"
 #include "ui/main/mainform_frm.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 #include "ui_support.h"
 
 namespace {

@@ -35,8 +35,8 @@
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mdiactions.h"
 #include "ui/main/mdiclient.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/programicon.h"
+#include "ui/reports/modalrunner.h"
 #include "ui_support.h"
 
 namespace {

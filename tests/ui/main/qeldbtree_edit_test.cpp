@@ -26,8 +26,8 @@
 #include "ui/main/editgroup_frm.h"
 #include "ui/main/editperson_frm.h"
 #include "ui/main/exchangegate.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/selectsupervisor_frm.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

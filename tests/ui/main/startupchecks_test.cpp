@@ -17,8 +17,8 @@
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/qeldbtree.h"
+#include "ui/reports/modalrunner.h"
 #include "ui_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/messagebox.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/screenshots.h"
-#include "ui/main/modalrunner.h"
 #include "ui/main/qeldbtree.h"
+#include "ui/reports/modalrunner.h"
 #include "ui/training/trainingform_open.h"
 
 namespace trainingformtest {

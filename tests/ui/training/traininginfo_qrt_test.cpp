@@ -12,10 +12,10 @@
 #include "core/training/trprogram_gym.h"
 #include "platform/datetime.h"
 #include "platform/report_paint.h"
-#include "report_fixtures.h"
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/reports/report_fixtures.h"
 #include "ui/training/traininginfo_qrt.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "support/visit_samples.h"
 #include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 #include "ui/training/animate.h"
 #include "ui/training/cardanim_frm.h"
 #include "ui/training/personvisit_frm.h"

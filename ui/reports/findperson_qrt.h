@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/training/base_qrt.h"
+#include "ui/reports/base_qrt.h"
 
 // What the find-person report prints, copied from the find window when the report is made, so
 // the report never reads the window again (the window may be closed while a preview is open).

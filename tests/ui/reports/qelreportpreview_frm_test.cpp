@@ -16,7 +16,7 @@
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
-#include "ui/training/qelreportpreview_frm.h"
+#include "ui/reports/qelreportpreview_frm.h"
 
 namespace {
 

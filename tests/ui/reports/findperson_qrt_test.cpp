@@ -11,8 +11,8 @@
 #include "support/pdf_tools.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
-#include "ui/training/findperson_qrt.h"
-#include "ui/training/qelreportpreview_frm.h"
+#include "ui/reports/findperson_qrt.h"
+#include "ui/reports/qelreportpreview_frm.h"
 
 namespace {
 

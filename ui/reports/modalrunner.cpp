@@ -1,4 +1,4 @@
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/training/personbased_qrt.h"
+#include "ui/reports/personbased_qrt.h"
 
 #include "core/card/cardimage.h"
 #include "core/config/dateformat.h"

@@ -5,7 +5,7 @@
 #include "core/data/membercard.h"
 #include "core/data/qeldb.h"
 #include "platform/report.h"
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 // Base of the reports about one person and card: A4 landscape in three
 // columns, the standard page header without version and printed-by line, the

@@ -23,10 +23,10 @@
 #include "report_fixtures.h"
 #include "support/pdf_tools.h"
 #include "support/test_env.h"
-#include "ui/main/modalrunner.h"
-#include "ui/main/printsetup.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/modalrunner.h"
+#include "ui/reports/printsetup.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/training/base_qrt.h"
+#include "ui/reports/base_qrt.h"
 
 namespace {
 

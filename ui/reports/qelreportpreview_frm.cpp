@@ -1,4 +1,4 @@
-#include "ui/training/qelreportpreview_frm.h"
+#include "ui/reports/qelreportpreview_frm.h"
 
 #include <QGraphicsView>
 #include <QLabel>
@@ -14,7 +14,7 @@
 #include "core/config/strtable.h"
 #include "platform/messagebox.h"
 #include "platform/report_paint.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/reportprint.h"
 
 TFQelReportPreviewForm::TFQelReportPreviewForm(QWidget* owner, std::unique_ptr<platform::Report> report)
     : QMainWindow(owner), report_(std::move(report)), previewPrinter_(QPrinter::HighResolution) {

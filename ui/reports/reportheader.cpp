@@ -1,4 +1,4 @@
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 #include <QImage>
 

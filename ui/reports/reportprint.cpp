@@ -1,4 +1,4 @@
-#include "ui/training/reportprint.h"
+#include "ui/reports/reportprint.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -7,7 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/report_paint.h"
 #include "platform/report_printer.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ui/training/findperson_qrt.h"
+#include "ui/reports/findperson_qrt.h"
 
 #include <QColor>
 
 #include "core/config/strtable.h"
-#include "ui/training/qelreportpreview_frm.h"
-#include "ui/training/reportprint.h"
+#include "ui/reports/qelreportpreview_frm.h"
+#include "ui/reports/reportprint.h"
 
 using platform::ElementKind;
 using platform::ReportBand;

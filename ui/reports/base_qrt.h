@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report.h"
-#include "ui/training/reportheader.h"
+#include "ui/reports/reportheader.h"
 
 // Base of the training-history and statistics reports: A4 portrait, one
 // column, margins of 10 mm; the standard page header with version and

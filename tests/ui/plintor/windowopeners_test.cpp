@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-#include "../ui_support.h"
+#include "../main/ui_support.h"
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "core/data/dmform.h"
@@ -42,10 +42,10 @@
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mainformnotify.h"
-#include "ui/main/modalrunner.h"
-#include "ui/main/program/windowopeners.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/startup.h"
+#include "ui/plintor/windowopeners.h"
+#include "ui/reports/modalrunner.h"
 #include "ui/training/cardanim_frm.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/trainingform_frm.h"

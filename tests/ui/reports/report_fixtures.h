@@ -6,8 +6,8 @@
 
 #include "core/data/membercard.h"
 #include "core/data/qeldb.h"
-#include "ui/training/base_qrt.h"
-#include "ui/training/personbased_qrt.h"
+#include "ui/reports/base_qrt.h"
+#include "ui/reports/personbased_qrt.h"
 
 namespace reporttests {
 

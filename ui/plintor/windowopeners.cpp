@@ -1,4 +1,4 @@
-#include "windowopeners.h"
+#include "ui/plintor/windowopeners.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

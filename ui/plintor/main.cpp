@@ -3,10 +3,10 @@
 #include "ui/main/findperson_frm.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
-#include "ui/training/findperson_qrt.h"
+#include "ui/plintor/windowopeners.h"
+#include "ui/reports/findperson_qrt.h"
 #include "ui/training/trprogramvalidationerror_frm.h"
 #include "ui/training/visitobservers.h"
-#include "windowopeners.h"
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();

@@ -1,9 +1,9 @@
-#include "ui/main/printsetup.h"
+#include "ui/reports/printsetup.h"
 
 #include <QPrintDialog>
 
 #include "platform/report_printer.h"
-#include "ui/main/modalrunner.h"
+#include "ui/reports/modalrunner.h"
 
 bool RunPrintSetup(QWidget* parent) {
   // A print that failed before must not make the dialog's choice go unheard.

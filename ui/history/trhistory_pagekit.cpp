@@ -1,0 +1,199 @@
+#include "ui/history/trhistory_pagekit.h"
+
+#include <QAbstractAxis>
+#include <QAbstractItemView>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/chart.h"
+#include "platform/designsize.h"
+
+namespace {
+
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size);
+
+// A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
+// out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
+// chart of the page in front would be laid out twice on every opening.
+constexpr int ChartViewDesignHeight = 150;
+
+class HistoryChartView : public QChartView {
+public:
+  using QChartView::QChartView;
+
+  void showChart(std::unique_ptr<QChart> chart) {
+    if (isVisible())
+      take(std::move(chart));
+    else
+      waiting_ = std::move(chart);
+  }
+
+  // A chart whose category labels are thinned to the view's width, made again when its size changes.
+  void showThinned(const platform::ChartModel& model) {
+    thinned_ = model;
+    showChart(thinnedWindowChart(model, size()));
+  }
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QChartView::showEvent(event);
+    if (waiting_)
+      take(std::move(waiting_));
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QChartView::resizeEvent(event);
+    // Any change of size: an axis laid out once keeps the labels it shortened then.
+    if (thinned_ && event->size() != event->oldSize())
+      showChart(thinnedWindowChart(*thinned_, event->size()));
+  }
+
+private:
+  // The view owns the new chart.
+  void take(std::unique_ptr<QChart> chart) {
+    QChart* old = this->chart();
+    setChart(chart.release());
+    delete old;
+  }
+
+  std::unique_ptr<QChart> waiting_;
+  std::optional<platform::ChartModel> thinned_;
+};
+
+// The height the labels and title of a horizontal axis take under the plot: turned labels take their
+// widest text.
+int horizontalAxisExtent(QAbstractAxis& axis) {
+  const QFontMetrics labels(axis.labelsFont());
+  int extent = labels.height();
+  if (axis.labelsAngle() != 0) {
+    if (auto* categories = qobject_cast<QBarCategoryAxis*>(&axis)) {
+      for (const QString& category : categories->categories())
+        extent = std::max(extent, labels.horizontalAdvance(category));
+    } else {
+      extent = std::max(extent, labels.horizontalAdvance(QStringLiteral("0000.00")));
+    }
+  }
+  if (axis.isTitleVisible() && !axis.titleText().isEmpty())
+    extent += QFontMetrics(axis.titleFont()).height();
+  return extent;
+}
+
+// The view is at least as tall as the plot needs to show each vertical axis title whole, with the
+// chart's title, the horizontal axes and the margins around it.
+void fitHeightToAxisTitles(QChartView& view, const QChart& chart) {
+  int around = QFontMetrics(chart.titleFont()).height() + 40;
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
+    around += horizontalAxisExtent(*axis);
+  int height = ChartViewDesignHeight;
+  for (const QAbstractAxis* axis : chart.axes(Qt::Vertical)) {
+    if (axis->isTitleVisible())
+      height = platform::fitWidth(height, QFontMetrics(axis->titleFont()), axis->titleText(), around);
+  }
+  view.setMinimumHeight(height);
+  // The slot that holds the view keeps the room it was given at design unless the view needs more.
+  if (QWidget* slot = view.parentWidget())
+    slot->setMinimumHeight(height);
+}
+
+// A chart of the model as the history's tabs show it: little margin, the legend beside the plot.
+// A long history's bar charts show ten of their visits at a time; the rest is scrolled to by the chart
+// made anew.
+std::unique_ptr<QChart> windowChart(const platform::ChartModel& model) {
+  std::unique_ptr<QChart> chart = platform::buildChart(platform::inViewOnly(model));
+  chart->setMargins(QMargins(2, 2, 2, 2));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
+  chart->legend()->setAlignment(Qt::AlignRight);
+  QFont title = chart->titleFont();
+  title.setBold(true);
+  chart->setTitleFont(title);
+  return chart;
+}
+
+// A chart of one point per visit over its visits' labels: as many labels as stand whole at `size`.
+std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size) {
+  double plotWidth = 0;
+  {
+    QGraphicsScene scene;
+    std::unique_ptr<QChart> probe = windowChart(model);
+    scene.addItem(probe.get());
+    probe->setGeometry(QRectF(QPointF(), size));
+    if (probe->layout())
+      probe->layout()->activate();
+    plotWidth = probe->plotArea().width();
+    scene.removeItem(probe.get());
+  }
+  std::unique_ptr<QChart> chart = windowChart(model);
+  platform::ThinCategoryLabels(*chart, plotWidth);
+  return chart;
+}
+
+} // namespace
+
+namespace trhistory {
+
+// Shows a chart built from the model in the view. A view not made yet (its page never shown) shows
+// the model when it is made.
+void showModel(QChartView* view, const platform::ChartModel& model) {
+  auto* historyView = dynamic_cast<HistoryChartView*>(view);
+  if (!historyView)
+    return;
+  if (model.lineCategories) {
+    {
+      const std::unique_ptr<QChart> probe = windowChart(model);
+      fitHeightToAxisTitles(*historyView, *probe);
+    }
+    historyView->showThinned(model);
+    return;
+  }
+  std::unique_ptr<QChart> chart = windowChart(model);
+  fitHeightToAxisTitles(*historyView, *chart);
+  historyView->showChart(std::move(chart));
+}
+
+QChartView* newChartView(const QString& name, const QString& accessibleName) {
+  auto* view = new HistoryChartView;
+  view->setObjectName(name);
+  view->setAccessibleName(accessibleName);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(200, ChartViewDesignHeight);
+  return view;
+}
+
+QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& caption, const QString& name) {
+  auto* label = new QLabel(caption);
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  label->setBuddy(combo);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(combo, row, 1);
+  return combo;
+}
+
+QTreeWidget* listView(const QString& name, const QStringList& columns, const QList<int>& widths) {
+  auto* list = new QTreeWidget;
+  list->setObjectName(name);
+  list->setRootIsDecorated(false);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(columns);
+  platform::fitSections(*list->header(), std::vector<int>(widths.begin(), widths.end()));
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return list;
+}
+
+} // namespace trhistory
