@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -66,7 +67,13 @@ QPlainTextEdit* Memo(const QStringList& lines, QWidget* parent) {
 
 QLabel* Picture(QStyle::StandardPixmap kind, QWidget* parent) {
   auto* picture = new QLabel(parent);
-  picture->setPixmap(parent->style()->standardIcon(kind).pixmap(40, 40));
+  // The style reads and scales its picture files for every icon it makes: each window takes the
+  // pictures the first one made.
+  static QHash<int, QPixmap> made;
+  auto kept = made.find(kind);
+  if (kept == made.end())
+    kept = made.insert(kind, parent->style()->standardIcon(kind).pixmap(40, 40));
+  picture->setPixmap(*kept);
   picture->setAccessibleName(QStringLiteral("Picture"));
   return picture;
 }
