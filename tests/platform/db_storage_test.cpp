@@ -469,10 +469,11 @@ TEST_P(DateListTest, AListReadsAsItsRowsReadOneByOne) {
   expectSameValues(atOnce, readOneByOne(sql, bound));
 }
 
+// PostgreSQL keeps only valid timestamps in a timestamp column; SQLite keeps whatever was stored.
+class SqliteDateListTest : public DateListTest {};
+
 // Texts other programs may have stored in SQLite's untyped columns read as the driver's values convert.
-TEST_P(DateListTest, OddStoredValuesReadAsTheDriverGivesThem) {
-  if (isPostgres())
-    GTEST_SKIP() << "PostgreSQL keeps only valid timestamps in a timestamp column";
+TEST_P(SqliteDateListTest, OddStoredValuesReadAsTheDriverGivesThem) {
   const char* const values[] = {"'2026-01-15 10:20:30'",
                                 "'2026-01-15T10:20:30.5'",
                                 "'2026-01-15T10:20:30.25'",
@@ -643,6 +644,8 @@ TEST_P(PgDirectStatementTest, StatementTextTheScannerCannotReadWithCertaintyIsRe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PgDateListTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteDateListTest, ::testing::Values(platform::DbEngine::SQLite),
                          testsupport::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PgDirectStatementTest, ::testing::Values(platform::DbEngine::PostgreSQL),
                          testsupport::engineName);
