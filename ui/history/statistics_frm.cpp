@@ -7,12 +7,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,12 +68,14 @@ QPlainTextEdit* Memo(const QStringList& lines, QWidget* parent) {
 QLabel* Picture(QStyle::StandardPixmap kind, QWidget* parent) {
   auto* picture = new QLabel(parent);
   // The style reads and scales its picture files for every icon it makes: each window takes the
-  // pictures the first one made.
-  static QHash<int, QPixmap> made;
-  auto kept = made.find(kind);
-  if (kept == made.end())
-    kept = made.insert(kind, parent->style()->standardIcon(kind).pixmap(40, 40));
-  picture->setPixmap(*kept);
+  // pictures the first one made, while the application's picture cache keeps them.
+  const QString key = QStringLiteral("qeldb-statistics-picture-%1").arg(int(kind));
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    pixmap = parent->style()->standardIcon(kind).pixmap(40, 40);
+    QPixmapCache::insert(key, pixmap);
+  }
+  picture->setPixmap(pixmap);
   picture->setAccessibleName(QStringLiteral("Picture"));
   return picture;
 }
