@@ -20,12 +20,14 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -72,10 +74,57 @@ QHash<QString, QStringList>& secondConnections() {
   return seconds;
 }
 
+// libpq's functions that the program calls itself, on connections and results of Qt's PostgreSQL
+// driver. The library is loaded with the driver, when a PostgreSQL connection is made, and looked up
+// here only then: a program on SQLite loads neither it nor the Kerberos and LDAP libraries it brings.
+struct LibPq {
+  decltype(&::PQsocket) socket = nullptr;
+  decltype(&::PQstatus) status = nullptr;
+  decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+  decltype(&::PQconsumeInput) consumeInput = nullptr;
+  decltype(&::PQnfields) nfields = nullptr;
+  decltype(&::PQntuples) ntuples = nullptr;
+  decltype(&::PQgetisnull) getisnull = nullptr;
+  decltype(&::PQftype) ftype = nullptr;
+  decltype(&::PQgetvalue) getvalue = nullptr;
+  decltype(&::PQgetlength) getlength = nullptr;
+};
+
+// The functions, or none when libpq cannot be had (then no PostgreSQL connection can exist either).
+const LibPq* libPq() {
+  static const std::optional<LibPq> functions = []() -> std::optional<LibPq> {
+    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      return std::nullopt;
+    }
+    LibPq found;
+    bool complete = true;
+    const auto resolve = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+      complete = complete && function != nullptr;
+    };
+    resolve(found.socket, "PQsocket");
+    resolve(found.status, "PQstatus");
+    resolve(found.transactionStatus, "PQtransactionStatus");
+    resolve(found.consumeInput, "PQconsumeInput");
+    resolve(found.nfields, "PQnfields");
+    resolve(found.ntuples, "PQntuples");
+    resolve(found.getisnull, "PQgetisnull");
+    resolve(found.ftype, "PQftype");
+    resolve(found.getvalue, "PQgetvalue");
+    resolve(found.getlength, "PQgetlength");
+    if (!complete) {
+      return std::nullopt;
+    }
+    return found;
+  }();
+  return functions ? &*functions : nullptr;
+}
+
 PGconn* pgConnection(const QSqlDatabase& db) {
   // Not isOpen(): the driver reports a broken connection as not open, yet libpq's
   // connection stays until it is closed, and tells why.
-  if (!db.isValid() || db.driverName() != QLatin1String("QPSQL")) {
+  if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !libPq()) {
     return nullptr;
   }
   const QVariant handle = db.driver()->handle();
@@ -331,7 +380,8 @@ QString pgTimeoutOptions(int seconds) {
 void setUpPgSession(const QSqlDatabase& db, int seconds) {
   seconds = responseSeconds(seconds);
   PGconn* connection = pgConnection(db);
-  ResponseWatch::instance().watch(db.connectionName(), connection ? PQsocket(connection) : -1, seconds);
+  ResponseWatch::instance().watch(db.connectionName(), connection ? libPq()->socket(connection) : -1,
+                                  seconds);
   const ServerCall call(db);
   // Time-zone aware columns come back in the session's zone; the driver reads
   // positive offsets only, so the session works in UTC and the conversion to
@@ -401,9 +451,7 @@ QSqlDatabase openPostgreSQL(const DbAlias& alias, const QString& user, const QSt
 
 } // namespace
 
-void setMinimumResponseTimeout(int seconds) {
-  g_minimumResponseSeconds = std::clamp(seconds, 0, 3600);
-}
+void setMinimumResponseTimeout(int seconds) { g_minimumResponseSeconds = std::clamp(seconds, 0, 3600); }
 
 DbError::DbError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 
@@ -474,23 +522,24 @@ bool connectionLost(const QSqlDatabase& db) {
   if (!connection) {
     return false;
   }
-  if (PQstatus(connection) == CONNECTION_BAD) {
+  const LibPq& pq = *libPq();
+  if (pq.status(connection) == CONNECTION_BAD) {
     lostConnections().insert(db.connectionName());
     return true;
   }
   // An idle connection reads what the server sent meanwhile: a server that shut
   // down sent its farewell and closed the socket, which marks the connection bad.
   // Only a socket with something to read is read, so this costs no round trip.
-  for (int reads = 0;
-       reads < 4 && PQtransactionStatus(connection) == PQTRANS_IDLE && PQstatus(connection) != CONNECTION_BAD;
+  for (int reads = 0; reads < 4 && pq.transactionStatus(connection) == PQTRANS_IDLE &&
+                      pq.status(connection) != CONNECTION_BAD;
        ++reads) {
-    pollfd socket{PQsocket(connection), POLLIN, 0};
+    pollfd socket{pq.socket(connection), POLLIN, 0};
     if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) {
       break;
     }
-    PQconsumeInput(connection);
+    pq.consumeInput(connection);
   }
-  if (PQstatus(connection) != CONNECTION_BAD) {
+  if (pq.status(connection) != CONNECTION_BAD) {
     return false;
   }
   // The driver may close a broken connection by itself; the mark stays until it is made again.
@@ -960,19 +1009,23 @@ std::optional<TDateTime> pgDateTimeText(const QSqlQuery& query, int index) {
       (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0)) {
     return std::nullopt;
   }
+  const LibPq* pq = libPq();
+  if (!pq) {
+    return std::nullopt;
+  }
   const PGresult* rows = *static_cast<PGresult* const*>(handle.constData());
   // A forward-only result holds the current row alone (libpq's single-row mode), as the driver reads it.
   const int row = query.isForwardOnly() ? 0 : query.at();
-  if (!rows || index < 0 || index >= PQnfields(rows) || row < 0 || row >= PQntuples(rows) ||
-      PQgetisnull(rows, row, index)) {
+  if (!rows || index < 0 || index >= pq->nfields(rows) || row < 0 || row >= pq->ntuples(rows) ||
+      pq->getisnull(rows, row, index)) {
     return std::nullopt;
   }
-  const Oid type = PQftype(rows, index);
+  const Oid type = pq->ftype(rows, index);
   if (type != kPgTimestampTzOid && type != kPgTimestampOid && type != kPgDateOid) {
     return std::nullopt;
   }
-  const char* bytes = PQgetvalue(rows, row, index);
-  const int length = PQgetlength(rows, row, index);
+  const char* bytes = pq->getvalue(rows, row, index);
+  const int length = pq->getlength(rows, row, index);
   constexpr int kLongest = 40;
   if (length <= 0 || length > kLongest) {
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,6 +10,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/filelock.h"
@@ -239,5 +242,13 @@ TDateTime fromSqlDate(const QVariant& value);
 // the zone on a day the clock does not change. False for any other text and for a local time on a
 // day the clock changes: fromSqlDate parses those through QDateTime.
 bool fromSqlDateText(QStringView text, TDateTime& value);
+
+// The first column of every row of a statement with named parameters, as fromSqlDate converts it, in
+// the rows' order. For long lists of dates: on SQLite the rows are stepped through the engine's own
+// interface and each stored text converted where it lies, rather than the driver making a variant of
+// every value and of its text first; on other engines the rows are read as DbQuery reads them.
+// Failures throw DbError, as DbQuery's do.
+std::vector<TDateTime> readDateTimes(const QSqlDatabase& db, const QString& sql,
+                                     const QList<std::pair<QString, QVariant>>& bound);
 
 } // namespace platform

@@ -137,6 +137,9 @@ public:
   // (empty group ID); read it forward with next().
   platform::DbQuery QueryVisitLogins(const QString& groupID, platform::TDateTime fromDate,
                                      platform::TDateTime toDate);
+  // The same logins all at once, in the statement's order, read as fast as the engine allows.
+  std::vector<platform::TDateTime> VisitLogins(const QString& groupID, platform::TDateTime fromDate,
+                                               platform::TDateTime toDate);
   // The person's exercise-bike exercises, planned with their performed counterpart, by visit.
   bool LoadPersonHistory(const QString& personID, MonarkHistory& history);
   // @area search

@@ -64,26 +64,53 @@ bool TDMForm::LoadMachineStatistics(MachineStatistics& machines) {
   return !machines.empty();
 }
 
+namespace {
+
+// The statement of the finished visits' logins of a period (0: no bound), of the group's persons or of
+// all (empty group ID), with its bound values.
+struct VisitLoginsStatement {
+  QString sql;
+  QList<std::pair<QString, QVariant>> bound;
+};
+
+VisitLoginsStatement visitLoginsStatement(const QString& groupID, platform::TDateTime fromDate,
+                                          platform::TDateTime toDate) {
+  VisitLoginsStatement statement;
+  statement.sql = QStringLiteral("SELECT Login FROM Visits WHERE (Logout IS NOT NULL) ");
+  if (fromDate != 0) {
+    statement.sql += QStringLiteral("AND (Login >= :FromDate) ");
+    statement.bound.append({QStringLiteral(":FromDate"), platform::toSqlDate(fromDate)});
+  }
+  if (toDate != 0) {
+    statement.sql += QStringLiteral("AND (Login <= :ToDate) ");
+    statement.bound.append({QStringLiteral(":ToDate"), platform::toSqlDate(toDate)});
+  }
+  if (!groupID.isEmpty()) {
+    statement.sql +=
+        QStringLiteral("AND\t(Visits.CardID IN\t(SELECT Cards.CardID FROM Cards, Persons \t"
+                       "WHERE (Cards.PersonID = Persons.ID) \tAND (Persons.GroupID = :GroupID) \t)) ");
+    statement.bound.append({QStringLiteral(":GroupID"), groupID});
+  }
+  return statement;
+}
+
+} // namespace
+
 platform::DbQuery TDMForm::QueryVisitLogins(const QString& groupID, platform::TDateTime fromDate,
                                             platform::TDateTime toDate) {
-  QString sql = QStringLiteral("SELECT Login FROM Visits WHERE (Logout IS NOT NULL) ");
-  if (fromDate != 0)
-    sql += QStringLiteral("AND (Login >= :FromDate) ");
-  if (toDate != 0)
-    sql += QStringLiteral("AND (Login <= :ToDate) ");
-  if (!groupID.isEmpty())
-    sql += QStringLiteral("AND\t(Visits.CardID IN\t(SELECT Cards.CardID FROM Cards, Persons \t"
-                          "WHERE (Cards.PersonID = Persons.ID) \tAND (Persons.GroupID = :GroupID) \t)) ");
+  const VisitLoginsStatement statement = visitLoginsStatement(groupID, fromDate, toDate);
   DbQuery query(QELDatabase());
-  query.prepare(sql);
-  if (fromDate != 0)
-    query.bind(QStringLiteral(":FromDate"), platform::toSqlDate(fromDate));
-  if (toDate != 0)
-    query.bind(QStringLiteral(":ToDate"), platform::toSqlDate(toDate));
-  if (!groupID.isEmpty())
-    query.bind(QStringLiteral(":GroupID"), groupID);
+  query.prepare(statement.sql);
+  for (const auto& [name, value] : statement.bound)
+    query.bind(name, value);
   query.exec();
   return query;
+}
+
+std::vector<platform::TDateTime> TDMForm::VisitLogins(const QString& groupID, platform::TDateTime fromDate,
+                                                      platform::TDateTime toDate) {
+  const VisitLoginsStatement statement = visitLoginsStatement(groupID, fromDate, toDate);
+  return platform::readDateTimes(QELDatabase(), statement.sql, statement.bound);
 }
 
 namespace {

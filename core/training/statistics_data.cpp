@@ -52,7 +52,11 @@ void DayHoursVisitData::AddVisit(platform::TDateTime login) {
 }
 
 void DayHoursVisitData::AddVisit(int day, int msecOfDay) {
-  days_.insert(day);
+  // Logins mostly come day after day: a day past the last one known goes at the end without a search.
+  if (days_.empty() || *days_.rbegin() < day)
+    days_.insert(days_.end(), day);
+  else
+    days_.insert(day);
   const int slot = HourSlotOf(msecOfDay);
   if (slot >= 0)
     ++counters_[slot];
@@ -79,7 +83,7 @@ void Statistics::CollectVisits(platform::TDateTime from, platform::TDateTime to,
   daysHours_.Clear();
   total_ = 0;
 
-  platform::DbQuery query = DMForm->QueryVisitLogins(groupID, from, to);
+  const std::vector<platform::TDateTime> logins = DMForm->VisitLogins(groupID, from, to);
   // The logins of a day mostly come one after another: what a day adds to is looked up once per day
   // rather than once per visit (the counters of a map stay where they are while others are added).
   struct DayCounters {
@@ -89,9 +93,7 @@ void Statistics::CollectVisits(platform::TDateTime from, platform::TDateTime to,
     int* perMonth = nullptr;
     DayHoursVisitData* weekday = nullptr;
   } current;
-  int rows = 0;
-  while (query.next()) {
-    const platform::TDateTime login = query.dateTime(0);
+  for (const platform::TDateTime login : logins) {
     const double wholeDays = std::trunc(login);
     const int day = static_cast<int>(wholeDays);
     if (!current.perDay || day != current.day) {
@@ -106,8 +108,6 @@ void Statistics::CollectVisits(platform::TDateTime from, platform::TDateTime to,
     ++*current.perWeek;
     ++*current.perMonth;
     current.weekday->AddVisit(day, MsecOfDay(login, wholeDays));
-    ++rows;
   }
-  total_ = rows;
-  query.finish();
+  total_ = static_cast<int>(logins.size());
 }

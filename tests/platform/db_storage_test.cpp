@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -401,6 +402,127 @@ TEST_P(PgDateListTest, TimestampsReadAsTheInstantsTheServerHolds) {
   }
 }
 
+// --- A long list of date-times read at once (readDateTimes) ---------------------
+
+class DateListTest : public DbStorageTest {
+protected:
+  // Every row's first column read one by one through DbQuery, the way every other reader reads dates.
+  std::vector<platform::TDateTime> readOneByOne(const QString& sql,
+                                                const QList<std::pair<QString, QVariant>>& bound = {}) {
+    platform::DbQuery query(db());
+    query.prepare(sql);
+    for (const auto& [name, value] : bound)
+      query.bind(name, value);
+    query.exec();
+    std::vector<platform::TDateTime> values;
+    while (query.next())
+      values.push_back(query.dateTime(0));
+    return values;
+  }
+
+  void expectSameValues(const std::vector<platform::TDateTime>& atOnce,
+                        const std::vector<platform::TDateTime>& oneByOne) {
+    ASSERT_EQ(atOnce.size(), oneByOne.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < atOnce.size(); ++i) {
+      // Equal to the last bit: the statistics split each value into its day and its millisecond.
+      if (atOnce[i] != oneByOne[i] && ++wrong <= 3)
+        ADD_FAILURE() << "row " << i << ": " << atOnce[i] << " instead of " << oneByOne[i];
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+};
+
+// Logins every 5 h 47 min 13.125 s through two years, written by the engine's own date arithmetic, read
+// at once equal the same rows read one by one in zones whose clocks change at different hours (on
+// SQLite the times of the hour skipped in spring and of the hour passed twice in autumn among them).
+TEST_P(DateListTest, AListReadsAsItsRowsReadOneByOne) {
+  if (isPostgres()) {
+    exec("INSERT INTO Visits (VisitID, CardID, Login) SELECT g, 1, TIMESTAMPTZ '2025-12-20 00:00:00+00' + "
+         "g * INTERVAL '5 hours 47 minutes 13.125 seconds' FROM generate_series(1, 3100) g");
+  } else {
+    exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 3100) "
+         "INSERT INTO Visits (VisitID, CardID, Login) SELECT n, 1, "
+         "strftime('%Y-%m-%dT%H:%M:%f', '2025-12-20', '+' || (n * 20833.125) || ' seconds') FROM g");
+  }
+  for (const char* zoneName : {"Europe/Helsinki", "America/Havana", "Australia/Lord_Howe"}) {
+    SCOPED_TRACE(zoneName);
+    ScopedTimeZone zone(zoneName);
+    const QString sql = QStringLiteral("SELECT Login FROM Visits ORDER BY VisitID");
+    const std::vector<platform::TDateTime> atOnce = platform::readDateTimes(db(), sql, {});
+    EXPECT_EQ(atOnce.size(), 3100u);
+    expectSameValues(atOnce, readOneByOne(sql));
+  }
+  // Bound values select the same rows as they do through the driver: a date-time, a number, a text.
+  ScopedTimeZone zone("Europe/Helsinki");
+  const QList<std::pair<QString, QVariant>> bound = {
+      {QStringLiteral(":From"), platform::toSqlDate(platform::EncodeDate(2026, 3, 28))},
+      {QStringLiteral(":To"), platform::toSqlDate(platform::EncodeDate(2026, 10, 26))},
+      {QStringLiteral("Card"), 1},
+      {QStringLiteral(":Nobody"), QStringLiteral("nobody")}};
+  const QString sql =
+      QStringLiteral("SELECT Login FROM Visits WHERE Login >= :From AND Login <= :To AND CardID = :Card AND "
+                     "CAST(VisitID AS VARCHAR(20)) <> :Nobody ORDER BY Login DESC");
+  const std::vector<platform::TDateTime> atOnce = platform::readDateTimes(db(), sql, bound);
+  EXPECT_GT(atOnce.size(), 800u);
+  EXPECT_LT(atOnce.size(), 1000u);
+  expectSameValues(atOnce, readOneByOne(sql, bound));
+}
+
+// PostgreSQL keeps only valid timestamps in a timestamp column; SQLite keeps whatever was stored.
+class SqliteDateListTest : public DateListTest {};
+
+// Texts other programs may have stored in SQLite's untyped columns read as the driver's values convert.
+TEST_P(SqliteDateListTest, OddStoredValuesReadAsTheDriverGivesThem) {
+  const char* const values[] = {"'2026-01-15 10:20:30'",
+                                "'2026-01-15T10:20:30.5'",
+                                "'2026-01-15T10:20:30.25'",
+                                "'2026-01-15T10:20:30.123456'",
+                                "'2026-01-15T10:20:30.'",
+                                "'2026-01-15T10:20:30.1234'",
+                                "'2026-02-29T12:00:00'",
+                                "'2024-02-29T12:00:00.999'",
+                                "'1899-12-29T18:00:00'",
+                                "'2026-01-15'",
+                                "'2026-01-15T10:20:30Z'",
+                                "'2026-01-15 10:20:30+00'",
+                                "'2026-01-15T24:00:00'",
+                                "'2026-01-15T10:20:3x'",
+                                "'2026-01-15T10:20:30 '",
+                                "' 2026-01-15T10:20:30'",
+                                "'2026-03-29T03:30:00'",
+                                "'2026-10-25T03:30:00'",
+                                "'2026-03-29T01:30:00'",
+                                "'2026-01-15T10:20:30'",
+                                "'tomorrow'",
+                                "'Ä2026-01-15'",
+                                "''",
+                                "NULL",
+                                "45000",
+                                "45000.75",
+                                "X'323032362D30312D3135'"};
+  int key = 0;
+  for (const char* value : values) {
+    ++key;
+    exec(QStringLiteral("INSERT INTO Visits (VisitID, CardID, Login) VALUES (%1, 1, %2)")
+             .arg(key)
+             .arg(QLatin1String(value)));
+  }
+  ScopedTimeZone zone("Europe/Helsinki");
+  const QString sql = QStringLiteral("SELECT Login FROM Visits ORDER BY VisitID");
+  expectSameValues(platform::readDateTimes(db(), sql, {}), readOneByOne(sql));
+}
+
+TEST_P(DateListTest, AFaultyStatementIsADbError) {
+  EXPECT_THROW(platform::readDateTimes(db(), QStringLiteral("SELECT Login FROM NoSuchTable"), {}), DbError);
+  if (!isPostgres()) {
+    // As the driver refuses it there: a value for a parameter the statement does not have.
+    EXPECT_THROW(platform::readDateTimes(db(), QStringLiteral("SELECT Login FROM Visits WHERE VisitID = :ID"),
+                                         {{QStringLiteral(":Other"), 1}}),
+                 DbError);
+  }
+}
+
 // --- A server host that stops answering ----------------------------------------
 
 class PgSocketTest : public DbStorageTest {
@@ -521,8 +643,9 @@ TEST_P(PgDirectStatementTest, StatementTextTheScannerCannotReadWithCertaintyIsRe
   EXPECT_EQ(countGroups(), 1);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(Engines, PgDateListTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteDateListTest, ::testing::Values(platform::DbEngine::SQLite),
                          testsupport::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PgDirectStatementTest, ::testing::Values(platform::DbEngine::PostgreSQL),
                          testsupport::engineName);
@@ -531,6 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, PgSocketTest, ::testing::Values(platform::DbEn
                          testsupport::engineName);
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbStorageTest);
+QELDB_INSTANTIATE_ON_BOTH_ENGINES(DateListTest);
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbIdentifierTest);
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(DbTimeZoneTest);
 

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,7 +67,15 @@ QPlainTextEdit* Memo(const QStringList& lines, QWidget* parent) {
 
 QLabel* Picture(QStyle::StandardPixmap kind, QWidget* parent) {
   auto* picture = new QLabel(parent);
-  picture->setPixmap(parent->style()->standardIcon(kind).pixmap(40, 40));
+  // The style reads and scales its picture files for every icon it makes: each window takes the
+  // pictures the first one made, while the application's picture cache keeps them.
+  const QString key = QStringLiteral("qeldb-statistics-picture-%1").arg(int(kind));
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    pixmap = parent->style()->standardIcon(kind).pixmap(40, 40);
+    QPixmapCache::insert(key, pixmap);
+  }
+  picture->setPixmap(pixmap);
   picture->setAccessibleName(QStringLiteral("Picture"));
   return picture;
 }

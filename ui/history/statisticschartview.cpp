@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -79,7 +80,18 @@ StatisticsChartView::~StatisticsChartView() = default;
 void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QStringList& marks) {
   model_ = model;
   marks_ = marks;
-  std::unique_ptr<QChart> chart = platform::buildChart(VisibleSeriesOnly(model));
+  // A view out of sight (a tab behind another, a window not yet shown) builds its chart when it comes
+  // into view, at the width it has then: building a chart costs more than the window's own first
+  // layout, and the width it is built for is known only then.
+  if (isVisible())
+    BuildChart();
+  else
+    chartOutOfDate_ = true;
+}
+
+void StatisticsChartView::BuildChart() {
+  chartOutOfDate_ = false;
+  std::unique_ptr<QChart> chart = platform::buildChart(VisibleSeriesOnly(model_));
   chart->setMargins(QMargins(4, 4, 4, 4));
   for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
     if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
@@ -138,10 +150,52 @@ QList<qsizetype> StatisticsChartView::DrawnMarks() const {
 
 void StatisticsChartView::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
+  if (model_.series.isEmpty() || event->size().width() == event->oldSize().width())
+    return;
   // The texts under the bars were chosen for the width the view had: a wider view shows every one
-  // that fits now, a narrower one no longer crowds them.
-  if (!model_.series.isEmpty() && event->size().width() != event->oldSize().width())
+  // that fits now, a narrower one no longer crowds them. A window being shown resizes its views
+  // several times (its frame, its fitting to its texts, its layout) before anything is drawn: the
+  // chart is then built once, for the width it has when those are done.
+  if (painted_) {
     ShowModel(model_, marks_);
+  } else {
+    chartOutOfDate_ = true;
+    QueueBuild();
+  }
+}
+
+void StatisticsChartView::showEvent(QShowEvent* event) {
+  QChartView::showEvent(event);
+  if (chartOutOfDate_)
+    QueueBuild();
+}
+
+bool StatisticsChartView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    painted_ = true;
+    // Nothing is drawn from a chart of another width or of an earlier model.
+    if (chartOutOfDate_) {
+      BuildChart();
+      if (chart()->layout() != nullptr)
+        chart()->layout()->activate();
+    }
+  }
+  return QChartView::viewportEvent(event);
+}
+
+void StatisticsChartView::QueueBuild() {
+  if (buildQueued_)
+    return;
+  buildQueued_ = true;
+  // Posted events come before the paint's, which waits at a lower priority.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        buildQueued_ = false;
+        if (chartOutOfDate_ && isVisible())
+          BuildChart();
+      },
+      Qt::QueuedConnection);
 }
 
 void StatisticsChartView::drawForeground(QPainter* painter, const QRectF& rect) {

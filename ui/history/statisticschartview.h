@@ -9,7 +9,8 @@
 // report layer paints the model at `sizeMm` (it lays charts out at a screen-like size and scales them).
 QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm);
 
-// A chart of the statistics window, built anew from its plain model whenever that changes. Bar marks
+// A chart of the statistics window, built anew from its plain model whenever that changes (while out
+// of sight, when it is next shown). Bar marks
 // are drawn over the chart by the view itself, because Qt Charts' label format can show a bar's value
 // but not its share of the total or its category.
 class StatisticsChartView : public QChartView {
@@ -33,9 +34,20 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+  void BuildChart();
+  void QueueBuild();
+
   platform::ChartModel model_;
   QStringList marks_;
+  // The model changed while the view was out of sight; its chart is built when it is shown.
+  bool chartOutOfDate_ = false;
+  // A build of the chart is posted for the end of the showing.
+  bool buildQueued_ = false;
+  // Until the view is first painted, its resizes are those of the window's showing.
+  bool painted_ = false;
 };

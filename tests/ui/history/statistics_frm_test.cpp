@@ -2,6 +2,7 @@
 // retrieval by group, the three attendance views, the weekday boxes, the marks and the machine list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChartView>
@@ -213,6 +214,8 @@ TEST_P(StatisticsFormTest, EveryHourSlotIsWrittenWhenTheViewHasRoom) {
   addVisits(1, {platform::Date() - 1 + EncodeTime(9, 0, 0)});
   TStatisticsForm& form = openWindow();
   child<QTabWidget>(form, "AttendanceReportsPageControl").setCurrentIndex(1);
+  // The window is drawn before anybody can resize it; until then its chart waits for its last size.
+  QApplication::processEvents();
   auto& view = child<QChartView>(form, "VisitsByHourChart");
   const auto written = [&view] {
     for (QAbstractAxis* axis : view.chart()->axes(Qt::Horizontal)) {
