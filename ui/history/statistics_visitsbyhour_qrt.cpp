@@ -49,6 +49,14 @@ TStatistics_AR_VisitsByHourReport::TStatistics_AR_VisitsByHourReport(const TStat
   detail.height = 5;
   detail.addLabel(QStringLiteral("HoursQRLabel"), QRectF(1, 0.5, HoursWidth - 1, 4.5), QString(),
                   ReportFont(8));
+  // Averages print with all their decimals: when a value is too wide for its column, every day's
+  // column gets the same smaller type, so the table reads as one.
+  QStringList values;
+  for (const DayColumn& day : DayColumns)
+    for (const platform::ChartPoint& point : chart_.series.value(day.series).points)
+      values.append(FormatGeneral(point.y));
+  const QFont valueFont = platform::reference::fittingFont(ReportFont(8), values, dayWidth - 1,
+                                                           platform::ReportElement().minimumPoints);
   for (int column = 0; column < 7; ++column) {
     const QRectF rect(HoursWidth + column * dayWidth, 0.5, dayWidth - 1, 4.5);
     platform::ReportElement& caption = header.addLabel(
@@ -58,12 +66,7 @@ TStatistics_AR_VisitsByHourReport::TStatistics_AR_VisitsByHourReport(const TStat
     platform::ReportElement& value =
         detail.addLabel(QString::fromLatin1(DayColumns[column].label), rect, QString(), ReportFont(8));
     value.alignment = Qt::AlignRight;
-    // Averages print with all their decimals: a day whose values are too wide for the column gets
-    // smaller type, the same for all its rows.
-    QStringList values;
-    for (const platform::ChartPoint& point : chart_.series.value(DayColumns[column].series).points)
-      values.append(FormatGeneral(point.y));
-    value.font = platform::reference::fittingFont(value.font, values, rect.width(), value.minimumPoints);
+    value.font = valueFont;
     value.shrinkToFit = true;
   }
 
