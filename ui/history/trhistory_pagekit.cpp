@@ -41,10 +41,11 @@ public:
       waiting_ = std::move(chart);
   }
 
-  // A chart whose category labels are thinned to the view's width, made again when its size changes.
-  void showThinned(const platform::ChartModel& model) {
+  // A chart of the model whose category labels are thinned to the view's width (`chart`, made for the
+  // view's size now), made again when its size changes.
+  void showThinned(const platform::ChartModel& model, std::unique_ptr<QChart> chart) {
     thinned_ = model;
-    showChart(thinnedWindowChart(model, size()));
+    showChart(std::move(chart));
   }
 
 protected:
@@ -151,17 +152,13 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   auto* historyView = dynamic_cast<HistoryChartView*>(view);
   if (!historyView)
     return;
-  if (model.lineCategories) {
-    {
-      const std::unique_ptr<QChart> probe = windowChart(model);
-      fitHeightToAxisTitles(*historyView, *probe);
-    }
-    historyView->showThinned(model);
-    return;
-  }
-  std::unique_ptr<QChart> chart = windowChart(model);
+  std::unique_ptr<QChart> chart =
+      model.lineCategories ? thinnedWindowChart(model, historyView->size()) : windowChart(model);
   fitHeightToAxisTitles(*historyView, *chart);
-  historyView->showChart(std::move(chart));
+  if (model.lineCategories)
+    historyView->showThinned(model, std::move(chart));
+  else
+    historyView->showChart(std::move(chart));
 }
 
 QChartView* newChartView(const QString& name, const QString& accessibleName) {

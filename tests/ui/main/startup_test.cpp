@@ -211,7 +211,6 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
     EXPECT_EQ(info.DBInfoListView->topLevelItem(0)->text(1), QStringLiteral("QelDB"));
     EXPECT_TRUE(info.DBInfoListView->topLevelItem(2)->text(1).endsWith(QStringLiteral("qeldb.sqlite")));
     EXPECT_EQ(info.DBInfoListView->topLevelItem(3)->text(1), QStringLiteral("SQLite"));
-    uitest::SaveScreenshot(info, QStringLiteral("generaldbinfo"));
 
     TInfoMessageForm message(MainForm);
     message.Label->setText(QStringLiteral("Deleting the visit..."));
