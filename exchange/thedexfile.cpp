@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/cp1252.h"
 #include "platform/inifile.h"
 
 namespace THEDEX {
@@ -29,6 +30,8 @@ bool AllDigits(const QString& text) {
 }
 
 bool HasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+bool FitsCodePage(const QString& text) { return platform::fromCp1252(platform::toCp1252(text)) == text; }
 
 } // namespace
 
@@ -163,6 +166,13 @@ QString EntryProblem(const QString& key, const QString& value) {
   }
   if (HasLineBreak(value)) {
     return QStringLiteral("the value of %1 holds a line break").arg(name);
+  }
+  // THEDEX files are written in the Windows code page; a letter it lacks would arrive as '?' in the
+  // receiving system, a changed name nobody is told about.
+  if (!FitsCodePage(key) || !FitsCodePage(value)) {
+    return QStringLiteral("the value of %1, \"%2\", holds characters that a THEDEX file (Windows code page "
+                          "1252) cannot carry")
+        .arg(name, value);
   }
   return {};
 }

@@ -192,7 +192,7 @@ TEST_P(ThedexExportTest, SexAndBirthDateInTheirTHEDEXForm) {
   }
 }
 
-TEST_P(ThedexExportTest, NoValueOrStoredKeyCanAddALineAKeyOrASection) {
+TEST_P(ThedexExportTest, AValueThatWouldChangeTheFileOrArriveChangedStopsTheExport) {
   const struct {
     const char* name;
     std::function<void(QELDB::PersonInfo&)> person;
@@ -206,6 +206,8 @@ TEST_P(ThedexExportTest, NoValueOrStoredKeyCanAddALineAKeyOrASection) {
       {"stored key opening a section", [](QELDB::PersonInfo&) {}, "CLastName=X\r\n[Sender]\r\n"},
       {"stored key starting a comment", [](QELDB::PersonInfo&) {},
        "CLastName=X\r\n;SenderVerification=1\r\n"},
+      {"a name the file's code page cannot carry (it would arrive with '?')",
+       [](QELDB::PersonInfo& p) { p.FirstName = QString::fromUtf8("Wac\u0142aw"); }, nullptr},
   };
   int client = 900;
   for (const auto& c : cases) {

@@ -121,7 +121,7 @@ TEST(ThedexBirthday, StrictDdMmYyyyWithARealDay) {
   EXPECT_EQ(FormatBirthday(QDate(1970, 3, 5)), QStringLiteral("05031970"));
 }
 
-TEST(ThedexEntries, NoKeyOrValueCanChangeTheFileStructure) {
+TEST(ThedexEntries, OnlyAnEntryThatArrivesAsItStandsIsWritable) {
   const struct {
     const char* name;
     QString key;
@@ -137,6 +137,9 @@ TEST(ThedexEntries, NoKeyOrValueCanChangeTheFileStructure) {
       {"key starting with ';'", ";comment", "1", false},
       {"key with a line break", "A\nB", "1", false},
       {"empty key", "", "1", false},
+      {"euro sign and guillemets of the code page", "UserDefined", "\u20ac \u00ab\u00bb", true},
+      {"letter beyond the code page", "CLastName", "\u0141ukasiewicz", false},
+      {"key beyond the code page", "C\u0141", "1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EntryProblem(c.key, c.value).isEmpty(), c.writable) << c.name;
