@@ -558,6 +558,8 @@ void TBaseDBBrowserForm::TH_PersonExportInfoActionExecute() {
   QString text = LoadStr(10166);
   if (exchange->LastError() == ExchangeController::InvalidExchangePath) {
     text += QLatin1Char('\n') + LoadStr(10167);
+  } else if (const QString reason = exchange->LastErrorText(); !reason.isEmpty()) {
+    text += QLatin1Char('\n') + reason;
   }
   ShowBox(caption, text, platform::MsgIcon::Error);
 }

@@ -25,6 +25,8 @@ public:
   virtual bool ImportFiles() = 0;
   virtual bool ExportPerson(const QELDB::PersonInfo& person, int option) = 0;
   virtual int LastError() const = 0;
+  // What the last failure has to say beyond its code (the file, the value that cannot be written).
+  virtual QString LastErrorText() const { return {}; }
 };
 
 using ExchangeControllerFactory = std::function<std::unique_ptr<ExchangeController>()>;

@@ -599,8 +599,12 @@ void QELDBTreeView::ExportAutomatically(const QELDB::PersonInfo& person, int opt
   // nothing is shown.
   std::unique_ptr<ExchangeController> exchange = CreateExchangeController();
   if (exchange && !exchange->ExportPerson(person, option)) {
+    QString text = LoadStr(10175);
+    if (const QString reason = exchange->LastErrorText(); !reason.isEmpty()) {
+      text += QLatin1Char('\n') + reason;
+    }
     platform::messageBoxes().show(
-        {LoadStr(10176), LoadStr(10175), platform::MsgIcon::Error, platform::MbOk, platform::MbOk});
+        {LoadStr(10176), text, platform::MsgIcon::Error, platform::MbOk, platform::MbOk});
   }
 }
 

@@ -19,6 +19,7 @@ public:
   bool ImportFiles() override;
   bool ExportPerson(const QELDB::PersonInfo& person, int option) override;
   int LastError() const override { return ctrl_.LastError(); }
+  QString LastErrorText() const override { return ctrl_.LastErrorText(); }
 
   const THEDEX_ExchangeCtrl& Controller() const { return ctrl_; }
 

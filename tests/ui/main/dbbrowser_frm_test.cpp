@@ -117,6 +117,7 @@ struct ExchangeScript {
   bool imported = true;
   bool exported = true;
   int lastError = 0;
+  QString lastErrorText;
   int importRuns = 0;
   QString raised; // ImportFiles raises this database error when it is not empty
   std::vector<std::pair<QString, int>> exports;
@@ -139,6 +140,7 @@ public:
     return script_.exported;
   }
   int LastError() const override { return script_.lastError; }
+  QString LastErrorText() const override { return script_.lastErrorText; }
 
 private:
   ExchangeScript& script_;
@@ -569,11 +571,14 @@ TEST_P(BrowserWindowTest, ExportReportsItsOutcomeWithThePathHint) {
     const char* name;
     bool exported;
     int lastError;
+    QString reason;
     QString text;
   } cases[] = {
-      {"Exported", true, 0, LoadStr(10169)},
-      {"Failed", false, 3, LoadStr(10166)},
-      {"InvalidPath", false, 1, LoadStr(10166) + "\n" + LoadStr(10167)},
+      {"Exported", true, 0, {}, LoadStr(10169)},
+      {"Failed", false, 3, {}, LoadStr(10166)},
+      {"FailedWithAReason", false, 3, "the value of CFirstName cannot be carried",
+       LoadStr(10166) + "\nthe value of CFirstName cannot be carried"},
+      {"InvalidPath", false, 1, "no folder", LoadStr(10166) + "\n" + LoadStr(10167)},
   };
   logIn("boss");
   open();
@@ -585,6 +590,7 @@ TEST_P(BrowserWindowTest, ExportReportsItsOutcomeWithThePathHint) {
     testsupport::messages().clear();
     exchange.exported = c.exported;
     exchange.lastError = c.lastError;
+    exchange.lastErrorText = c.reason;
     exchange.exports.clear();
     browser->TH_PersonExportInfoActionExecute();
     EXPECT_EQ(shownTexts(), QStringList{c.text});

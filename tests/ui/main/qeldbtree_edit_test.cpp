@@ -38,6 +38,7 @@ using platform::MbYes;
 struct ExportLog {
   std::vector<std::pair<QString, int>> exports; // last name, option
   bool succeed = true;
+  QString reason; // what a failure has to say beyond its code
 };
 
 class FakeExchange : public ExchangeController {
@@ -51,6 +52,7 @@ public:
     return log_.succeed;
   }
   int LastError() const override { return 0; }
+  QString LastErrorText() const override { return log_.reason; }
 
 private:
   ExportLog& log_;
@@ -443,13 +445,20 @@ TEST_P(TreePersonEditTest, APersonWithALoginOfAnEarlierVersionIsSavedAndItsLogin
 
 TEST_P(TreePersonEditTest, AFailedAutomaticExportIsShownAndThePersonStaysSaved) {
   exportLog.succeed = false;
-  select("MEMBERAA");
-  steps.push_back(enterPerson(QStringLiteral("Anna"), QStringLiteral("Aaltonen")));
-  tree->EditPerson(false);
-  ASSERT_EQ(testsupport::messages().shown.size(), 1u);
-  EXPECT_EQ(testsupport::messages().shown[0].caption, LoadStr(10176));
-  EXPECT_EQ(testsupport::messages().shown[0].text, LoadStr(10175));
-  EXPECT_EQ(count("Persons", "LastName = 'Aaltonen'"), 1);
+  for (const QString reason : {QString(), QStringLiteral("the value of CLastName cannot be carried")}) {
+    SCOPED_TRACE(reason.toStdString());
+    testsupport::messages().clear();
+    exportLog.reason = reason;
+    const QString lastName = reason.isEmpty() ? QStringLiteral("Aaltonen") : QStringLiteral("Ahonen");
+    select("MEMBERAA");
+    steps.push_back(enterPerson(QStringLiteral("Anna"), lastName));
+    tree->EditPerson(false);
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_EQ(testsupport::messages().shown[0].caption, LoadStr(10176));
+    EXPECT_EQ(testsupport::messages().shown[0].text,
+              reason.isEmpty() ? LoadStr(10175) : LoadStr(10175) + u'\n' + reason);
+    EXPECT_EQ(count("Persons", "LastName = '" + lastName + "'"), 1);
+  }
 }
 
 TEST_P(TreePersonEditTest, CancellingTheEditorStillSortsTheTree) {
