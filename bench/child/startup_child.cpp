@@ -1,10 +1,15 @@
 // The child of bench_startup: plintor as the program builds itself (the same libraries, the same
 // installs before the start-up routine), with nobody at the keyboard and no reader, writing "shown"
 // when the start-up routine has shown the main window and "painted <nodes>" at its first paint.
+// With --exit-at-first-paint it ends right there, without the shutdown, so that a profile of one start
+// (callgrind) counts the start alone.
 #include <QApplication>
 #include <QDialog>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,12 +32,15 @@ namespace {
 // Writes "painted <nodes>" on the first paint of the watched window, then ends the event loop.
 class FirstPaint : public QObject {
 public:
-  explicit FirstPaint(std::function<int()> nodes) : nodes_(std::move(nodes)) {}
+  FirstPaint(std::function<int()> nodes, bool exitAtOnce)
+      : nodes_(std::move(nodes)), exitAtOnce_(exitAtOnce) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
       std::printf("painted %d\n", nodes_());
       std::fflush(stdout);
+      if (exitAtOnce_)
+        std::_Exit(0);
       QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
@@ -40,12 +48,16 @@ public:
 
 private:
   std::function<int()> nodes_;
+  bool exitAtOnce_;
   bool done_ = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+  const bool exitAtFirstPaint = std::find_if(argv + 1, argv + argc, [](const char* argument) {
+                                  return std::strcmp(argument, "--exit-at-first-paint") == 0;
+                                }) != argv + argc;
   // As plintor's main does, in its order.
   platform::KeepFreedMemoryForReuse();
   PlintorApplication app(argc, argv);
@@ -64,7 +76,8 @@ int main(int argc, char** argv) {
   pcsc->removeCard();
   options.card.pcsc = pcsc;
   options.card.isCtrlHeld = [] { return false; };
-  FirstPaint painted([] { return g_DBTreeView != nullptr ? g_DBTreeView->NodeCount() : -1; });
+  FirstPaint painted([] { return g_DBTreeView != nullptr ? g_DBTreeView->NodeCount() : -1; },
+                     exitAtFirstPaint);
   options.beforeLoop = [&] {
     MainForm->installEventFilter(&painted);
     std::printf("shown\n");

@@ -23,6 +23,14 @@ QString RandomId() {
 
 // --- TTreeQuery ------------------------------------------------------------
 
+namespace {
+
+// The tree query's columns, by their place in its SELECT: read by position, not looked up by name for
+// each of a thousand rows.
+enum TreeColumn { GroupIdColumn, GroupNameColumn, PersonIdColumn, LastNameColumn, FirstNameColumn };
+
+} // namespace
+
 void TTreeQuery::Open() {
   Close();
   auto query = std::make_unique<platform::DbQuery>(platform::database());
@@ -39,11 +47,11 @@ bool TTreeQuery::Next() {
     row_ = {};
     return false;
   }
-  row_.GroupID = query_->text(QStringLiteral("GroupID"));
-  row_.GroupName = query_->text(QStringLiteral("GroupName"));
-  row_.PersonID = query_->text(QStringLiteral("PersonID"));
-  row_.LastName = query_->text(QStringLiteral("LastName"));
-  row_.FirstName = query_->text(QStringLiteral("FirstName"));
+  row_.GroupID = query_->text(GroupIdColumn);
+  row_.GroupName = query_->text(GroupNameColumn);
+  row_.PersonID = query_->text(PersonIdColumn);
+  row_.LastName = query_->text(LastNameColumn);
+  row_.FirstName = query_->text(FirstNameColumn);
   return true;
 }
 
