@@ -1,6 +1,7 @@
 #include "ui/main/standardicon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPaintDevice>
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <map>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,26 +73,34 @@ QString ResourcePicture(const QString& name, int extent) {
 }
 
 // Whether `style` gives the resource pictures for `which`: the common style and Fusion do when no icon
-// theme is set; any other style, or a theme, keeps its own icons. The pictures must be there and square
-// at their sizes (read from their headers), else the style's icon is taken as it is.
-bool UsesResourcePictures(const QStyle* style, QStyle::StandardPixmap which) {
-  const ResourcePictureNames names = ResourcePicturesOf(which);
-  if (style == nullptr || names.off.isEmpty())
+// theme is set; any other style, or a theme, keeps its own icons.
+bool GivesResourcePictures(const QStyle* style, QStyle::StandardPixmap which) {
+  if (style == nullptr || ResourcePicturesOf(which).off.isEmpty())
     return false;
   const QByteArray styleClass = style->metaObject()->className();
   if (styleClass != "QFusionStyle" && styleClass != "QCommonStyle")
     return false;
-  if (QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty())
-    return false;
+  return !QGuiApplication::desktopSettingsAware() || QIcon::themeName().isEmpty();
+}
+
+// Whether the pictures of `which` are there and square at their sizes (read from their headers, once
+// per kind); else the style's icon is taken as it is.
+bool ResourcePicturesFit(QStyle::StandardPixmap which) {
+  // Never freed, as above.
+  static auto* const checked = new std::map<QStyle::StandardPixmap, bool>;
+  auto [kept, added] = checked->try_emplace(which, true);
+  if (!added)
+    return kept->second;
+  const ResourcePictureNames names = ResourcePicturesOf(which);
   for (const QString& name : {names.off, names.on}) {
     if (name.isEmpty())
       continue;
     for (const int extent : kPictureExtents) {
       if (QImageReader(ResourcePicture(name, extent)).size() != QSize(extent, extent))
-        return false;
+        kept->second = false;
     }
   }
-  return true;
+  return kept->second;
 }
 
 // The picture an icon of the three pictures takes for `size` (device pixels): the smallest that covers
@@ -160,7 +168,13 @@ public:
     return icon().availableSizes(mode, state);
   }
   QString iconName() override { return icon().name(); }
-  bool isNull() override { return resourcePictures() ? false : icon().isNull(); }
+  bool isNull() override {
+    // An icon of the resource pictures is not empty when its pictures are there.
+    if (givesResourcePictures() &&
+        QFile::exists(ResourcePicture(ResourcePicturesOf(which_).off, kPictureExtents.front())))
+      return false;
+    return icon().isNull();
+  }
   void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
     added_.push_back({pixmap, mode, state});
     withAdded_.clear();
@@ -175,12 +189,11 @@ private:
     QIcon::State state;
   };
 
-  bool resourcePictures() {
-    if (!resourcePictures_)
-      resourcePictures_ = UsesResourcePictures(style_ ? style_.data() : QApplication::style(), which_);
-    return *resourcePictures_;
+  bool givesResourcePictures() const {
+    return GivesResourcePictures(style_ ? style_.data() : QApplication::style(), which_);
   }
-  bool atOneDevicePixel() { return qApp->devicePixelRatio() == 1.0 && resourcePictures(); }
+  bool resourcePictures() const { return givesResourcePictures() && ResourcePicturesFit(which_); }
+  bool atOneDevicePixel() const { return qApp->devicePixelRatio() == 1.0 && resourcePictures(); }
 
   // The style's icon with the pixmaps added to this one; key 0 is the whole icon, any other the icon
   // of that one picture.
@@ -201,7 +214,6 @@ private:
 
   QPointer<QStyle> style_;
   QStyle::StandardPixmap which_;
-  std::optional<bool> resourcePictures_;
   std::vector<AddedPixmap> added_;
   std::map<int, QIcon> withAdded_;
 };
