@@ -2,13 +2,12 @@
 // main window, with the database connected and the tree of groups and persons loaded. The floor,
 // measured in the same run, is a bare Qt Widgets program (bench_startup_floor, beside this one, linked
 // with Qt Widgets alone) that shows a QMainWindow holding a QTreeWidget with as many groups and persons.
-// plintor runs as a child process of this program (itself started with --child=plintor), the floor as
-// its own program, alternating, so both see the same load.
+// plintor runs as bench_startup_child (beside this one, linked as plintor is, so it loads the program's
+// libraries and not this benchmark's), the floor as its own program, alternating, so both see the same
+// load.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,67 +18,15 @@
 #include <vector>
 
 #include "core/config/registryprefs.h"
-#include "core/data/dmform.h"
 #include "platform/registry.h"
-#include "support/doubles/pcsc_fake.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/gym_database.h"
-#include "ui/main/mainform_frm.h"
-#include "ui/main/plintorapplication.h"
-#include "ui/main/qeldbtree.h"
-#include "ui/main/startup.h"
-#include "ui/reports/modalrunner.h"
 
 namespace {
 
 using benchgym::GymSize;
 
 GymSize g_size;
-QString g_program;
-
-// Writes "painted <nodes>" on the first paint of `window`, then ends the event loop.
-class FirstPaint : public QObject {
-public:
-  explicit FirstPaint(std::function<int()> nodes) : nodes_(std::move(nodes)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      std::printf("painted %d\n", nodes_());
-      std::fflush(stdout);
-      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<int()> nodes_;
-  bool done_ = false;
-};
-
-int RunPlintorChild(int argc, char** argv) {
-  PlintorApplication app(argc, argv);
-  PlintorApplication::setApplicationName(QStringLiteral("plintor"));
-  // Nobody answers: every message box and dialog ends at once.
-  platform::ScopedMessageRecorder noMessageBoxes;
-  SetModalScript([](QDialog&) { return int(QDialog::Rejected); });
-  StartupOptions options;
-  auto pcsc = std::make_shared<platform::FakePcsc>();
-  pcsc->removeCard();
-  options.card.pcsc = pcsc;
-  options.card.isCtrlHeld = [] { return false; };
-  FirstPaint painted([] { return g_DBTreeView != nullptr ? g_DBTreeView->NodeCount() : -1; });
-  options.beforeLoop = [&] {
-    MainForm->installEventFilter(&painted);
-    std::printf("shown\n");
-    std::fflush(stdout);
-  };
-  options.runLoop = [] {
-    const int result = QApplication::exec();
-    MainForm->close();
-    return result;
-  };
-  return RunPlintor(options);
-}
 
 // The moments of one child, in milliseconds from its start: the window shown (the start-up routine
 // done, the tree loaded) and its first paint; negative when the child failed.
@@ -93,10 +40,10 @@ ChildTimes TimeChild(const char* mode) {
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const bool floor = qstrcmp(mode, "floor") == 0;
   const QString program =
-      floor ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_floor") : g_program;
+      QCoreApplication::applicationDirPath() +
+      (floor ? QStringLiteral("/bench_startup_floor") : QStringLiteral("/bench_startup_child"));
   const QStringList arguments =
-      floor ? QStringList{QString::number(g_size.persons), QString::number(g_size.groups)}
-            : QStringList{QStringLiteral("--child=%1").arg(QString::fromLatin1(mode))};
+      floor ? QStringList{QString::number(g_size.persons), QString::number(g_size.groups)} : QStringList{};
   QElapsedTimer timer;
   timer.start();
   child.start(program, arguments);
@@ -161,16 +108,9 @@ int main(int argc, char** argv) {
     size.persons = persons;
   if (const int years = qEnvironmentVariableIntValue("QELDB_BENCH_YEARS"); years > 0)
     size.years = years;
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray argument(argv[i]);
-    if (argument == "--child=plintor")
-      return RunPlintorChild(argc, argv);
-  }
-
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   platform::ScopedMessageRecorder noMessageBoxes;
-  g_program = QCoreApplication::applicationFilePath();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 

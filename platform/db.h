@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <exception>
@@ -250,5 +251,13 @@ bool fromSqlDateText(QStringView text, TDateTime& value);
 // Failures throw DbError, as DbQuery's do.
 std::vector<TDateTime> readDateTimes(const QSqlDatabase& db, const QString& sql,
                                      const QList<std::pair<QString, QVariant>>& bound);
+
+// Every row of a statement without parameters as the texts of its first `columns` columns, each as
+// DbQuery::text gives it (NULL the empty text), in the rows' order. For long lists of names read at
+// once: on SQLite the rows are stepped through the engine's own interface and each text made from the
+// stored one, rather than the engine converting every value for the driver and the driver making a
+// variant of it; on other engines the rows are read as DbQuery reads them. Failures throw DbError, as
+// DbQuery's do.
+std::vector<QStringList> readTextRows(const QSqlDatabase& db, const QString& sql, int columns);
 
 } // namespace platform

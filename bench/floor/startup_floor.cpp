@@ -1,6 +1,7 @@
 // The floor of bench_startup: a bare Qt Widgets program, linked with Qt Widgets alone, that shows a
 // maximized QMainWindow holding a sorted QTreeWidget of as many groups and persons as the gym's tree
-// and writes "painted <nodes>" at its first paint. Arguments: the number of persons and of groups.
+// and writes "painted <nodes>" at its first paint. Arguments: the number of persons and of groups, then
+// --exit-at-first-paint to end right there, without the shutdown (for a profile of the start alone).
 #include <QApplication>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -8,17 +9,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 class FirstPaint : public QObject {
 public:
-  explicit FirstPaint(int nodes) : nodes_(nodes) {}
+  FirstPaint(int nodes, bool exitAtOnce) : nodes_(nodes), exitAtOnce_(exitAtOnce) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
       std::printf("painted %d\n", nodes_);
       std::fflush(stdout);
+      if (exitAtOnce_)
+        std::_Exit(0);
       QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
@@ -26,6 +30,7 @@ public:
 
 private:
   int nodes_;
+  bool exitAtOnce_;
   bool done_ = false;
 };
 
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
   tree->addTopLevelItems(groupItems);
   tree->sortItems(0, Qt::AscendingOrder);
   window.setCentralWidget(tree);
-  FirstPaint painted(groups + persons);
+  FirstPaint painted(groups + persons, argc > 3 && std::strcmp(argv[3], "--exit-at-first-paint") == 0);
   window.installEventFilter(&painted);
   window.showMaximized();
   std::printf("shown\n");

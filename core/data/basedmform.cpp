@@ -23,32 +23,51 @@ QString RandomId() {
 
 // --- TTreeQuery ------------------------------------------------------------
 
+namespace {
+
+// The tree query's columns, by their place in its SELECT.
+enum TreeColumn {
+  GroupIdColumn,
+  GroupNameColumn,
+  PersonIdColumn,
+  LastNameColumn,
+  FirstNameColumn,
+  TreeColumns
+};
+
+} // namespace
+
 void TTreeQuery::Open() {
   Close();
-  auto query = std::make_unique<platform::DbQuery>(platform::database());
-  // Ordered by group, since neither engine promises to keep an outer join grouped.
-  query->run(QStringLiteral("SELECT Groups.ID as GroupID, Groups.Name as GroupName, Persons.ID as PersonID, "
-                            "Persons.LastName, Persons.FirstName FROM Groups LEFT OUTER JOIN Persons ON "
-                            "(Groups.ID = Persons.GroupID) ORDER BY Groups.ID"));
-  query_ = std::move(query);
-  row_ = {};
+  // Ordered by group, since neither engine promises to keep an outer join grouped. The tree takes every
+  // row, so they are read at once.
+  rows_ = platform::readTextRows(
+      platform::database(),
+      QStringLiteral("SELECT Groups.ID as GroupID, Groups.Name as GroupName, Persons.ID as PersonID, "
+                     "Persons.LastName, Persons.FirstName FROM Groups LEFT OUTER JOIN Persons ON "
+                     "(Groups.ID = Persons.GroupID) ORDER BY Groups.ID"),
+      TreeColumns);
+  active_ = true;
 }
 
 bool TTreeQuery::Next() {
-  if (!query_ || !query_->next()) {
+  if (!active_ || next_ >= rows_.size()) {
     row_ = {};
     return false;
   }
-  row_.GroupID = query_->text(QStringLiteral("GroupID"));
-  row_.GroupName = query_->text(QStringLiteral("GroupName"));
-  row_.PersonID = query_->text(QStringLiteral("PersonID"));
-  row_.LastName = query_->text(QStringLiteral("LastName"));
-  row_.FirstName = query_->text(QStringLiteral("FirstName"));
+  QStringList& columns = rows_[next_++];
+  row_.GroupID = std::move(columns[GroupIdColumn]);
+  row_.GroupName = std::move(columns[GroupNameColumn]);
+  row_.PersonID = std::move(columns[PersonIdColumn]);
+  row_.LastName = std::move(columns[LastNameColumn]);
+  row_.FirstName = std::move(columns[FirstNameColumn]);
   return true;
 }
 
 void TTreeQuery::Close() {
-  query_.reset();
+  rows_.clear();
+  next_ = 0;
+  active_ = false;
   row_ = {};
 }
 

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/data/qeldb.h"
 #include "core/data/qeldberror.h"
@@ -20,10 +22,13 @@ public:
   bool Next(); // moves to the next row; false after the last
   const QELDB::TreeRow& Row() const { return row_; }
   void Close();
-  bool Active() const { return query_ != nullptr; }
+  bool Active() const { return active_; }
 
 private:
-  std::unique_ptr<platform::DbQuery> query_;
+  // The rows, read at once when opened.
+  std::vector<QStringList> rows_;
+  std::size_t next_ = 0;
+  bool active_ = false;
   QELDB::TreeRow row_;
 };
 

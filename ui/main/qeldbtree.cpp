@@ -33,6 +33,7 @@
 #include "ui/main/mainform_frm.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/selectsupervisor_frm.h"
+#include "ui/main/standardicon.h"
 #include "ui/main/waitcursor.h"
 #include "ui/reports/modalrunner.h"
 
@@ -82,7 +83,7 @@ QPixmap SelectedNodePixmap() {
 
 QIcon NodeIcon(QStyle::StandardPixmap standard) {
   // The node's own picture, and the picture of a selected node while it is selected.
-  QIcon icon = QApplication::style()->standardIcon(standard);
+  QIcon icon = DeferredStandardIcon(QApplication::style(), standard);
   icon.addPixmap(SelectedNodePixmap(), QIcon::Selected, QIcon::Off);
   return icon;
 }
@@ -153,6 +154,15 @@ QELDBTreeNode* QELDBTreeNode::MakePerson(const QString& text, const QString& per
 }
 
 bool QELDBTreeNode::operator<(const QTreeWidgetItem& other) const {
+  if (sortText_ && (other.type() == GroupType || other.type() == PersonType)) {
+    const auto& otherNode = static_cast<const QELDBTreeNode&>(other);
+    if (otherNode.sortText_) {
+      if (sortText_->key && otherNode.sortText_->key)
+        return sortText_->key->compare(*otherNode.sortText_->key) < 0;
+      if (const auto* tree = qobject_cast<const QELDBTreeView*>(treeWidget()))
+        return tree->TextLess(sortText_->text, otherNode.sortText_->text);
+    }
+  }
   if (const auto* tree = qobject_cast<const QELDBTreeView*>(treeWidget())) {
     return tree->TextLess(text(0), other.text(0));
   }
@@ -307,7 +317,31 @@ void QELDBTreeView::LoadTree() {
 
 void QELDBTreeView::SortTree() {
   collator_ = QCollator(QLocale());
+  // Each node's text, and its collation key, is taken once for the sort instead of at every
+  // comparison. The C locale compares the texts as they are.
+  const bool withKeys = collator_.locale().language() != QLocale::C;
+  std::vector<QELDBTreeNode*> nodes;
+  nodes.reserve(size_t(NodeCount()));
+  const auto take = [&nodes](QTreeWidgetItem* item) {
+    if (item->type() == QELDBTreeNode::GroupType || item->type() == QELDBTreeNode::PersonType)
+      nodes.push_back(static_cast<QELDBTreeNode*>(item));
+  };
+  for (int g = 0; g < topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = topLevelItem(g);
+    take(group);
+    for (int p = 0; p < group->childCount(); ++p)
+      take(group->child(p));
+  }
+  for (QELDBTreeNode* node : nodes) {
+    QString text = node->text(0);
+    std::optional<QCollatorSortKey> key;
+    if (withKeys)
+      key.emplace(collator_.sortKey(text));
+    node->sortText_.emplace(QELDBTreeNode::SortText{std::move(text), std::move(key)});
+  }
   sortItems(0, Qt::AscendingOrder);
+  for (QELDBTreeNode* node : nodes)
+    node->sortText_.reset();
   viewport()->update();
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/data/dbnodesinfo.h"
@@ -51,10 +52,17 @@ public:
   bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
+  friend class QELDBTreeView;
   explicit QELDBTreeNode(int type);
 
   std::unique_ptr<DBNodesInfo::GroupNodeInfo> group_;
   std::unique_ptr<DBNodesInfo::PersonNodeInfo> person_;
+  // While the tree sorts: the node's text, and its collation key where the locale has a collation.
+  struct SortText {
+    QString text;
+    std::optional<QCollatorSortKey> key;
+  };
+  std::optional<SortText> sortText_;
 };
 
 // The tree of groups and persons: the groups at the top level, each with its persons. The one

@@ -44,6 +44,11 @@ TEST_P(TreeLoadTest, LoadsEveryGroupAndPersonSortedByTheLocale) {
        QLocale(QLocale::Swedish, QLocale::Sweden),
        {"aerobic", "  Aho Anna", "Boxen", "Zumba", "  Oberg Anna", "  zander Zoe", "  Öberg Olle", "Ärzte",
         "  Berg Bo"}},
+      // Without a collation the texts compare by their characters' codes.
+      {"C",
+       QLocale::c(),
+       {"Boxen", "Zumba", "  Oberg Anna", "  zander Zoe", "  Öberg Olle", "aerobic", "  Aho Anna", "Ärzte",
+        "  Berg Bo"}},
   };
   addMixedGym();
   for (const OrderCase& c : cases) {
