@@ -1088,6 +1088,10 @@ DbQuery& keptQuery(const QSqlDatabase& db, const QString& sql) {
   auto found = statements.find(sql);
   if (found == statements.end()) {
     auto query = std::make_unique<DbQuery>(db);
+    // Every result of an execution is taken at once, not row by row: on PostgreSQL a statement whose
+    // results are still awaited keeps the connection busy, and a busy connection cannot be seen to be
+    // lost before the next use. The statements kept are writes of a few rows.
+    query->raw().setForwardOnly(false);
     query->prepare(sql);
     found = statements.emplace(sql, std::move(query)).first;
   } else {
