@@ -93,6 +93,22 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
   const QString floorPersonID = benchgym::PersonID(6);
   int floorVisitKey = 1000000000;
   int floorExerciseKey = 1500000000;
+  // A run cut short (a failure, an interrupt) left its visits behind, all at the gym's "now": they go
+  // first, so that the cached gym stays as generated and the floor's keys are free again.
+  {
+    std::vector<int> leftBehind;
+    platform::DbQuery query(db);
+    query.prepare("SELECT VisitID FROM Visits WHERE Login = :Now AND CardID IN (:Card, :FloorCard)")
+        .bind(":Now", platform::toSqlDate(benchgym::GymNow()))
+        .bind(":Card", card.CardID)
+        .bind(":FloorCard", floorCardID)
+        .exec();
+    while (query.next())
+      leftBehind.push_back(query.integer(0));
+    query.finish();
+    for (int visitID : leftBehind)
+      dm.DeleteVisit(visitID);
+  }
 
   measure(
       state,
