@@ -1084,20 +1084,20 @@ DbQuery& keptQuery(const QSqlDatabase& db, const QString& sql) {
   if (connectionLost(db)) {
     ensureConnected(db); // the statements of the lost connection are gone with it
   }
-  std::map<QString, std::unique_ptr<DbQuery>>& statements = keptQueries()[db.connectionName()];
-  auto found = statements.find(sql);
-  if (found == statements.end()) {
-    auto query = std::make_unique<DbQuery>(db);
-    // Every result of an execution is taken at once, not row by row: on PostgreSQL a statement whose
-    // results are still awaited keeps the connection busy, and a busy connection cannot be seen to be
-    // lost before the next use. The statements kept are writes of a few rows.
-    query->raw().setForwardOnly(false);
-    query->prepare(sql);
-    found = statements.emplace(sql, std::move(query)).first;
-  } else {
-    found->second->finish();
+  {
+    std::map<QString, std::unique_ptr<DbQuery>>& statements = keptQueries()[db.connectionName()];
+    if (const auto found = statements.find(sql); found != statements.end()) {
+      found->second->finish();
+      return *found->second;
+    }
   }
-  return *found->second;
+  auto query = std::make_unique<DbQuery>(db);
+  query->prepare(sql); // may make a lost connection again, which forgets its kept statements
+  // Every result of an execution is taken at once, not row by row: on PostgreSQL a statement whose
+  // results are still awaited keeps the connection busy, and a busy connection cannot be seen to be
+  // lost before the next use. The statements kept are writes of a few rows.
+  query->raw().setForwardOnly(false);
+  return *keptQueries()[db.connectionName()].emplace(sql, std::move(query)).first->second;
 }
 
 // --- Transaction -----------------------------------------------------------
