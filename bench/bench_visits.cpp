@@ -93,6 +93,22 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
   const QString floorPersonID = benchgym::PersonID(6);
   int floorVisitKey = 1000000000;
   int floorExerciseKey = 1500000000;
+  // A run cut short (a failure, an interrupt) left its visits behind, all at the gym's "now": they go
+  // first, so that the cached gym stays as generated and the floor's keys are free again.
+  {
+    std::vector<int> leftBehind;
+    platform::DbQuery query(db);
+    query.prepare("SELECT VisitID FROM Visits WHERE Login = :Now AND CardID IN (:Card, :FloorCard)")
+        .bind(":Now", platform::toSqlDate(benchgym::GymNow()))
+        .bind(":Card", card.CardID)
+        .bind(":FloorCard", floorCardID)
+        .exec();
+    while (query.next())
+      leftBehind.push_back(query.integer(0));
+    query.finish();
+    for (int visitID : leftBehind)
+      dm.DeleteVisit(visitID);
+  }
 
   measure(
       state,
@@ -109,23 +125,26 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
         stored.push_back(visit.VisitID);
       },
       [&] {
-        // The same rows written with keys at hand, in one transaction.
+        // The same rows written with keys at hand and statements kept prepared on the connection (as
+        // the program keeps its own), in one transaction.
         const int visitID = ++floorVisitKey;
         platform::Transaction transaction(db);
-        platform::DbQuery(db)
-            .prepare(
-                "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+        platform::keptQuery(
+            db, "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
                 "VALUES (:v, :c, :i, :o, 6, 22, '0')")
             .bind(":v", visitID)
             .bind(":c", floorCardID)
             .bind(":i", platform::toSqlDate(benchgym::GymNow()))
             .bind(":o", platform::toSqlDate(benchgym::GymNow() + 0.05))
             .exec();
-        platform::DbQuery exercise(db), sets(db), done(db), doneSets(db);
-        exercise.prepare("INSERT INTO ExercC VALUES (:k, :v, :m, :n, 3, :i)");
-        sets.prepare("INSERT INTO ExercCSets VALUES (:k, :s, 40, 12, 120)");
-        done.prepare("INSERT INTO ExercP VALUES (:k, :v, :m, :n, 3, :i)");
-        doneSets.prepare("INSERT INTO ExercPSets VALUES (:k, :s, 42, 11, 130, 160, '01:30')");
+        platform::DbQuery& exercise =
+            platform::keptQuery(db, "INSERT INTO ExercC VALUES (:k, :v, :m, :n, 3, :i)");
+        platform::DbQuery& sets =
+            platform::keptQuery(db, "INSERT INTO ExercCSets VALUES (:k, :s, 40, 12, 120)");
+        platform::DbQuery& done =
+            platform::keptQuery(db, "INSERT INTO ExercP VALUES (:k, :v, :m, :n, 3, :i)");
+        platform::DbQuery& doneSets =
+            platform::keptQuery(db, "INSERT INTO ExercPSets VALUES (:k, :s, 42, 11, 130, 160, '01:30')");
         for (int e = 0; e < 6; ++e) {
           const int key = ++floorExerciseKey;
           for (platform::DbQuery* q : {&exercise, &done})
@@ -140,17 +159,16 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
             doneSets.bind(":k", key).bind(":s", s).exec();
           }
         }
-        platform::DbQuery(db)
-            .prepare(
-                "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
+        platform::keptQuery(
+            db, "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
                 "VALUES (:v, 6, :p, 'Bike Intervals', 28, 3, :s)")
             .bind(":v", visitID)
             .bind(":p", floorPersonID)
             .bind(":s", QByteArray(12, 1))
             .exec();
-        platform::DbQuery(db)
-            .prepare("INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
-                     "VALUES (:v, 6, 'Bike Intervals', 28, 3, :s)")
+        platform::keptQuery(db,
+                            "INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, "
+                            "Sets) VALUES (:v, 6, 'Bike Intervals', 28, 3, :s)")
             .bind(":v", visitID)
             .bind(":s", QByteArray(24, 1))
             .exec();

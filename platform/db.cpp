@@ -21,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,6 +73,24 @@ QSet<QString>& lostConnections() {
 QHash<QString, QStringList>& secondConnections() {
   thread_local QHash<QString, QStringList> seconds;
   return seconds;
+}
+
+// The statements kept prepared on each connection (keptQuery), by their text. They go before their
+// connection is closed or made again, so that their release reaches the connection they were made on.
+std::map<QString, std::map<QString, std::unique_ptr<DbQuery>>>& keptQueries() {
+  thread_local std::map<QString, std::map<QString, std::unique_ptr<DbQuery>>> kept;
+  return kept;
+}
+
+void forgetKeptQueries(const QString& connectionName) {
+  auto& kept = keptQueries();
+  const auto found = kept.find(connectionName);
+  if (found == kept.end()) {
+    return;
+  }
+  // Taken out first: releasing a statement must not meet the map half emptied.
+  const std::map<QString, std::unique_ptr<DbQuery>> statements = std::move(found->second);
+  kept.erase(found);
 }
 
 // libpq's functions that the program calls itself, on connections and results of Qt's PostgreSQL
@@ -473,6 +492,7 @@ void closeDatabase(const QString& connectionName) {
   for (const QString& second : secondConnections().take(connectionName)) {
     closeDatabase(second);
   }
+  forgetKeptQueries(connectionName);
   if (!QSqlDatabase::contains(connectionName)) {
     return;
   }
@@ -555,6 +575,7 @@ void ensureConnected(const QSqlDatabase& db) {
   if (transactionDepths().value(db.connectionName()) > 0) {
     throw DbError(lostConnectionMessage(QStringLiteral("the open transaction was undone by the server.")));
   }
+  forgetKeptQueries(db.connectionName());
   QSqlDatabase same = db; // shares the connection object, so every holder of it sees the new connection
   same.close();
   if (!same.open()) {
@@ -1057,6 +1078,26 @@ QVariant DbQuery::lastInsertId() const { return query_.lastInsertId(); }
 void DbQuery::finish() {
   const ServerCall call(watched_);
   query_.finish();
+}
+
+DbQuery& keptQuery(const QSqlDatabase& db, const QString& sql) {
+  if (connectionLost(db)) {
+    ensureConnected(db); // the statements of the lost connection are gone with it
+  }
+  {
+    std::map<QString, std::unique_ptr<DbQuery>>& statements = keptQueries()[db.connectionName()];
+    if (const auto found = statements.find(sql); found != statements.end()) {
+      found->second->finish();
+      return *found->second;
+    }
+  }
+  auto query = std::make_unique<DbQuery>(db);
+  query->prepare(sql); // may make a lost connection again, which forgets its kept statements
+  // Every result of an execution is taken at once, not row by row: on PostgreSQL a statement whose
+  // results are still awaited keeps the connection busy, and a busy connection cannot be seen to be
+  // lost before the next use. The statements kept are writes of a few rows.
+  query->raw().setForwardOnly(false);
+  return *keptQueries()[db.connectionName()].emplace(sql, std::move(query)).first->second;
 }
 
 // --- Transaction -----------------------------------------------------------

@@ -204,6 +204,14 @@ private:
   mutable std::optional<QSqlRecord> columns_; // of the current execution, once asked
 };
 
+// The statement `sql` on `db`, prepared at its first use there and kept prepared until the
+// connection is closed or made again, for statements that run often: each preparation compiles the
+// statement (on SQLite with the triggers it fires) and on PostgreSQL costs a round trip to the server
+// and another one to release it. Bind every parameter before each exec(); read or finish() the rows of
+// one execution before the statement runs again. A lost connection is made again first, as prepare()
+// does. Failures throw DbError.
+DbQuery& keptQuery(const QSqlDatabase& db, const QString& sql);
+
 // What the reads of a transaction see: each read what is committed when it
 // starts, or all of them the database as it was at the first read (SQLite's
 // transactions always do; on PostgreSQL it is REPEATABLE READ).

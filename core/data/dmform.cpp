@@ -27,12 +27,14 @@ void TDMForm::AfterConnect(const QString& alias) {
   });
 }
 
-int TDMForm::NextKey(const QString& tableName) {
+int TDMForm::NextKey(const QString& tableName) { return NextKeys(tableName, 1); }
+
+int TDMForm::NextKeys(const QString& tableName, int count) {
   if (!keyCtrl_) {
     throw platform::DbError(
         QStringLiteral("No key for table '%1': the database is not connected.").arg(tableName));
   }
-  const int key = keyCtrl_->GetNextKey(tableName);
+  const int key = keyCtrl_->GetNextKeys(tableName, count);
   if (key <= 0) {
     throw platform::DbError(
         QStringLiteral("No key for table '%1' could be allocated: %2").arg(tableName, keyCtrl_->LastError()));

@@ -37,6 +37,8 @@ public:
   // The key for a new row of `tableName`; never 0: a failed allocation throws
   // platform::DbError.
   int NextKey(const QString& tableName);
+  // The first of `count` consecutive keys for new rows of `tableName`, taken at once; throws as NextKey.
+  int NextKeys(const QString& tableName, int count);
 
   bool IsReady() override { return true; }
   bool LocateKey(const QString& value, const QString& table, const QString& keyFields) override;

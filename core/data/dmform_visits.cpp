@@ -21,21 +21,23 @@
 #include "platform/db.h"
 
 using platform::DbQuery;
+using platform::keptQuery;
 using platform::SqlDateKind;
 using platform::toSqlDate;
 using platform::ZeroIs;
 
 bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
   const int cardID = visit.Card ? visit.Card->CardID : 0;
-  DbQuery query(QELDatabase());
   if (insert) {
     // The key and the row in one commit: on SQLite each commit waits for the disk.
     platform::Transaction transaction(QELDatabase());
     visit.VisitID = NextKey(QStringLiteral("Visits"));
-    query.prepare(QStringLiteral(
-        "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
-        "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"));
-    query.bind(QStringLiteral(":VisitID"), visit.VisitID)
+    keptQuery(
+        QELDatabase(),
+        QStringLiteral(
+            "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+            "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"))
+        .bind(QStringLiteral(":VisitID"), visit.VisitID)
         .bind(QStringLiteral(":CardID"), cardID)
         .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
         .bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
@@ -48,7 +50,8 @@ bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
   }
   // The visit is found by its key: a login time that went through a conversion may no longer
   // compare equal, and a logout that updates no row must not pass for stored.
-  query.prepare(
+  DbQuery& query = keptQuery(
+      QELDatabase(),
       QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
   query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
       .bind(QStringLiteral(":Comments"), visit.Comments)
@@ -91,34 +94,31 @@ bool TDMForm::ReadVisit(VisitData& visit) {
 
 namespace {
 
-// The statements that store a planned or a performed exercise with its sets. Prepared once for all
-// exercises of a visit: on SQLite each preparation compiles the summaries' triggers along with the
-// statement, which costs more than the row.
+// The statements that store a planned or a performed exercise with its sets, kept prepared with the
+// connection: on SQLite each preparation compiles the summaries' triggers along with the statement,
+// which costs more than the rows of a visit.
 struct ExerciseStatements {
-  DbQuery exercise;
-  DbQuery sets;
+  DbQuery& exercise;
+  DbQuery& sets;
 };
 
 ExerciseStatements plannedStatements(const QSqlDatabase& db) {
-  ExerciseStatements statements{DbQuery(db), DbQuery(db)};
-  statements.exercise.prepare(
-      QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, StoreIndex) "
-                     "VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, :NOfSets, :StoreIndex)"));
-  statements.sets.prepare(
-      QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
-                     "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"));
-  return statements;
+  return {
+      keptQuery(db, QStringLiteral("INSERT INTO ExercC (ExercCID, VisitID, MachineID, ExercName, NOfSets, "
+                                   "StoreIndex) VALUES (:ExercCID, :VisitID, :MachineID, :ExercName, "
+                                   ":NOfSets, :StoreIndex)")),
+      keptQuery(db, QStringLiteral("INSERT INTO ExercCSets (ExercCID, SetIndex, Load, NOfReps, TargetHR) "
+                                   "VALUES (:ExercCID, :SetIndex, :Load, :NOfReps, :TargetHR)"))};
 }
 
 ExerciseStatements performedStatements(const QSqlDatabase& db) {
-  ExerciseStatements statements{DbQuery(db), DbQuery(db)};
-  statements.exercise.prepare(
-      QStringLiteral("INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, PerformedIndex) "
-                     "VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, :NOfSets, :PerformedIndex)"));
-  statements.sets.prepare(
-      QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, SetTime) "
-                     "VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, :AverageHR, :MaxHR, :SetTime)"));
-  return statements;
+  return {
+      keptQuery(db, QStringLiteral("INSERT INTO ExercP (ExercPID, VisitID, MachineID, ExercName, NOfSets, "
+                                   "PerformedIndex) VALUES (:ExercPID, :VisitID, :MachineID, :ExercName, "
+                                   ":NOfSets, :PerformedIndex)")),
+      keptQuery(db, QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, "
+                                   "MaxHR, SetTime) VALUES (:ExercPID, :SetIndex, :Load, :NOfReps, "
+                                   ":AverageHR, :MaxHR, :SetTime)"))};
 }
 
 void insertPlanned(ExerciseStatements& statements, int key, int visitID,
@@ -202,14 +202,19 @@ QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
   return packed;
 }
 
-// Runs one bike insert; any failure of it gives false, which stops the caller's storing.
-bool runBikeInsert(DbQuery&& query) {
+// Runs one bike insert; any failure of it, its preparation's among them, gives false, which stops the
+// caller's storing.
+template <class Bind> bool runBikeInsert(const QSqlDatabase& db, const QString& sql, Bind bind) {
+  DbQuery* query = nullptr;
   try {
-    query.exec();
-    query.finish();
+    query = &keptQuery(db, sql);
+    bind(*query);
+    query->exec();
+    query->finish();
     return true;
   } catch (const platform::DbError&) {
-    query.finish();
+    if (query)
+      query->finish();
     return false;
   }
 }
@@ -217,40 +222,35 @@ bool runBikeInsert(DbQuery&& query) {
 } // namespace
 
 bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise) {
-  DbQuery query(QELDatabase());
-  try {
-    query.prepare(QStringLiteral(
-        "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
-        "VALUES (:VisitID, :StoreIndex, :PersonID, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
-  } catch (const platform::DbError&) {
-    return false;
-  }
-  query.bind(QStringLiteral(":VisitID"), visitID)
-      .bind(QStringLiteral(":StoreIndex"), exercise.index)
-      .bind(QStringLiteral(":PersonID"), card.PersonID)
-      .bind(QStringLiteral(":ExerciseName"), exercise.name)
-      .bind(QStringLiteral(":MachineID"), exercise.machineID)
-      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
-      .bind(QStringLiteral(":Sets"), PackMonarkPlannedSets(exercise));
-  return runBikeInsert(std::move(query));
+  return runBikeInsert(
+      QELDatabase(),
+      QStringLiteral(
+          "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
+          "VALUES (:VisitID, :StoreIndex, :PersonID, :ExerciseName, :MachineID, :NOfSets, :Sets)"),
+      [&](DbQuery& query) {
+        query.bind(QStringLiteral(":VisitID"), visitID)
+            .bind(QStringLiteral(":StoreIndex"), exercise.index)
+            .bind(QStringLiteral(":PersonID"), card.PersonID)
+            .bind(QStringLiteral(":ExerciseName"), exercise.name)
+            .bind(QStringLiteral(":MachineID"), exercise.machineID)
+            .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+            .bind(QStringLiteral(":Sets"), PackMonarkPlannedSets(exercise));
+      });
 }
 
 bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise) {
-  DbQuery query(QELDatabase());
-  try {
-    query.prepare(QStringLiteral(
-        "INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
-        "VALUES (:VisitID, :PerformedIndex, :ExerciseName, :MachineID, :NOfSets, :Sets)"));
-  } catch (const platform::DbError&) {
-    return false;
-  }
-  query.bind(QStringLiteral(":VisitID"), visitID)
-      .bind(QStringLiteral(":PerformedIndex"), exercise.index)
-      .bind(QStringLiteral(":ExerciseName"), exercise.name)
-      .bind(QStringLiteral(":MachineID"), exercise.machineID)
-      .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
-      .bind(QStringLiteral(":Sets"), PackMonarkPerformedSets(exercise));
-  return runBikeInsert(std::move(query));
+  return runBikeInsert(
+      QELDatabase(),
+      QStringLiteral("INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
+                     "VALUES (:VisitID, :PerformedIndex, :ExerciseName, :MachineID, :NOfSets, :Sets)"),
+      [&](DbQuery& query) {
+        query.bind(QStringLiteral(":VisitID"), visitID)
+            .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+            .bind(QStringLiteral(":ExerciseName"), exercise.name)
+            .bind(QStringLiteral(":MachineID"), exercise.machineID)
+            .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+            .bind(QStringLiteral(":Sets"), PackMonarkPerformedSets(exercise));
+      });
 }
 
 bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
@@ -266,15 +266,18 @@ bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
   for (Monark_Performed_Exercise& exercise : performedBikes)
     if (!SaveMonarkPerformedExercise(visitID, exercise))
       return false;
+  // The keys of each table in one take: the ones that many single takes would give, in the same order.
   if (!planned.empty()) {
+    int key = NextKeys(QStringLiteral("ExercC"), static_cast<int>(planned.size()));
     ExerciseStatements statements = plannedStatements(QELDatabase());
     for (const Qel_Training_Exercise& exercise : planned)
-      insertPlanned(statements, NextKey(QStringLiteral("ExercC")), visitID, exercise);
+      insertPlanned(statements, key++, visitID, exercise);
   }
   if (!performed.empty()) {
+    int key = NextKeys(QStringLiteral("ExercP"), static_cast<int>(performed.size()));
     ExerciseStatements statements = performedStatements(QELDatabase());
     for (const Qel_Performed_Exercise& exercise : performed)
-      insertPerformed(statements, NextKey(QStringLiteral("ExercP")), visitID, exercise);
+      insertPerformed(statements, key++, visitID, exercise);
   }
   transaction.commit();
   return true;

@@ -6,32 +6,34 @@
 
 namespace {
 
-// Takes the next key of `tableName` on `db`. The counter row is updated and read in one statement, so
-// that two desks taking keys at once wait for each other's row lock instead of both reading the same
-// number. When the row is missing, the first desk to insert it takes key 1; another desk's insert at
-// the same moment inserts nothing (it waits for the first one's row and then finds it), and that desk
-// takes the next key from the row.
-int takeKey(const QSqlDatabase& db, const QString& tableName) {
+// Takes `count` consecutive keys of `tableName` on `db` and gives the first. The counter row is updated
+// and read in one statement, so that two desks taking keys at once wait for each other's row lock
+// instead of both reading the same number. When the row is missing, the first desk to insert it takes
+// the keys from 1; another desk's insert at the same moment inserts nothing (it waits for the first
+// one's row and then finds it), and that desk takes the next keys from the row.
+int takeKeys(const QSqlDatabase& db, const QString& tableName, int count) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    platform::DbQuery update(db);
-    update
-        .prepare(QStringLiteral("UPDATE SKeys SET NextKey = CASE WHEN NextKey IS NULL OR NextKey <= 0 "
-                                "THEN 2 ELSE NextKey + 1 END WHERE TableName = :TableName RETURNING NextKey"))
-        .bind(QStringLiteral("TableName"), tableName)
-        .exec();
-    if (update.next()) {
-      const qint64 next = update.value(0).toLongLong();
-      if (next < 2 || next > std::numeric_limits<int>::max()) {
+    platform::DbQuery& update = platform::keptQuery(
+        db,
+        QStringLiteral("UPDATE SKeys SET NextKey = CASE WHEN NextKey IS NULL OR NextKey <= 0 "
+                       "THEN 1 ELSE NextKey END + :Count WHERE TableName = :TableName RETURNING NextKey"));
+    update.bind(QStringLiteral("Count"), count).bind(QStringLiteral("TableName"), tableName).exec();
+    const bool counted = update.next();
+    const qint64 next = counted ? update.value(0).toLongLong() : 0;
+    // The statement ends here: on SQLite an unfinished one would keep its write open.
+    update.finish();
+    if (counted) {
+      if (next < 1 + qint64(count) || next > std::numeric_limits<int>::max()) {
         throw platform::DbError(QStringLiteral("The key counter of '%1' is out of range.").arg(tableName));
       }
-      return static_cast<int>(next - 1);
+      return static_cast<int>(next - count);
     }
-    update.finish();
     platform::DbQuery insert(db);
     insert
         .prepare(QStringLiteral(
-            "INSERT INTO SKeys (TableName, NextKey) VALUES (:TableName, 2) ON CONFLICT DO NOTHING"))
+            "INSERT INTO SKeys (TableName, NextKey) VALUES (:TableName, :NextKey) ON CONFLICT DO NOTHING"))
         .bind(QStringLiteral("TableName"), tableName)
+        .bind(QStringLiteral("NextKey"), 1 + count)
         .exec();
     if (insert.rowsAffected() > 0) {
       return 1;
@@ -79,16 +81,22 @@ QSqlDatabase CQelSKeyCtrl::counterConnection() {
   return own;
 }
 
-int CQelSKeyCtrl::GetNextKey(const QString& tableName) {
+int CQelSKeyCtrl::GetNextKey(const QString& tableName) { return GetNextKeys(tableName, 1); }
+
+int CQelSKeyCtrl::GetNextKeys(const QString& tableName, int count) {
   lastError_.clear();
+  if (count < 1) {
+    lastError_ = QStringLiteral("No keys of '%1' were asked for.").arg(tableName);
+    return 0;
+  }
   try {
     const QSqlDatabase db = counterConnection();
     if (!ownConnectionName_.isEmpty()) {
-      return takeKey(db, tableName); // each statement commits by itself
+      return takeKeys(db, tableName, count); // each statement commits by itself
     }
     // A counter out of range is refused after the update: the transaction undoes it.
     platform::Transaction transaction(db);
-    const int key = takeKey(db, tableName);
+    const int key = takeKeys(db, tableName, count);
     transaction.commit();
     return key;
   } catch (const platform::DbError& error) {

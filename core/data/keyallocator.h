@@ -21,6 +21,10 @@ public:
   // committed at once, so that no lock on a counter is held while the caller
   // stores its rows; a key that the caller's transaction does not keep is a gap.
   int GetNextKey(const QString& tableName);
+  // The first of `count` consecutive keys for new rows of `tableName`, taken
+  // with one change of the counter (on PostgreSQL one round trip), or 0 as
+  // GetNextKey. The keys are the ones `count` calls of GetNextKey would give.
+  int GetNextKeys(const QString& tableName, int count);
   QString LastError() const { return lastError_; }
 
 private:

@@ -172,6 +172,73 @@ TEST_P(ServerRestartTest, TransactionCutByARestartStoresNothingAndTheNextOneDoes
   EXPECT_EQ(scalar("SELECT Name FROM Groups WHERE ID = 'GROUPFFF'").toString(), "Stored");
 }
 
+// The statements a desk keeps prepared for its visits were made on the connection the restart ended; the
+// logout and the exercises after it are stored through the new one.
+TEST_P(ServerRestartTest, AVisitLoggedInBeforeARestartIsLoggedOutAndItsExercisesStoredAfterIt) {
+  exec("INSERT INTO Persons (ID, FirstName, LastName) VALUES ('PERSONAA', 'Anna', 'Aalto')");
+  MemberCard card;
+  card.CardID = 4711;
+  card.PersonID = QStringLiteral("PERSONAA");
+  Qel_Training_Exercise planned;
+  planned.name = QStringLiteral("Press");
+  planned.machineID = 4;
+  planned.numberOfSets = 1;
+  planned.sets[0] = {60, 5, 120};
+  Qel_Performed_Exercise performed;
+  performed.name = planned.name;
+  performed.machineID = planned.machineID;
+  performed.numberOfSets = 1;
+  performed.sets[0] = {60, 5, 130, 120, QStringLiteral("01:30")};
+  const auto storeExercises = [&](int visitID) {
+    std::vector<Monark_Training_Exercise> bikes(1);
+    bikes[0].name = QStringLiteral("Intervals");
+    std::vector<Monark_Performed_Exercise> bikesDone;
+    std::vector<Qel_Training_Exercise> plannedList{planned};
+    std::vector<Qel_Performed_Exercise> performedList{performed};
+    return dm().SaveVisitExercises(visitID, card, bikes, bikesDone, plannedList, performedList);
+  };
+  const auto visitOf = [&](double day) {
+    VisitData visit;
+    visit.Card = &card;
+    visit.PersonID = card.PersonID;
+    visit.Login = day + 0.4;
+    return visit;
+  };
+  // An earlier visit, stored whole, makes the desk keep its statements; its logout, a statement that
+  // commits by itself, is the last before the restart.
+  VisitData earlier = visitOf(46000);
+  dm().SaveVisit(earlier, true);
+  ASSERT_TRUE(storeExercises(earlier.VisitID));
+  VisitData visit = visitOf(46001);
+  dm().SaveVisit(visit, true);
+  earlier.Logout = earlier.Login + 0.05;
+  dm().SaveVisit(earlier, false);
+
+  ASSERT_TRUE(restart());
+  visit.Logout = visit.Login + 0.05;
+  visit.Comments = QStringLiteral("after the restart");
+  EXPECT_NO_THROW(dm().SaveVisit(visit, false));
+  EXPECT_TRUE(storeExercises(visit.VisitID));
+  VisitData later = visitOf(46002);
+  EXPECT_NO_THROW(dm().SaveVisit(later, true));
+  EXPECT_GT(later.VisitID, visit.VisitID);
+
+  EXPECT_EQ(scalar("SELECT Comments FROM Visits WHERE VisitID = :v", {{":v", visit.VisitID}}).toString(),
+            "after the restart");
+  for (const char* table : {"ExercC", "ExercP", "ExercCM"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VisitID = :v").arg(table),
+                     {{":v", visit.VisitID}})
+                  .toInt(),
+              1);
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = S.ExercPID) "
+                   "WHERE P.VisitID = :v",
+                   {{":v", visit.VisitID}})
+                .toInt(),
+            1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartTest, ::testing::Values(DbEngine::PostgreSQL),
                          testsupport::engineName);
 

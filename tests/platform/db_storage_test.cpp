@@ -326,6 +326,55 @@ TEST_P(DbStorageTest, ASecondConnectionSeesTheSameDatabaseAndGoesWithTheFirst) {
   EXPECT_FALSE(QSqlDatabase::contains("first_desk beside"));
 }
 
+// --- Statements kept prepared with the connection ----------------------------------
+
+TEST_P(DbStorageTest, AKeptStatementRunsAgainAfterAFailureAChangeOfTriggersAndANewConnection) {
+  const QString insert = QStringLiteral("INSERT INTO Groups (ID, Name) VALUES (:ID, :Name)");
+  const auto keptInsert = [&](const QSqlDatabase& on, const QString& id) {
+    platform::keptQuery(on, insert).bind(":ID", id).bind(":Name", "Kept " + id).exec();
+  };
+  keptInsert(db(), "KEPTAAAA");
+  keptInsert(db(), "KEPTBBBB");
+  // A failure inside a transaction: the transaction goes, the statement stays usable.
+  try {
+    Transaction transaction(db());
+    keptInsert(db(), "KEPTCCCC");
+    keptInsert(db(), "KEPTAAAA"); // the primary key refuses it
+    transaction.commit();
+    ADD_FAILURE() << "the duplicate key was accepted";
+  } catch (const DbError&) {
+  }
+  keptInsert(db(), "KEPTDDDD");
+  EXPECT_EQ(countGroups(), 3);
+  EXPECT_FALSE(scalar("SELECT Name FROM Groups WHERE ID = 'KEPTCCCC'").isValid());
+
+  // A trigger made after the statement was prepared acts on its next run.
+  if (isPostgres()) {
+    exec("CREATE FUNCTION refuse_group() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "RAISE EXCEPTION 'group refused'; END $$");
+    exec("CREATE TRIGGER refuse_group BEFORE INSERT ON Groups FOR EACH ROW WHEN (NEW.ID = 'KEPTEEEE') "
+         "EXECUTE FUNCTION refuse_group()");
+  } else {
+    exec("CREATE TRIGGER refuse_group BEFORE INSERT ON Groups WHEN NEW.ID = 'KEPTEEEE' "
+         "BEGIN SELECT RAISE(ABORT, 'group refused'); END");
+  }
+  EXPECT_THROW(keptInsert(db(), "KEPTEEEE"), DbError);
+  keptInsert(db(), "KEPTFFFF");
+  EXPECT_EQ(countGroups(), 4);
+
+  // A connection closed and opened again under its name prepares its statements anew.
+  for (const char* id : {"KEPTGGGG", "KEPTHHHH"}) {
+    SCOPED_TRACE(id);
+    QSqlDatabase other = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                platform::OpenMode::Existing, "kept_desk");
+    EXPECT_NO_THROW(keptInsert(other, QString::fromLatin1(id)));
+    other = QSqlDatabase();
+    platform::closeDatabase("kept_desk");
+  }
+  EXPECT_EQ(countGroups(), 6);
+  EXPECT_EQ(scalar("SELECT Name FROM Groups WHERE ID = 'KEPTHHHH'").toString(), "Kept KEPTHHHH");
+}
+
 // --- A text with a NUL character ------------------------------------------------
 
 TEST_P(DbStorageTest, ATextWithANulIsRefusedWithAMessageAndNothingIsStored) {

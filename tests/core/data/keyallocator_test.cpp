@@ -50,6 +50,82 @@ TEST_P(SKeyCtrlTest, AllocatesFromTheStoredCounter) {
   }
 }
 
+struct BlockCase {
+  const char* name;
+  QVariant stored; // invalid: no counter row
+  int count;
+  int expectedFirst;
+  int expectedStored;
+};
+
+// A visit's exercises take their keys as one block: the keys that as many single takes would give.
+TEST_P(SKeyCtrlTest, KeysTakenAtOnceAreTheOnesSingleTakesWouldGive) {
+  static const BlockCase cases[] = {
+      {"NoRowStartsAtOne", QVariant(), 6, 1, 7},
+      {"NullCountsAsOne", QVariant(QMetaType::fromType<int>()), 3, 1, 4},
+      {"NegativeCountsAsOne", QVariant(-5), 2, 1, 3},
+      {"StoredValueIsTheFirst", QVariant(57), 6, 57, 63},
+      {"ABlockOfOneIsASingleTake", QVariant(57), 1, 57, 58},
+  };
+  CQelSKeyCtrl allocator(db());
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM SKeys");
+    if (c.stored.isValid()) {
+      exec("INSERT INTO SKeys (TableName, NextKey) VALUES ('ExercC', :N)", {{"N", c.stored}});
+    }
+    EXPECT_EQ(allocator.GetNextKeys("ExercC", c.count), c.expectedFirst)
+        << allocator.LastError().toStdString();
+    EXPECT_EQ(storedNextKey("ExercC").toInt(), c.expectedStored);
+    EXPECT_EQ(dm().NextKey("ExercC"), c.expectedStored);
+    EXPECT_EQ(dm().NextKeys("ExercC", 2), c.expectedStored + 1);
+    EXPECT_EQ(dm().NextKey("ExercC"), c.expectedStored + 3);
+  }
+}
+
+TEST_P(SKeyCtrlTest, ABlockThatWouldPassTheLargestKeyIsRefusedAndLeavesTheCounter) {
+  exec("INSERT INTO SKeys (TableName, NextKey) VALUES ('ExercP', 2147483644)");
+  CQelSKeyCtrl allocator(db());
+  EXPECT_EQ(allocator.GetNextKeys("ExercP", 4), 0);
+  EXPECT_FALSE(allocator.LastError().isEmpty());
+  EXPECT_EQ(storedNextKey("ExercP").toLongLong(), 2147483644LL);
+  for (const int count : {0, -1}) {
+    EXPECT_EQ(allocator.GetNextKeys("ExercP", count), 0) << count;
+    EXPECT_FALSE(allocator.LastError().isEmpty()) << count;
+  }
+  EXPECT_THROW(dm().NextKeys("ExercP", 4), platform::DbError);
+  EXPECT_EQ(storedNextKey("ExercP").toLongLong(), 2147483644LL);
+  // The keys up to the largest but one are still handed out, as single takes would hand them out.
+  EXPECT_EQ(allocator.GetNextKeys("ExercP", 3), 2147483644) << allocator.LastError().toStdString();
+  EXPECT_EQ(allocator.GetNextKeys("ExercP", 1), 0);
+}
+
+TEST_P(SKeyCtrlTest, TwoConnectionsTakingBlocksAndSingleKeysNeverShareAKey) {
+  {
+    QSqlDatabase other = platform::openDatabase(alias(), qEnvironmentVariable("PGUSER"), {},
+                                                platform::OpenMode::Existing, "second_desk");
+    CQelSKeyCtrl secondDesk(other);
+    std::set<int> keys;
+    int handedOut = 0;
+    const auto takeBlock = [&](int first, int count) {
+      ASSERT_GT(first, 0);
+      for (int key = first; key < first + count; ++key)
+        keys.insert(key);
+      handedOut += count;
+    };
+    for (int round = 0; round < 10; ++round) {
+      takeBlock(dm().NextKeys("ExercP", 6), 6);
+      takeBlock(secondDesk.GetNextKey("ExercP"), 1);
+      takeBlock(secondDesk.GetNextKeys("ExercP", 3), 3);
+      takeBlock(dm().NextKey("ExercP"), 1);
+    }
+    EXPECT_EQ(keys.size(), std::size_t(handedOut));
+    EXPECT_EQ(*keys.begin(), 1);
+    EXPECT_EQ(*keys.rbegin(), handedOut);
+  }
+  platform::closeDatabase("second_desk");
+}
+
 TEST_P(SKeyCtrlTest, TableNamesNeverShareACounter) {
   exec("INSERT INTO SKeys (TableName, NextKey) VALUES ('Cards', 10)");
   EXPECT_EQ(dm().NextKey("Cards"), 10);

@@ -426,6 +426,83 @@ TEST_P(VisitHistorySummaryTest, AStoreThatFailsLeavesNoneOfItsExercisesInTheSumm
   expectSummaryExact();
 }
 
+// The card keeps a visit's exercises until they are stored, so a store that failed runs again when the
+// card is read again; the statements and key counters that failed the first time serve the second.
+TEST_P(VisitHistorySummaryTest, AStoreRepeatedAfterAFailureStoresTheVisitOnceAndTheSummaryExact) {
+  if (isPostgres()) {
+    exec("CREATE FUNCTION refuse_set() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "RAISE EXCEPTION 'set refused'; END $$");
+    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets FOR EACH ROW WHEN (NEW.Load = 66) "
+         "EXECUTE FUNCTION refuse_set()");
+  } else {
+    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets WHEN NEW.Load = 66 "
+         "BEGIN SELECT RAISE(ABORT, 'set refused'); END");
+  }
+  VisitData visit;
+  visit.Card = &anna_;
+  visit.PersonID = anna_.PersonID;
+  visit.Login = at(11, 9);
+  dm().SaveVisit(visit, true);
+  visit.Logout = at(11, 10);
+  visit.Comments = QStringLiteral("0");
+  dm().SaveVisit(visit, false);
+  Monark_Training_Exercise bike;
+  bike.name = QStringLiteral("Intervals");
+  bike.numberOfSets = 1;
+  bike.sets[0] = {3, 60, 5, 140};
+  std::vector<Monark_Training_Exercise> bikes{bike};
+  std::vector<Monark_Performed_Exercise> bikesDone;
+  std::vector<Qel_Training_Exercise> planned{PlannedStrength("Press", 4, 0, {{60, 5, 120}, {62, 5, 120}}),
+                                             PlannedStrength("Pull", 5, 1, {{66, 5, 120}})};
+  std::vector<Qel_Performed_Exercise> performed{
+      PerformedStrength("Press", 4, 0, {{60, 5, 130}, {62, 4, 135}}),
+      PerformedStrength("Pull", 5, 1, {{66, 5, 130}})};
+  EXPECT_THROW(dm().SaveVisitExercises(visit.VisitID, anna_, bikes, bikesDone, planned, performed),
+               platform::DbError);
+  expectSummaryExact();
+
+  exec("DROP TRIGGER refuse_set" + QString(isPostgres() ? " ON ExercPSets" : ""));
+  EXPECT_TRUE(dm().SaveVisitExercises(visit.VisitID, anna_, bikes, bikesDone, planned, performed));
+  expectSummaryExact();
+  const QVariantMap ofVisit{{":v", visit.VisitID}};
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercC WHERE VisitID = :v", ofVisit).toInt(), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercP WHERE VisitID = :v", ofVisit).toInt(), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = S.ExercPID) "
+                   "WHERE P.VisitID = :v",
+                   ofVisit)
+                .toInt(),
+            3);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercCM WHERE VisitID = :v", ofVisit).toInt(), 1);
+  // Each table's keys of the visit follow one another, in the card's order.
+  for (const char* table : {"ExercC", "ExercP"}) {
+    SCOPED_TRACE(table);
+    const QString key = QString::fromLatin1(table) + QStringLiteral("ID");
+    const QString index = QLatin1String(table) == QLatin1String("ExercC") ? QStringLiteral("StoreIndex")
+                                                                          : QStringLiteral("PerformedIndex");
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT MAX(%1) - MIN(%1) FROM %2 WHERE VisitID = :v").arg(key, table), ofVisit)
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE VisitID = :v ORDER BY %3 LIMIT 1").arg(key, table, index),
+            ofVisit),
+        scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE VisitID = :v").arg(key, table), ofVisit));
+  }
+  // What the history shows of the visit: both exercises, paired, with every set.
+  std::list<VisitData> visits;
+  std::list<ExercisePerformed> done;
+  std::vector<ExerciseOnCard> shown;
+  dm().LoadCardVisits(anna_, visits, done, shown);
+  int setsShown = 0;
+  for (const ExerciseOnCard& exercise : shown)
+    if (exercise.Visit && exercise.Visit->VisitID == visit.VisitID) {
+      ASSERT_NE(exercise.Performed, nullptr) << exercise.Name.toStdString();
+      setsShown += exercise.Performed->NOfSets;
+    }
+  EXPECT_EQ(setsShown, 3);
+}
+
 TEST_P(VisitHistorySummaryTest, DamagedRecordsEndTheirColumnWithoutTakingOtherVisitsSets) {
   // Written by hand past the triggers: a record cut short keeps what came before it.
   exec("UPDATE VisitHist SET Performed = 'E1,1,0,3:Row;S1,0,5,5,5,5,5:00:01;S1,0,9' WHERE VisitID = :v",
