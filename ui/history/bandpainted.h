@@ -12,8 +12,10 @@ class QWidget;
 // shapes band by band: each on a copy of the picture's rows under the band, copied back.
 class BandPaintingStyle : public QProxyStyle {
 public:
-  // Rows per band: below the engine's threshold even for edges that make several runs of pixels per row.
-  static constexpr int BandRows = 16;
+  // Rows per band: a band's lines and edges stay below the engine's threshold (its lines make one run of
+  // pixels per row, its rounded and smoothed edges about three), and each band costs a copy of its rows
+  // and a painter, so bands are not made smaller than that needs.
+  static constexpr int BandRows = 30;
 
   BandPaintingStyle();
 
