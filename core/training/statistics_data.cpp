@@ -52,10 +52,11 @@ void DayHoursVisitData::AddVisit(platform::TDateTime login) {
 }
 
 void DayHoursVisitData::AddVisit(int day, int msecOfDay) {
-  // Logins mostly come day after day: a day past the last one known goes at the end without a search.
+  // Logins mostly come day after day: a day past the last one known goes at the end, and the last day
+  // again is known already, both without a search.
   if (days_.empty() || *days_.rbegin() < day)
     days_.insert(days_.end(), day);
-  else
+  else if (*days_.rbegin() != day)
     days_.insert(day);
   const int slot = HourSlotOf(msecOfDay);
   if (slot >= 0)

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "core/config/strtable.h"
 #include "core/training/numbertext.h"
 #include "platform/designsize.h"
+#include "ui/history/bandpainted.h"
 #include "ui/history/statistics_groups.h"
 #include "ui/history/statistics_nofvisits_qrt.h"
 #include "ui/history/statistics_visitsbyhour_qrt.h"
@@ -51,7 +53,13 @@ QPlainTextEdit* Memo(const QStringList& lines, QWidget* parent) {
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setFocusPolicy(Qt::NoFocus);
-  memo->setStyleSheet(QStringLiteral("background: transparent;"));
+  // The text stands on the page itself: nothing of the memo's own is drawn behind it. (A style sheet
+  // saying so would give the memo and its parts a style of their own, costly to make and to paint with.)
+  QPalette clear = memo->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+      clear.setBrush(group, role, QColor(Qt::transparent));
+  memo->setPalette(clear);
   memo->setFixedHeight(memo->fontMetrics().lineSpacing() * (lines.size() + 1));
   // Each line stays one line: the memo is as wide as its longest line needs.
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -107,6 +115,7 @@ TStatisticsForm::TStatisticsForm(QWidget* owner) : TBaseMDIForm(owner, Statistic
   layout->setSpacing(0);
   pageControl_ = new QTabWidget(content);
   pageControl_->setObjectName(QStringLiteral("PageControl"));
+  UseBandPainting(*pageControl_);
   auto* attendance = new QWidget(pageControl_);
   auto* equipment = new QWidget(pageControl_);
   pageControl_->addTab(attendance, QStringLiteral("Gym Attendance Reports"));
@@ -234,6 +243,8 @@ void TStatisticsForm::BuildAttendancePage(QWidget* page) {
   attendancePages_ = new QTabWidget(stackHolder);
   attendancePages_->setObjectName(QStringLiteral("AttendanceReportsPageControl"));
   attendancePages_->setTabPosition(QTabWidget::East);
+  UseBandPainting(*attendancePages_);
+  UseBandPainting(*attendancePages_->tabBar());
   attendancePages_->addTab(BuildNumberOfVisitsTab(), QStringLiteral("Number Of Visits"));
   attendancePages_->addTab(BuildVisitsByHourTab(), QStringLiteral("Visits By Hour"));
   attendancePages_->setCurrentIndex(1);
@@ -259,6 +270,7 @@ QWidget* TStatisticsForm::BuildNumberOfVisitsTab() {
 
   auto* options = new QGroupBox(QStringLiteral("Graph Options"), tab);
   options->setObjectName(QStringLiteral("NumberOfVisitsOptionsGroupBox"));
+  UseBandPainting(*options);
   auto* column = new QVBoxLayout(options);
   column->addWidget(new QLabel(QStringLiteral("x Axis Values"), options));
   asDays_ = new QRadioButton(QStringLiteral("As &Days"), options);
@@ -281,6 +293,7 @@ QWidget* TStatisticsForm::BuildNumberOfVisitsTab() {
   column->addWidget(marksVisible_);
   marksStyle_ = new QGroupBox(QStringLiteral("Style"), options);
   marksStyle_->setObjectName(QStringLiteral("MarksStyleRadioGroup"));
+  UseBandPainting(*marksStyle_);
   auto* styles = new QVBoxLayout(marksStyle_);
   const char* captions[] = {"Value", "Percent of Total", "X Label"};
   for (int i = 0; i < 3; ++i) {
@@ -306,6 +319,7 @@ QWidget* TStatisticsForm::BuildVisitsByHourTab() {
 
   auto* options = new QGroupBox(QStringLiteral("Graph Options"), tab);
   options->setObjectName(QStringLiteral("VisitsByHourOptionsGroupBox"));
+  UseBandPainting(*options);
   auto* column = new QVBoxLayout(options);
   column->addWidget(new QLabel(QStringLiteral("Series"), options));
   const QLocale locale;
@@ -326,6 +340,7 @@ QWidget* TStatisticsForm::BuildVisitsByHourTab() {
   column->addWidget(new QLabel(QStringLiteral("y Axis Values"), options));
   auto* type = new QGroupBox(QStringLiteral("Type"), options);
   type->setObjectName(QStringLiteral("YAxisTypeRadioGroup"));
+  UseBandPainting(*type);
   auto* types = new QVBoxLayout(type);
   totalType_ = new QRadioButton(QStringLiteral("Total Number Of Visits"), type);
   totalType_->setObjectName(QStringLiteral("TotalTypeRadioButton"));

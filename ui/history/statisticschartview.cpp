@@ -6,6 +6,8 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -46,6 +48,38 @@ void ThinCategoryTexts(QChart& chart, QBarCategoryAxis& categories, int plotWidt
     series->attachAxis(spans);
 }
 
+// Opaque drawings come out the same on these two kinds of picture, so a drawing kept from one stands
+// for a drawing on the other (the window's backing store and a picture it is rendered into).
+bool KeepsSameDrawing(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Where a painter on a widget puts the widget's rectangle on the image it draws into, pixel for pixel;
+// nothing when it draws on something else (a pixmap, a printer) or turns, scales or shifts by a part
+// of a pixel.
+struct ImageArea {
+  QImage* image = nullptr;
+  QRect rect;
+};
+
+ImageArea ImageAreaOf(QPainter& painter, const QRect& widgetRect) {
+  // The painter's own device is the widget; its engine's is what the widget is drawn on.
+  QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image)
+    return {};
+  auto* image = static_cast<QImage*>(device);
+  const QTransform transform = painter.deviceTransform();
+  const qreal ratio = image->devicePixelRatio();
+  if (!KeepsSameDrawing(image->format()) || transform.type() > QTransform::TxScale ||
+      !qFuzzyCompare(transform.m11(), ratio) || !qFuzzyCompare(transform.m22(), ratio))
+    return {};
+  const QRectF mapped = transform.mapRect(QRectF(widgetRect));
+  const QRect rect = mapped.toRect();
+  if (QRectF(rect) != mapped || !image->rect().contains(rect))
+    return {};
+  return {image, rect};
+}
+
 } // namespace
 
 QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm) {
@@ -73,6 +107,9 @@ QList<QPointF> BarTopsMm(const platform::ChartModel& model, const QSizeF& sizeMm
 StatisticsChartView::StatisticsChartView(QWidget* parent) : QChartView(parent) {
   setRenderHint(QPainter::Antialiasing);
   setRubberBand(QChartView::NoRubberBand);
+  // Anything that changes in the chart (a bar, an axis, its layout) passes through here before the
+  // view is drawn again.
+  connect(scene(), &QGraphicsScene::changed, this, [this] { ForgetDrawing(); });
 }
 
 StatisticsChartView::~StatisticsChartView() = default;
@@ -91,6 +128,7 @@ void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QSt
 
 void StatisticsChartView::BuildChart() {
   chartOutOfDate_ = false;
+  ForgetDrawing();
   std::unique_ptr<QChart> chart = platform::buildChart(VisibleSeriesOnly(model_));
   chart->setMargins(QMargins(4, 4, 4, 4));
   for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
@@ -149,6 +187,7 @@ QList<qsizetype> StatisticsChartView::DrawnMarks() const {
 }
 
 void StatisticsChartView::resizeEvent(QResizeEvent* event) {
+  ForgetDrawing();
   QChartView::resizeEvent(event);
   if (model_.series.isEmpty() || event->size().width() == event->oldSize().width())
     return;
@@ -170,17 +209,65 @@ void StatisticsChartView::showEvent(QShowEvent* event) {
     QueueBuild();
 }
 
-bool StatisticsChartView::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::Paint) {
-    painted_ = true;
-    // Nothing is drawn from a chart of another width or of an earlier model.
-    if (chartOutOfDate_) {
-      BuildChart();
-      if (chart()->layout() != nullptr)
-        chart()->layout()->activate();
-    }
+void StatisticsChartView::changeEvent(QEvent* event) {
+  // The marks' font, the background around the chart and its colours may change with these.
+  switch (event->type()) {
+  case QEvent::FontChange:
+  case QEvent::PaletteChange:
+  case QEvent::StyleChange:
+  case QEvent::EnabledChange:
+  case QEvent::ActivationChange:
+  case QEvent::LayoutDirectionChange:
+    ForgetDrawing();
+    break;
+  default:
+    break;
   }
-  return QChartView::viewportEvent(event);
+  QChartView::changeEvent(event);
+}
+
+bool StatisticsChartView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::Paint)
+    return QChartView::viewportEvent(event);
+  painted_ = true;
+  // Nothing is drawn from a chart of another width or of an earlier model.
+  if (chartOutOfDate_) {
+    BuildChart();
+    if (chart()->layout() != nullptr)
+      chart()->layout()->activate();
+  }
+  if (DrawKeptDrawing())
+    return true;
+  const bool handled = QChartView::viewportEvent(event);
+  KeepDrawing(static_cast<QPaintEvent*>(event)->region());
+  return handled;
+}
+
+bool StatisticsChartView::DrawKeptDrawing() {
+  if (drawn_.isNull())
+    return false;
+  QPainter painter(viewport());
+  const ImageArea area = ImageAreaOf(painter, viewport()->rect());
+  if (area.image == nullptr || area.rect.size() != drawn_.size() ||
+      area.image->devicePixelRatio() != drawn_.devicePixelRatio())
+    return false;
+  painter.drawImage(QPointF(0, 0), drawn_);
+  return true;
+}
+
+void StatisticsChartView::KeepDrawing(const QRegion& painted) {
+  ForgetDrawing();
+  // Only a drawing of the whole view on its own opaque background holds nothing but the view.
+  const QWidget* port = viewport();
+  if (!(QRegion(port->rect()) - painted).isEmpty() || !port->autoFillBackground() ||
+      !port->palette().brush(port->backgroundRole()).isOpaque())
+    return;
+  QPainter painter(viewport());
+  const ImageArea area = ImageAreaOf(painter, port->rect());
+  if (area.image == nullptr)
+    return;
+  drawn_ = area.image->copy(area.rect);
+  drawn_.setDevicePixelRatio(area.image->devicePixelRatio());
 }
 
 void StatisticsChartView::QueueBuild() {

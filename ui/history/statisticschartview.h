@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChartView>
+#include <QImage>
 #include <QStringList>
 
 #include "platform/chart.h"
@@ -32,15 +33,23 @@ public:
   // crowded stretch (no two drawn marks overlap).
   QList<qsizetype> DrawnMarks() const;
 
+  // Whether the view holds a copy of what it last drew, which it draws again instead of the chart
+  // while nothing in the chart has changed.
+  bool HasKeptDrawing() const { return !drawn_.isNull(); }
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
   void BuildChart();
   void QueueBuild();
+  bool DrawKeptDrawing();
+  void KeepDrawing(const QRegion& painted);
+  void ForgetDrawing() { drawn_ = QImage(); }
 
   platform::ChartModel model_;
   QStringList marks_;
@@ -50,4 +59,9 @@ private:
   bool buildQueued_ = false;
   // Until the view is first painted, its resizes are those of the window's showing.
   bool painted_ = false;
+  // The view's pixels as its last whole drawing left them on the picture it was drawn on (the
+  // window's, or one the window is rendered into); forgotten whenever the chart, its marks, the
+  // view's size or its look change. Drawing the bars, axes and texts again costs far more than
+  // copying them.
+  QImage drawn_;
 };
