@@ -31,9 +31,9 @@ QIcon& StyleIcon(const QPointer<QStyle>& style, QStyle::StandardPixmap which) {
 
 // The common style, without an icon theme, makes these icons of several pictures in its resources and
 // reads all of them when asked, the large one costing most: most kinds have pictures of 16, 32 and 128
-// pixels square, the tool bars' extension buttons oblong ones of 8, 16 and 32 pixels. They are read here
-// one picture at a time, the one the style's icon would draw at the size asked; the tests hold every
-// size to the style's own icon.
+// pixels square, the reload button's of 24 and 32, the tool bars' extension buttons oblong ones of 8, 16
+// and 32 pixels. They are read here one picture at a time, the one the style's icon would draw at the
+// size asked; the tests hold every size to the style's own icon.
 constexpr std::array kSquareExtents{16, 32, 128};
 constexpr std::array kExtensionExtents{8, 16, 32};
 constexpr std::array kVerticalExtensionExtents{5, 10, 20};
@@ -48,9 +48,11 @@ struct ResourcePictures {
   std::vector<QSize> sizes;
 };
 
-ResourcePictures SquarePictures(const QString& off, const QString& on = {}) {
+ResourcePictures SquarePictures(const QString& off, const QString& on = {},
+                                const std::vector<int>& extents = {kSquareExtents.begin(),
+                                                                   kSquareExtents.end()}) {
   ResourcePictures pictures{off, on, {}, {}};
-  for (const int extent : kSquareExtents) {
+  for (const int extent : extents) {
     pictures.extents.push_back(extent);
     pictures.sizes.emplace_back(extent, extent);
   }
@@ -101,6 +103,8 @@ ResourcePictures ResourcePicturesOf(QStyle::StandardPixmap which) {
     return SquarePictures(QStringLiteral("standardbutton-save"));
   case QStyle::SP_ArrowDown:
     return SquarePictures(QStringLiteral("down"));
+  case QStyle::SP_BrowserReload:
+    return SquarePictures(QStringLiteral("refresh"), {}, {24, 32});
   // Right to left, the lying button takes pictures of its own.
   case QStyle::SP_ToolBarHorizontalExtensionButton:
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
