@@ -15,9 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/config/registryprefs.h"
+#include "core/data/schema.h"
+#include "platform/db.h"
 #include "platform/registry.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/gym_database.h"
@@ -68,6 +71,67 @@ ChildTimes TimeChild(const char* mode) {
     return {};
   }
   return times;
+}
+
+// A desk in use has an administrator and its machines and exercises defined, so the program starts with
+// the login, not with the first-start path (its information, the administrators' group and the person
+// editor for the first administrator, the settings for a gym without exercises). The generated gym has
+// supervisors only and no machines: the catalogue that ships with the program goes in as a new database
+// gets it, an exercise is defined on each of its machines in the gym, and the gym's last member is made
+// its administrator, each only when missing. Only the program's settings and users read these rows: the
+// searches of bench_visits go by the cards' supervisors, the history and statistics benches read neither
+// machines nor users from the database.
+const QString kDeskAdministrator = QStringLiteral("deskadmin");
+
+bool TableIsEmpty(const QSqlDatabase& db, const QString& table) {
+  platform::DbQuery query(db);
+  query.run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+  return !query.next() || query.integer(0) == 0;
+}
+
+void MakeDeskInUse(const platform::DbAlias& alias, const GymSize& size) {
+  const QString connection = QStringLiteral("bench_startup_desk");
+  {
+    const QSqlDatabase db =
+        platform::openDatabase(alias, QString(), QString(), platform::OpenMode::Existing, connection);
+    if (TableIsEmpty(db, QStringLiteral("Mach")))
+      Schema::InstallMachineCatalogue(db, QStringLiteral(QELDB_BENCH_MACHINES_DIR));
+    if (TableIsEmpty(db, QStringLiteral("ExercD"))) {
+      std::vector<std::pair<int, QString>> machines;
+      {
+        platform::DbQuery query(db);
+        query.run(QStringLiteral("SELECT ID, Name FROM Mach WHERE IsInGym = '1' ORDER BY ID"));
+        while (query.next())
+          machines.emplace_back(query.integer(0), query.text(1));
+      }
+      platform::Transaction transaction(db);
+      platform::DbQuery insert(db);
+      insert.prepare(
+          "INSERT INTO ExercD (IndexInGym, Name, MachineID) VALUES (:IndexInGym, :Name, :MachineID)");
+      for (std::size_t index = 0; index < machines.size(); ++index)
+        insert.bind(":IndexInGym", int(index))
+            .bind(":Name", machines[index].second)
+            .bind(":MachineID", machines[index].first)
+            .exec();
+      transaction.commit();
+    }
+    platform::DbQuery administrator(db);
+    administrator.prepare("SELECT COUNT(*) FROM Users WHERE UserName = :UserName")
+        .bind(":UserName", kDeskAdministrator)
+        .exec();
+    if (!administrator.next() || administrator.integer(0) == 0) {
+      administrator.finish();
+      platform::DbQuery(db)
+          .prepare("INSERT INTO Users (UserName, ID, UserPassword, AccessLevel, LastLogin) "
+                   "VALUES (:UserName, :ID, :UserPassword, 1, :LastLogin)")
+          .bind(":UserName", kDeskAdministrator)
+          .bind(":ID", benchgym::PersonID(size.persons - 1))
+          .bind(":UserPassword", QString())
+          .bind(":LastLogin", platform::toSqlDate(benchgym::GymNow() - 1))
+          .exec();
+    }
+  }
+  platform::closeDatabase(connection);
 }
 
 double Median(std::vector<double> values) {
@@ -134,6 +198,7 @@ int main(int argc, char** argv) {
   platform::DbAlias alias;
   try {
     alias = benchgym::PrepareSqliteGym(size);
+    MakeDeskInUse(alias, size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "SQLite gym not available: %s\n", error.what());
     return 1;

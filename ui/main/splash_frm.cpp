@@ -53,7 +53,8 @@ TSplashForm::~TSplashForm() {
 
 void TSplashForm::SetOperation(const QString& text) {
   OperationLabel->setText(text);
-  repaint();
+  // At once, as the start-up goes on without the event loop; only the line that changed.
+  OperationLabel->repaint();
 }
 
 void TSplashForm::StartDying() { DyingTimer->start(); }

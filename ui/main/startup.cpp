@@ -18,6 +18,7 @@
 #include "ui/main/mainform_frm.h"
 #include "ui/main/programicon.h"
 #include "ui/main/splash_frm.h"
+#include "ui/main/standardicon.h"
 #include "ui/main/thedexgate.h"
 #include "ui/main/waitcursor.h"
 
@@ -63,7 +64,9 @@ QString ApplicationTitle() {
 int RunPlintor(const StartupOptions& options) {
   ResetTermination();
   WaitCursor cursor;
-  // Before any window: every window without an icon of its own takes the program's.
+  // Before any window: every window without an icon of its own takes the program's, and Qt's own
+  // widgets take their standard icons as the program's do.
+  InstallDeferredIconStyle();
   QApplication::setWindowIcon(ProgramIcon());
   RunObjects run;
 

@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QTreeWidget>
 
+#include <memory>
+
+#include "support/screenshots.h"
 #include "ui/main/standardicon.h"
 
 namespace {
@@ -12,14 +24,24 @@ namespace {
 // The kinds the program shows: icons of three pictures (read one picture at a time), of one picture,
 // of pictures at other sizes.
 const QStyle::StandardPixmap kKinds[] = {
-    QStyle::SP_TrashIcon,           QStyle::SP_FileIcon,
-    QStyle::SP_FileLinkIcon,        QStyle::SP_DirIcon,
-    QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-    QStyle::SP_FileDialogInfoView,  QStyle::SP_FileDialogContentsView,
-    QStyle::SP_FileDialogListView,  QStyle::SP_DialogSaveButton,
-    QStyle::SP_DialogApplyButton,   QStyle::SP_ArrowDown,
-    QStyle::SP_DirOpenIcon,         QStyle::SP_ComputerIcon,
-    QStyle::SP_BrowserReload,       QStyle::SP_MessageBoxWarning,
+    QStyle::SP_TrashIcon,
+    QStyle::SP_FileIcon,
+    QStyle::SP_FileLinkIcon,
+    QStyle::SP_DirIcon,
+    QStyle::SP_FileDialogNewFolder,
+    QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_FileDialogInfoView,
+    QStyle::SP_FileDialogContentsView,
+    QStyle::SP_FileDialogListView,
+    QStyle::SP_DialogSaveButton,
+    QStyle::SP_DialogApplyButton,
+    QStyle::SP_ArrowDown,
+    QStyle::SP_DirOpenIcon,
+    QStyle::SP_ComputerIcon,
+    QStyle::SP_BrowserReload,
+    QStyle::SP_MessageBoxWarning,
+    QStyle::SP_ToolBarHorizontalExtensionButton,
+    QStyle::SP_ToolBarVerticalExtensionButton,
 };
 
 QImage Painted(const QIcon& icon, const QSize& size, QIcon::Mode mode, QIcon::State state) {
@@ -97,6 +119,116 @@ TEST(DeferredStandardIcon, APictureAddedForAModeIsTheStylesIconWithThatPicture) 
     EXPECT_EQ(plain.pixmap(16, QIcon::Selected).toImage(),
               style->standardIcon(kind).pixmap(16, QIcon::Selected).toImage());
   }
+}
+
+// Every standard icon the style knows.
+std::vector<QStyle::StandardPixmap> AllKinds() {
+  std::vector<QStyle::StandardPixmap> kinds;
+  for (int kind = 0; kind <= int(QStyle::SP_RestoreDefaultsButton); ++kind)
+    kinds.push_back(QStyle::StandardPixmap(kind));
+  return kinds;
+}
+
+// The application's style for one test, Fusion again afterwards.
+class DeferredIconStyleTest : public ::testing::Test {
+protected:
+  void TearDown() override { testsupport::PinLook(); }
+};
+
+// Through the style, Qt's own widgets get every standard icon as Fusion itself draws it: the kinds read
+// one picture at a time at every size, mode and state, every other kind as Fusion's own.
+TEST_F(DeferredIconStyleTest, EveryStandardIconIsFusionsOwn) {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  DeferredIconStyle style(QStringLiteral("Fusion"));
+  for (const QStyle::StandardPixmap kind : kKinds) {
+    SCOPED_TRACE(int(kind));
+    ExpectSameIcon(style.standardIcon(kind), fusion->standardIcon(kind));
+  }
+  for (const QStyle::StandardPixmap kind : AllKinds()) {
+    SCOPED_TRACE(int(kind));
+    const QIcon mine = style.standardIcon(kind);
+    const QIcon own = fusion->standardIcon(kind);
+    EXPECT_EQ(mine.isNull(), own.isNull());
+    EXPECT_EQ(mine.availableSizes(), own.availableSizes());
+    for (const int extent : {8, 13, 16, 20, 24, 32, 48, 64}) {
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        EXPECT_EQ(mine.actualSize(QSize(extent, extent), mode), own.actualSize(QSize(extent, extent), mode))
+            << extent;
+        EXPECT_EQ(Painted(mine, QSize(extent, extent), mode, QIcon::Off),
+                  Painted(own, QSize(extent, extent), mode, QIcon::Off))
+            << extent;
+      }
+    }
+  }
+}
+
+// Right to left the lying extension button may take pictures of its own: for a right-to-left widget or
+// option the style gives what Fusion gives.
+TEST_F(DeferredIconStyleTest, ARightToLeftExtensionButtonIsFusionsOwn) {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  DeferredIconStyle style(QStringLiteral("Fusion"));
+  QWidget rightToLeft;
+  rightToLeft.setLayoutDirection(Qt::RightToLeft);
+  QStyleOption option;
+  option.direction = Qt::RightToLeft;
+  const auto expectFusions = [&](const QStyleOption* withOption, const QWidget* forWidget) {
+    const QIcon mine = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, withOption, forWidget);
+    const QIcon own =
+        fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, withOption, forWidget);
+    for (const int extent : {8, 16, 32})
+      EXPECT_EQ(mine.pixmap(extent).toImage(), own.pixmap(extent).toImage()) << extent;
+  };
+  expectFusions(nullptr, &rightToLeft);
+  expectFusions(&option, nullptr);
+  expectFusions(&option, &rightToLeft);
+}
+
+// The style is installed once, on the application's style as the factory makes it, and changes nothing
+// else: the palette, the metrics and windows of Qt's own widgets (tool bars too narrow for their buttons,
+// an MDI area with a window, a calendar, a dialog's buttons) look the same to the pixel.
+TEST_F(DeferredIconStyleTest, InstalledOnTheApplicationsStyleItChangesNoLook) {
+  const auto grabWindows = [] {
+    QMainWindow window;
+    for (const Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::LeftToolBarArea}) {
+      auto* bar = new QToolBar(&window);
+      for (int action = 0; action < 12; ++action)
+        bar->addAction(QApplication::style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Action"));
+      window.addToolBar(area, bar);
+    }
+    auto* area = new QMdiArea(&window);
+    auto* child = area->addSubWindow(new QTreeWidget);
+    child->resize(200, 120);
+    child->show();
+    window.setCentralWidget(area);
+    window.resize(300, 260);
+    window.show();
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 12, 18));
+    calendar.show();
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply |
+                             QDialogButtonBox::Save);
+    buttons.show();
+    QApplication::processEvents();
+    return std::vector<QImage>{window.grab().toImage(), calendar.grab().toImage(), buttons.grab().toImage()};
+  };
+  const QPalette palette = QApplication::palette();
+  const int extent = QApplication::style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent);
+  const std::vector<QImage> before = grabWindows();
+  const QString baseName = QApplication::style()->name();
+
+  InstallDeferredIconStyle();
+  auto* installed = qobject_cast<DeferredIconStyle*>(QApplication::style());
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(installed->baseStyle()->name(), baseName);
+  InstallDeferredIconStyle();
+  EXPECT_EQ(QApplication::style(), installed);
+
+  EXPECT_EQ(QApplication::palette(), palette);
+  EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent), extent);
+  const std::vector<QImage> after = grabWindows();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t window = 0; window < after.size(); ++window)
+    EXPECT_EQ(after[window], before[window]) << window;
 }
 
 } // namespace
