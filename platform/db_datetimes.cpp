@@ -1,10 +1,8 @@
 #include "platform/db.h"
 
-#include <QSqlDriver>
-
-#include <sqlite3.h>
-
 #include <cstring>
+
+#include "platform/sqlite_direct.h"
 
 namespace platform {
 
@@ -13,24 +11,7 @@ namespace {
 // As toTDateTime(WallClock) divides.
 constexpr double kMsecPerDay = 86400000.0;
 
-// SQLite's connection under the program's connection, or none on another engine. Qt's driver uses the
-// system's SQLite library, the one this program calls.
-sqlite3* sqliteConnection(const QSqlDatabase& db) {
-  if (!db.isValid() || db.driverName() != QLatin1String("QSQLITE")) {
-    return nullptr;
-  }
-  const QVariant handle = db.driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-    return nullptr;
-  }
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-struct StatementEnd {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-
-QString sqliteMessage(sqlite3* connection) { return QString::fromUtf8(sqlite3_errmsg(connection)); }
+using sqlitedirect::messageOf;
 
 // Binds a value as Qt's SQLite driver binds it: numbers as numbers, a date-time as its ISO text with
 // milliseconds, anything else as its text.
@@ -182,15 +163,7 @@ private:
 
 std::vector<TDateTime> readSqliteDateTimes(sqlite3* connection, const QString& sql,
                                            const QList<std::pair<QString, QVariant>>& bound) {
-  const QByteArray text = sql.toUtf8();
-  sqlite3_stmt* prepared = nullptr;
-  if (sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &prepared, nullptr) !=
-      SQLITE_OK) {
-    const QString message = sqliteMessage(connection);
-    sqlite3_finalize(prepared);
-    throw DbError(message);
-  }
-  const std::unique_ptr<sqlite3_stmt, StatementEnd> statement(prepared);
+  const sqlitedirect::Statement statement = sqlitedirect::prepare(connection, sql);
   for (const auto& [name, value] : bound) {
     const QString placeholder = name.startsWith(u':') ? name : u':' + name;
     const int index = sqlite3_bind_parameter_index(statement.get(), placeholder.toUtf8().constData());
@@ -198,7 +171,7 @@ std::vector<TDateTime> readSqliteDateTimes(sqlite3* connection, const QString& s
       throw DbError(QStringLiteral("The statement has no parameter %1.").arg(placeholder));
     }
     if (bindValue(statement.get(), index, value) != SQLITE_OK) {
-      throw DbError(sqliteMessage(connection));
+      throw DbError(messageOf(connection));
     }
   }
   std::vector<TDateTime> values;
@@ -209,7 +182,7 @@ std::vector<TDateTime> readSqliteDateTimes(sqlite3* connection, const QString& s
       return values;
     }
     if (step != SQLITE_ROW) {
-      throw DbError(sqliteMessage(connection));
+      throw DbError(messageOf(connection));
     }
     values.push_back(converter.convert(statement.get()));
   }
@@ -219,7 +192,7 @@ std::vector<TDateTime> readSqliteDateTimes(sqlite3* connection, const QString& s
 
 std::vector<TDateTime> readDateTimes(const QSqlDatabase& db, const QString& sql,
                                      const QList<std::pair<QString, QVariant>>& bound) {
-  if (sqlite3* connection = sqliteConnection(db); connection && db.isOpen()) {
+  if (sqlite3* connection = sqlitedirect::connectionOf(db)) {
     return readSqliteDateTimes(connection, sql, bound);
   }
   DbQuery query(db);

@@ -1,33 +1,12 @@
 #include "platform/db.h"
 
-#include <QSqlDriver>
-
-#include <sqlite3.h>
-
-#include <memory>
+#include "platform/sqlite_direct.h"
 
 namespace platform {
 
 namespace {
 
-// SQLite's connection under the program's connection, or none on another engine. Qt's driver uses the
-// system's SQLite library, the one this program calls.
-sqlite3* sqliteConnectionOf(const QSqlDatabase& db) {
-  if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QSQLITE")) {
-    return nullptr;
-  }
-  const QVariant handle = db.driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-    return nullptr;
-  }
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-
-QString errorOf(sqlite3* connection) { return QString::fromUtf8(sqlite3_errmsg(connection)); }
+using sqlitedirect::messageOf;
 
 // A column of the current row as DbQuery::text makes it of the driver's value: NULL the empty text,
 // numbers as the driver's number converts, a text or a blob from its UTF-8.
@@ -51,15 +30,7 @@ QString columnText(sqlite3_stmt* statement, int column) {
 }
 
 std::vector<QStringList> readSqliteTextRows(sqlite3* connection, const QString& sql, int columns) {
-  const QByteArray text = sql.toUtf8();
-  sqlite3_stmt* prepared = nullptr;
-  if (sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &prepared, nullptr) !=
-      SQLITE_OK) {
-    const QString message = errorOf(connection);
-    sqlite3_finalize(prepared);
-    throw DbError(message);
-  }
-  const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(prepared);
+  const sqlitedirect::Statement statement = sqlitedirect::prepare(connection, sql);
   if (sqlite3_column_count(statement.get()) < columns) {
     throw DbError(QStringLiteral("The statement gives fewer than %1 columns.").arg(columns));
   }
@@ -70,7 +41,7 @@ std::vector<QStringList> readSqliteTextRows(sqlite3* connection, const QString& 
       return rows;
     }
     if (step != SQLITE_ROW) {
-      throw DbError(errorOf(connection));
+      throw DbError(messageOf(connection));
     }
     QStringList& row = rows.emplace_back();
     row.reserve(columns);
@@ -83,7 +54,7 @@ std::vector<QStringList> readSqliteTextRows(sqlite3* connection, const QString& 
 } // namespace
 
 std::vector<QStringList> readTextRows(const QSqlDatabase& db, const QString& sql, int columns) {
-  if (sqlite3* connection = sqliteConnectionOf(db)) {
+  if (sqlite3* connection = sqlitedirect::connectionOf(db)) {
     return readSqliteTextRows(connection, sql, columns);
   }
   DbQuery query(db);

@@ -16,16 +16,12 @@
 #include "platform/memory.h"
 #include "support/doubles/pcsc_fake.h"
 #include "support/doubles/recording_messageboxes.h"
-#include "ui/main/findperson_frm.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/startup.h"
-#include "ui/plintor/windowopeners.h"
-#include "ui/reports/findperson_qrt.h"
+#include "ui/plintor/installs.h"
 #include "ui/reports/modalrunner.h"
-#include "ui/training/trprogramvalidationerror_frm.h"
-#include "ui/training/visitobservers.h"
 
 namespace {
 
@@ -61,12 +57,7 @@ int main(int argc, char** argv) {
   // As plintor's main does, in its order.
   platform::KeepFreedMemoryForReuse();
   PlintorApplication app(argc, argv);
-  PlintorApplication::setApplicationName(QStringLiteral("plintor"));
-  PlintorApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
-  TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
-  InstallVisitObservers();
-  InstallTrProgramValidationErrorForm();
-  InstallWindowOpeners();
+  InstallPlintorParts();
 
   // Nobody answers: every message box and dialog ends at once.
   platform::ScopedMessageRecorder noMessageBoxes;

@@ -1,22 +1,12 @@
 // plintor: the main program.
 #include "platform/memory.h"
-#include "ui/main/findperson_frm.h"
 #include "ui/main/plintorapplication.h"
 #include "ui/main/startup.h"
-#include "ui/plintor/windowopeners.h"
-#include "ui/reports/findperson_qrt.h"
-#include "ui/training/trprogramvalidationerror_frm.h"
-#include "ui/training/visitobservers.h"
+#include "ui/plintor/installs.h"
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
   PlintorApplication app(argc, argv);
-  PlintorApplication::setApplicationName(QStringLiteral("plintor"));
-  PlintorApplication::setApplicationVersion(QStringLiteral(QELDB_VERSION_TEXT));
-  // The find window prints through the report layer, which lies beside the main window's library.
-  TFindPersonForm::SetReportPrinter(ShowFindPersonReport);
-  InstallVisitObservers();
-  InstallTrProgramValidationErrorForm();
-  InstallWindowOpeners();
+  InstallPlintorParts();
   return RunPlintor();
 }

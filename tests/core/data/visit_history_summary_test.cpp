@@ -77,6 +77,20 @@ std::vector<std::string> describe(const std::list<VisitData>& visits,
 
 class VisitHistorySummaryTest : public summarytest::TwoMembersFixture {
 protected:
+  // A performed set of load 66 is refused by the database, as a failing write in the middle of a
+  // visit's exercises.
+  void refuseSetsOfLoad66() {
+    if (isPostgres()) {
+      exec("CREATE FUNCTION refuse_set() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "RAISE EXCEPTION 'set refused'; END $$");
+      exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets FOR EACH ROW WHEN (NEW.Load = 66) "
+           "EXECUTE FUNCTION refuse_set()");
+    } else {
+      exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets WHEN NEW.Load = 66 "
+           "BEGIN SELECT RAISE(ABORT, 'set refused'); END");
+    }
+  }
+
   // Anna: three visits with exercises (one with two exercises of the same name, one never logged out)
   // and one without; Ben: one visit.
   void storeVisits() override {
@@ -398,15 +412,7 @@ TEST_P(VisitHistorySummaryTest, ADatabaseWithoutTheSummaryGetsItFilledFromItsVis
 
 TEST_P(VisitHistorySummaryTest, AStoreThatFailsLeavesNoneOfItsExercisesInTheSummary) {
   // A performed set that the database refuses, after the planned exercises of the visit are written.
-  if (isPostgres()) {
-    exec("CREATE FUNCTION refuse_set() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "RAISE EXCEPTION 'set refused'; END $$");
-    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets FOR EACH ROW WHEN (NEW.Load = 66) "
-         "EXECUTE FUNCTION refuse_set()");
-  } else {
-    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets WHEN NEW.Load = 66 "
-         "BEGIN SELECT RAISE(ABORT, 'set refused'); END");
-  }
+  refuseSetsOfLoad66();
   VisitData visit;
   visit.Card = &anna_;
   visit.PersonID = anna_.PersonID;
@@ -429,15 +435,7 @@ TEST_P(VisitHistorySummaryTest, AStoreThatFailsLeavesNoneOfItsExercisesInTheSumm
 // The card keeps a visit's exercises until they are stored, so a store that failed runs again when the
 // card is read again; the statements and key counters that failed the first time serve the second.
 TEST_P(VisitHistorySummaryTest, AStoreRepeatedAfterAFailureStoresTheVisitOnceAndTheSummaryExact) {
-  if (isPostgres()) {
-    exec("CREATE FUNCTION refuse_set() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "RAISE EXCEPTION 'set refused'; END $$");
-    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets FOR EACH ROW WHEN (NEW.Load = 66) "
-         "EXECUTE FUNCTION refuse_set()");
-  } else {
-    exec("CREATE TRIGGER refuse_set BEFORE INSERT ON ExercPSets WHEN NEW.Load = 66 "
-         "BEGIN SELECT RAISE(ABORT, 'set refused'); END");
-  }
+  refuseSetsOfLoad66();
   VisitData visit;
   visit.Card = &anna_;
   visit.PersonID = anna_.PersonID;
