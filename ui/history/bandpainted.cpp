@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/main/standardicon.h"
+
 namespace {
 
 bool DrawnInBands(QStyle::PrimitiveElement element) {
@@ -67,8 +69,21 @@ template <class Draw> bool DrawInBands(QPainter& painter, const QRect& rect, Dra
 
 } // namespace
 
-// The same style as the application's, with its own instance to draw with.
-BandPaintingStyle::BandPaintingStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+namespace {
+
+// A new instance of the application's style. The program puts its icon style in front of the style it
+// was started with, and a proxy has no name of its own to make another by.
+QStyle* NewApplicationStyle() {
+  const QStyle* style = QApplication::style();
+  if (const auto* icons = qobject_cast<const DeferredIconStyle*>(style)) {
+    return new DeferredIconStyle(icons->baseStyle()->name());
+  }
+  return QStyleFactory::create(style->name());
+}
+
+} // namespace
+
+BandPaintingStyle::BandPaintingStyle() : QProxyStyle(NewApplicationStyle()) {}
 
 void BandPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                       const QWidget* widget) const {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "ui/history/bandpainted.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statisticschartview.h"
+#include "ui/main/standardicon.h"
 
 namespace {
 
@@ -149,6 +151,20 @@ std::unique_ptr<StatisticsChartView> ShownChart() {
   QApplication::processEvents();
   DrawWhole(*view);
   return view;
+}
+
+// The program starts with its icon style in front of the application's style; the bands are drawn with
+// that same style then, not with another one found by a name the proxy does not have.
+TEST(StatisticsBandPainting, BehindTheProgramsIconStyleTheBandsDrawWithTheApplicationsStyle) {
+  const QString started = QApplication::style()->name();
+  ASSERT_FALSE(started.isEmpty());
+  auto* icons = new DeferredIconStyle(started);
+  QApplication::setStyle(icons);
+  const BandPaintingStyle bands;
+  QApplication::setStyle(QStyleFactory::create(started));
+  const auto* base = qobject_cast<const DeferredIconStyle*>(bands.baseStyle());
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->baseStyle()->name(), started);
 }
 
 TEST(StatisticsChartDrawing, AKeptDrawingIsTheChartAsDrawnAnew) {
