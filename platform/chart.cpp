@@ -146,6 +146,22 @@ QList<QPointF> expandSteps(const QList<ChartPoint>& points) {
   return expanded;
 }
 
+QStringList lineCategoryLabels(const ChartModel& model) {
+  QStringList labels;
+  if (!model.series.isEmpty())
+    for (const ChartPoint& point : model.series.front().points)
+      labels.append(categoryOf(point));
+  return labels;
+}
+
+int lineCategoryLabelsAngle(const ChartModel& model, const QStringList& labels) {
+  // A label of one character reads the same turned or not, and Qt Charts shortens the axis title to
+  // "..." under turned labels that are all one character high.
+  const bool anyLonger =
+      std::any_of(labels.cbegin(), labels.cend(), [](const QString& label) { return label.size() > 1; });
+  return anyLonger ? static_cast<int>(model.xLabelsAngle) : 0;
+}
+
 std::unique_ptr<QChart> buildChart(const ChartModel& model) {
   auto chart = std::make_unique<QChart>();
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -262,17 +278,10 @@ std::unique_ptr<QChart> buildChart(const ChartModel& model) {
   } else if (model.lineCategories) {
     // One category per point of the first series, written with the point's label.
     auto* categoryAxis = new QBarCategoryAxis;
-    QStringList labels;
-    if (!model.series.isEmpty())
-      for (const ChartPoint& point : model.series.front().points)
-        labels.append(categoryOf(point));
+    const QStringList labels = lineCategoryLabels(model);
     categoryAxis->append(labels);
     categoryAxis->setTitleText(model.xTitle);
-    // A label of one character reads the same turned or not, and Qt Charts shortens the axis title to
-    // "..." under turned labels that are all one character high.
-    const bool anyLonger =
-        std::any_of(labels.cbegin(), labels.cend(), [](const QString& label) { return label.size() > 1; });
-    categoryAxis->setLabelsAngle(anyLonger ? static_cast<int>(model.xLabelsAngle) : 0);
+    categoryAxis->setLabelsAngle(lineCategoryLabelsAngle(model, labels));
     xAxis = categoryAxis;
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
@@ -394,6 +403,51 @@ int categoryLabelStep(const QStringList& labels, const QFont& font, double width
   return std::max(1, static_cast<int>(std::ceil(needed / perCategory)));
 }
 
+namespace {
+
+// How many categories apart the labels of `inView` stand on an axis of that font and angle.
+int labelStep(const QStringList& inView, const QFont& font, int angle, double plotWidthPx) {
+  // Labels turned upright stand side by side by their line's height, a line apart.
+  if (std::abs(angle) >= 45)
+    return std::max(1, static_cast<int>(std::ceil(2.0 * QFontMetricsF(font).height() /
+                                                  (plotWidthPx / double(inView.size())))));
+  return categoryLabelStep(inView, font, plotWidthPx);
+}
+
+// Puts an axis writing every step-th label of `all` from first to last in the place of `old` (the
+// chart's horizontal axis); false, the chart unchanged, where labels repeat (the axis would keep them
+// all rather than show the wrong ones).
+bool replaceByThinnedAxis(QChart& chart, QAbstractAxis* old, const QStringList& all, qsizetype first,
+                          qsizetype last, int step, int angle) {
+  auto* thinned = new QCategoryAxis;
+  thinned->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  thinned->setRange(double(first) - 0.5, double(last) + 0.5);
+  for (qsizetype at = first; at <= last; at += step)
+    thinned->append(all[at], double(at));
+  if (thinned->count() != (last - first + 1 + step - 1) / step) {
+    delete thinned;
+    return false;
+  }
+  thinned->setTitleText(old->titleText());
+  thinned->setTitleFont(old->titleFont());
+  thinned->setLabelsFont(old->labelsFont());
+  thinned->setLabelsAngle(angle);
+  thinned->setGridLineVisible(false);
+  const QList<QAbstractSeries*> series = chart.series();
+  chart.addAxis(thinned, Qt::AlignBottom);
+  for (QAbstractSeries* attached : series) {
+    if (attached->attachedAxes().contains(old)) {
+      attached->detachAxis(old);
+      attached->attachAxis(thinned);
+    }
+  }
+  chart.removeAxis(old);
+  delete old;
+  return true;
+}
+
+} // namespace
+
 // A printed bar chart cannot be scrolled: where the labels of its categories would not fit side by side
 // (the category axis would then elide every one of them), every k-th label is shown instead.
 void ThinCategoryLabels(QChart& chart, double plotWidthPx) {
@@ -405,41 +459,42 @@ void ThinCategoryLabels(QChart& chart, double plotWidthPx) {
     const QStringList all = categoryAxis->categories();
     const qsizetype first = std::max<qsizetype>(0, all.indexOf(categoryAxis->min()));
     const qsizetype last = std::max(first, all.indexOf(categoryAxis->max()));
-    const QStringList inView = all.mid(first, last - first + 1);
-    // Labels turned upright stand side by side by their line's height, a line apart.
-    const bool upright = std::abs(categoryAxis->labelsAngle()) >= 45;
+    const int angle = categoryAxis->labelsAngle();
     const int step =
-        upright ? std::max(
-                      1, static_cast<int>(std::ceil(2.0 * QFontMetricsF(categoryAxis->labelsFont()).height() /
-                                                    (plotWidthPx / double(inView.size())))))
-                : categoryLabelStep(inView, categoryAxis->labelsFont(), plotWidthPx);
-    if (step == 1)
-      continue;
-    auto* thinned = new QCategoryAxis;
-    thinned->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    thinned->setRange(double(first) - 0.5, double(last) + 0.5);
-    for (qsizetype at = first; at <= last; at += step)
-      thinned->append(all[at], double(at));
-    if (thinned->count() != (inView.size() + step - 1) / step) {
-      delete thinned; // labels repeat: the axis keeps them all rather than show the wrong ones
-      continue;
-    }
-    thinned->setTitleText(categoryAxis->titleText());
-    thinned->setTitleFont(categoryAxis->titleFont());
-    thinned->setLabelsFont(categoryAxis->labelsFont());
-    thinned->setLabelsAngle(categoryAxis->labelsAngle());
-    thinned->setGridLineVisible(false);
-    const QList<QAbstractSeries*> series = chart.series();
-    chart.addAxis(thinned, Qt::AlignBottom);
-    for (QAbstractSeries* attached : series) {
-      if (attached->attachedAxes().contains(categoryAxis)) {
-        attached->detachAxis(categoryAxis);
-        attached->attachAxis(thinned);
-      }
-    }
-    chart.removeAxis(categoryAxis);
-    delete categoryAxis;
+        labelStep(all.mid(first, last - first + 1), categoryAxis->labelsFont(), angle, plotWidthPx);
+    if (step > 1)
+      replaceByThinnedAxis(chart, categoryAxis, all, first, last, step, angle);
   }
+}
+
+ChartModel overValueAxis(const ChartModel& model) {
+  ChartModel over = model;
+  over.lineCategories = false;
+  over.xMin = -0.5;
+  over.xMax = double(lineCategoryLabels(model).size()) - 0.5;
+  over.xStep.reset();
+  return over;
+}
+
+bool ThinLineCategoryLabels(QChart& chart, const ChartModel& model, double plotWidthPx) {
+  const QStringList labels = lineCategoryLabels(model);
+  const QList<QAbstractAxis*> axes = chart.axes(Qt::Horizontal);
+  if (labels.size() < 2 || axes.size() != 1)
+    return false;
+  const int angle = lineCategoryLabelsAngle(model, labels);
+  const int step = labelStep(labels, axes.first()->labelsFont(), angle, plotWidthPx);
+  if (step == 1)
+    return false;
+  if (auto* thinned = qobject_cast<QCategoryAxis*>(axes.first())) {
+    // Thinned before: its labels are written anew, every step-th, in place.
+    for (const QString& label : thinned->categoriesLabels())
+      thinned->remove(label);
+    for (qsizetype at = 0; at < labels.size(); at += step)
+      thinned->append(labels[at], double(at));
+    return true;
+  }
+  return qobject_cast<QValueAxis*>(axes.first()) != nullptr &&
+         replaceByThinnedAxis(chart, axes.first(), labels, 0, labels.size() - 1, step, angle);
 }
 
 std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm) {

@@ -118,6 +118,22 @@ int categoryLabelStep(const QStringList& labels, const QFont& font, double width
 // out yet (a chart keeps drawing the axis it was first laid out with).
 void ThinCategoryLabels(QChart& chart, double plotWidthPx);
 
+// The labels of a chart of one point per category (lineCategories): the first series' points' labels,
+// and the angle its category axis writes them at.
+QStringList lineCategoryLabels(const ChartModel& model);
+int lineCategoryLabelsAngle(const ChartModel& model, const QStringList& labels);
+
+// A long chart of one point per category is made faster over a value axis whose labels are then put
+// in place thinned: Qt Charts checks each category appended to a category axis against every one before
+// it. overValueAxis gives the model of such a chart (the points stand at 0, 1, 2 ... as on the category
+// axis); ThinLineCategoryLabels, on the chart of it not laid out yet, writes every k-th of the model's
+// labels where they would not all stand whole in plotWidthPx, as ThinCategoryLabels leaves the category
+// chart, and returns true; on a chart it thinned before (laid out or not), it writes the labels anew in
+// place for the new width. False, the chart unchanged, where every label fits or labels repeat: the
+// category chart of the model itself then shows it.
+ChartModel overValueAxis(const ChartModel& model);
+bool ThinLineCategoryLabels(QChart& chart, const ChartModel& model, double plotWidthPx);
+
 // The chart as it is printed at sizeMm: like buildChart, but a bar chart whose
 // category labels would not fit side by side shows every k-th label.
 std::unique_ptr<QChart> buildPrintedChart(const ChartModel& model, const QSizeF& sizeMm);

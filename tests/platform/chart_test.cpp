@@ -205,6 +205,63 @@ TEST(ChartLines, UprightLabelsAreThinnedUntilTheyStandApart) {
   EXPECT_GE(apart, QFontMetricsF(thinned->labelsFont()).height()) << "each label a line apart";
 }
 
+// A long chart of one point per category is made over a value axis and takes its labels thinned; it
+// must end with the axis the category chart ends with once thinned, also when thinned again in place
+// for a narrower plot after being laid out.
+TEST(ChartLines, ThinnedOverAValueAxisTheLabelsAreTheCategoryChartsThinnedLabels) {
+  ChartModel model;
+  model.lineCategories = true;
+  model.xLabelsAngle = -90;
+  model.xTitle = QStringLiteral("Visits");
+  ChartSeries line = bars("Max Load [kg]", {}, ChartSeriesKind::Line);
+  for (int i = 0; i < 300; ++i)
+    line.points.append({double(i), double(i % 7), QString::number(1000 + i * 13)});
+  model.series = {line};
+  const auto axisOf = [](const QChart& chart) {
+    return qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+  };
+  const std::unique_ptr<QChart> overValues = platform::buildChart(platform::overValueAxis(model));
+  QGraphicsScene scene;
+  bool laidOut = false;
+  for (const double width : {600.0, 400.0}) {
+    SCOPED_TRACE(laidOut ? "thinned again after its layout" : "thinned before its layout");
+    const std::unique_ptr<QChart> categories = platform::buildChart(model);
+    platform::ThinCategoryLabels(*categories, width);
+    ASSERT_TRUE(platform::ThinLineCategoryLabels(*overValues, model, width));
+    QCategoryAxis* expected = axisOf(*categories);
+    QCategoryAxis* made = axisOf(*overValues);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->categoriesLabels(), expected->categoriesLabels());
+    for (const QString& label : expected->categoriesLabels())
+      EXPECT_EQ(made->endValue(label), expected->endValue(label)) << label.toStdString();
+    EXPECT_EQ(made->min(), expected->min());
+    EXPECT_EQ(made->max(), expected->max());
+    EXPECT_EQ(made->labelsAngle(), expected->labelsAngle());
+    EXPECT_EQ(made->titleText(), expected->titleText());
+    EXPECT_EQ(made->labelsFont(), expected->labelsFont());
+    EXPECT_FALSE(made->isGridLineVisible());
+    EXPECT_TRUE(overValues->series().value(0)->attachedAxes().contains(made));
+    EXPECT_EQ(overValues->axes(Qt::Horizontal).size(), 1);
+    if (!laidOut) {
+      scene.addItem(overValues.get());
+      overValues->setGeometry(QRectF(0, 0, 700, 300));
+      laidOut = true;
+    }
+  }
+  scene.removeItem(overValues.get());
+
+  // Labels that all stand whole, or labels that repeat, leave the chart to the category axis.
+  const std::unique_ptr<QChart> wide = platform::buildChart(platform::overValueAxis(model));
+  EXPECT_FALSE(platform::ThinLineCategoryLabels(*wide, model, 100000));
+  EXPECT_NE(qobject_cast<QValueAxis*>(wide->axes(Qt::Horizontal).value(0)), nullptr);
+  ChartModel repeated = model;
+  for (ChartPoint& point : repeated.series.front().points)
+    point.label = QStringLiteral("same");
+  const std::unique_ptr<QChart> same = platform::buildChart(platform::overValueAxis(repeated));
+  EXPECT_FALSE(platform::ThinLineCategoryLabels(*same, repeated, 400));
+}
+
 TEST(ChartLegend, SeriesLeftOutAndTheOrderInverted) {
   ChartModel model;
   model.legendVisible = true;

@@ -125,11 +125,20 @@ std::unique_ptr<QChart> windowChart(const platform::ChartModel& model) {
 }
 
 // A chart of one point per visit over its visits' labels: as many labels as stand whole at `size`.
+// Where they do not all stand whole, the chart is made over a value axis whose labels are put in place
+// thinned: a long history's category axis would check each of its visits against all before it, and
+// measure every label, only for most of them to be thinned away. The chart is laid out once with the
+// labels thinned for the whole width to find its plot's width, and then takes the labels thinned for
+// that width.
 std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size) {
+  const platform::ChartModel overValues = platform::overValueAxis(model);
+  std::unique_ptr<QChart> probe = windowChart(overValues);
+  const bool thinned = platform::ThinLineCategoryLabels(*probe, model, size.width());
+  if (!thinned)
+    probe = windowChart(model);
   double plotWidth = 0;
   {
     QGraphicsScene scene;
-    std::unique_ptr<QChart> probe = windowChart(model);
     scene.addItem(probe.get());
     probe->setGeometry(QRectF(QPointF(), size));
     if (probe->layout())
@@ -137,9 +146,14 @@ std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, co
     plotWidth = probe->plotArea().width();
     scene.removeItem(probe.get());
   }
-  std::unique_ptr<QChart> chart = windowChart(model);
-  platform::ThinCategoryLabels(*chart, plotWidth);
-  return chart;
+  if (thinned) {
+    platform::ThinLineCategoryLabels(*probe, model, plotWidth);
+    return probe;
+  }
+  std::unique_ptr<QChart> chart = windowChart(overValues);
+  if (platform::ThinLineCategoryLabels(*chart, model, plotWidth))
+    return chart;
+  return windowChart(model);
 }
 
 } // namespace
