@@ -32,6 +32,7 @@
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/reports/modalrunner.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -117,16 +118,16 @@ protected:
       ASSERT_TRUE(registry.openKey(DatabaseRegistryKey, true));
       registry.writeString(QStringLiteral("OptionalAlias"), QString::fromLatin1(testsupport::kTestAlias));
     }
-    addGroup("GRPSTAFF", "Staff");
-    addGroup("GRPMEMBR", "Members");
-    addGroup("GRPEMPTY", "Empty");
-    addPerson("ADMINAAA", "GRPSTAFF", "Boss", "Big");
-    addPerson("MEMBERAA", "GRPMEMBR", "Aho", "Anna");
-    addPerson("MEMBERBB", "GRPMEMBR", "Berg", "Bo");
-    addPerson("VISITORA", "GRPMEMBR", "Virta", "Ville");
-    addLogin("boss", "ADMINAAA", AccessLevel::Administrator);
-    addLogin("anna", "MEMBERAA", AccessLevel::Supervisor);
-    addLogin("bo", "MEMBERBB", AccessLevel::Client);
+    uitest::AddGroup("GRPSTAFF", "Staff");
+    uitest::AddGroup("GRPMEMBR", "Members");
+    uitest::AddGroup("GRPEMPTY", "Empty");
+    uitest::AddPerson("ADMINAAA", "GRPSTAFF", "Boss", "Big");
+    uitest::AddPerson("MEMBERAA", "GRPMEMBR", "Aho", "Anna");
+    uitest::AddPerson("MEMBERBB", "GRPMEMBR", "Berg", "Bo");
+    uitest::AddPerson("VISITORA", "GRPMEMBR", "Virta", "Ville");
+    uitest::AddLogin("boss", "ADMINAAA", AccessLevel::Administrator);
+    uitest::AddLogin("anna", "MEMBERAA", AccessLevel::Supervisor);
+    uitest::AddLogin("bo", "MEMBERBB", AccessLevel::Client);
     SetExchangeControllerFactory([this] { return std::make_unique<CountingExchange>(imports); });
     // A dialog runs the test's step when it has one, and is cancelled when it has none.
     SetModalScript([this](QDialog& dialog) {
@@ -153,21 +154,6 @@ protected:
 public:
   using DbFixture::db;
 
-  void addGroup(const char* id, const char* name) {
-    exec("INSERT INTO Groups (ID, Name) VALUES (:ID, :N)", {{"ID", id}, {"N", name}});
-  }
-  void addPerson(const char* id, const char* group, const char* last, const char* first) {
-    exec("INSERT INTO Persons (ID, GroupID, LastName, FirstName) VALUES (:ID, :G, :L, :F)",
-         {{"ID", id}, {"G", group}, {"L", last}, {"F", first}});
-  }
-  void addLogin(const char* name, const char* personID, AccessLevel level) {
-    User user;
-    user.UserName = QString::fromLatin1(name);
-    user.ID = QString::fromLatin1(personID);
-    user.AccessLevel = level;
-    UsersManager::SetPassword(user, QStringLiteral("pw"));
-    ASSERT_TRUE(UsersManager::Instance().AddUser(user));
-  }
   void open() {
     browser = std::make_unique<TDBBrowserForm>(nullptr);
     browser->Tree()->expandAll();

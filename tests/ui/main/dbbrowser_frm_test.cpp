@@ -33,6 +33,7 @@
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/reports/modalrunner.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -164,18 +165,18 @@ protected:
     savedLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetPreferredAlias(QString::fromLatin1(testsupport::kTestAlias));
-    addGroup("GRPSTAFF", "Staff");
-    addGroup("GRPMEMBR", "Members");
-    addGroup("GRPEMPTY", "Empty");
-    addPerson("ADMINAAA", "GRPSTAFF", "Boss", "Big");
-    addPerson("MEMBERAA", "GRPMEMBR", "Aho", "Anna");
-    addPerson("MEMBERBB", "GRPMEMBR", "Berg", "Bo");
-    addPerson("VISITORA", "GRPMEMBR", "Virta", "Ville");
+    uitest::AddGroup("GRPSTAFF", "Staff");
+    uitest::AddGroup("GRPMEMBR", "Members");
+    uitest::AddGroup("GRPEMPTY", "Empty");
+    uitest::AddPerson("ADMINAAA", "GRPSTAFF", "Boss", "Big");
+    uitest::AddPerson("MEMBERAA", "GRPMEMBR", "Aho", "Anna");
+    uitest::AddPerson("MEMBERBB", "GRPMEMBR", "Berg", "Bo");
+    uitest::AddPerson("VISITORA", "GRPMEMBR", "Virta", "Ville");
     exec("INSERT INTO Cards (CardID, PersonID, CardType) VALUES (1, 'VISITORA', '0')");
     exec("INSERT INTO Visits (VisitID, CardID) VALUES (1, 1)");
-    addLogin("boss", "ADMINAAA", AccessLevel::Administrator);
-    addLogin("anna", "MEMBERAA", AccessLevel::Supervisor);
-    addLogin("bo", "MEMBERBB", AccessLevel::Client);
+    uitest::AddLogin("boss", "ADMINAAA", AccessLevel::Administrator);
+    uitest::AddLogin("anna", "MEMBERAA", AccessLevel::Supervisor);
+    uitest::AddLogin("bo", "MEMBERBB", AccessLevel::Client);
     SetExchangeControllerFactory([this] { return std::make_unique<ScriptedExchange>(exchange); });
     SetModalScript([this](QDialog& dialog) {
       if (steps.empty()) {
@@ -199,21 +200,6 @@ protected:
     DbFixture::TearDown();
   }
 
-  void addGroup(const char* id, const char* name) {
-    exec("INSERT INTO Groups (ID, Name) VALUES (:ID, :N)", {{"ID", id}, {"N", name}});
-  }
-  void addPerson(const char* id, const char* group, const char* last, const char* first) {
-    exec("INSERT INTO Persons (ID, GroupID, LastName, FirstName) VALUES (:ID, :G, :L, :F)",
-         {{"ID", id}, {"G", group}, {"L", last}, {"F", first}});
-  }
-  void addLogin(const char* name, const char* personID, AccessLevel level) {
-    User user;
-    user.UserName = QString::fromLatin1(name);
-    user.ID = QString::fromLatin1(personID);
-    user.AccessLevel = level;
-    UsersManager::SetPassword(user, QStringLiteral("pw"));
-    ASSERT_TRUE(UsersManager::Instance().AddUser(user));
-  }
   void logIn(const char* name) {
     ASSERT_TRUE(UsersManager::Instance().Login(QString::fromLatin1(name), QStringLiteral("pw")));
   }
@@ -655,8 +641,8 @@ TEST_P(BrowserWindowTest, ShowingTakesInTreeChangesMadeElsewhere) {
   open();
   EXPECT_EQ(browser->StatusPanelText(2), QString());
   // As the first administrator is added at start-up: the tree learns of the new nodes, not the browser.
-  addGroup("GRPADMIN", "Administrators");
-  addPerson("ADMINAAA", "GRPADMIN", "Virtanen", "Aino");
+  uitest::AddGroup("GRPADMIN", "Administrators");
+  uitest::AddPerson("ADMINAAA", "GRPADMIN", "Virtanen", "Aino");
   browser->Tree()->LoadTree();
   browser->show();
   EXPECT_EQ(browser->StatusPanelText(2), QStringLiteral("Groups: 1"));

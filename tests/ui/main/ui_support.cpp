@@ -78,4 +78,33 @@ void AddAdministratorAndExercise(TDMForm& dm) {
   EXPECT_TRUE(dm.SaveDefinedExercises({{QStringLiteral("Leg Press"), 1, 0}}));
 }
 
+void AddGroup(const char* id, const char* name) {
+  platform::DbQuery query(platform::database());
+  query.prepare(QStringLiteral("INSERT INTO Groups (ID, Name) VALUES (:ID, :N)"))
+      .bind(QStringLiteral("ID"), QString::fromUtf8(id))
+      .bind(QStringLiteral("N"), QString::fromUtf8(name))
+      .exec();
+}
+
+void AddPerson(const char* id, const char* group, const char* lastName, const char* firstName) {
+  platform::DbQuery query(platform::database());
+  query
+      .prepare(
+          QStringLiteral("INSERT INTO Persons (ID, GroupID, LastName, FirstName) VALUES (:ID, :G, :L, :F)"))
+      .bind(QStringLiteral("ID"), QString::fromUtf8(id))
+      .bind(QStringLiteral("G"), QString::fromUtf8(group))
+      .bind(QStringLiteral("L"), QString::fromUtf8(lastName))
+      .bind(QStringLiteral("F"), QString::fromUtf8(firstName))
+      .exec();
+}
+
+void AddLogin(const char* name, const char* personID, AccessLevel level) {
+  User user;
+  user.UserName = QString::fromUtf8(name);
+  user.ID = QString::fromUtf8(personID);
+  user.AccessLevel = level;
+  UsersManager::SetPassword(user, QStringLiteral("pw"));
+  ASSERT_TRUE(UsersManager::Instance().AddUser(user));
+}
+
 } // namespace uitest

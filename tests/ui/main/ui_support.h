@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/card/cardcontrol.h"
+#include "core/data/users.h"
 #include "support/screenshots.h"
 
 class QWidget;
@@ -17,6 +18,11 @@ void CreateDefaultDatabase();
 // What a database in use has: the administrator "admin" (password "pw", person ADMINAAA) and the
 // defined exercise "Leg Press", so a main window's start-up checks go straight to the login.
 void AddAdministratorAndExercise(TDMForm& dm);
+
+// Rows of the connected database for the tree of groups and persons, and a login (password "pw").
+void AddGroup(const char* id, const char* name);
+void AddPerson(const char* id, const char* group, const char* lastName, const char* firstName);
+void AddLogin(const char* name, const char* personID, AccessLevel level);
 
 // A card control on the scripted PC/SC service with one reader that reports itself empty, and a
 // short status wait.
