@@ -114,9 +114,6 @@ void TPersonVisitForm::Build() {
   LoginEdit = ReadOnlyEdit("LoginEdit", QStringLiteral("Logged in"));
   LogoutEdit = ReadOnlyEdit("LogoutEdit", QStringLiteral("Logged out"));
   TimeOutEdit = ReadOnlyEdit("TimeOutEdit", QStringLiteral("Time out of valid hours"));
-  QPalette red = TimeOutEdit->palette();
-  red.setColor(QPalette::Text, Qt::red);
-  TimeOutEdit->setPalette(red);
   VisitTimeEdit = ReadOnlyEdit("VisitTimeEdit", QStringLiteral("Visit time"));
   CommentsMemo = new QPlainTextEdit;
   CommentsMemo->setObjectName(QStringLiteral("CommentsMemo"));
@@ -335,6 +332,14 @@ void TPersonVisitForm::ShowVisitInfo() {
   LogoutEdit->setText(texts.logout);
   VisitTimeEdit->setText(texts.visitTime);
   TimeOutEdit->setText(texts.timeOut);
+  // Red warns of time spent outside the card's hours; a visit inside them has nothing to warn of.
+  if (texts.outOfHours) {
+    QPalette red = TimeOutEdit->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    TimeOutEdit->setPalette(red);
+  } else {
+    TimeOutEdit->setPalette(QPalette());
+  }
 }
 
 void TPersonVisitForm::FillExercises() {

@@ -1,10 +1,12 @@
 #include "ui/training/trprogramvalidationerror_frm.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +21,8 @@ constexpr int ClientHeight = 387;
 constexpr int TopPanelHeight = 105;
 constexpr int MiddlePanelHeight = 259;
 constexpr int BottomPanelHeight = 23;
+// The border lies around the client area, whose panels fill it.
+constexpr int BorderWidth = 4;
 
 const char* const ErrorInfoText = "Training Program will not be saved, press OK to close window. ";
 
@@ -31,6 +35,23 @@ QString DetailsWord() {
     word.chop(2);
   return word.trimmed();
 }
+
+// A row as high as its text wrapped at the width of the list's column: the view itself asks its rows
+// for their height as if the column were endless.
+class WrappedRowDelegate : public QStyledItemDelegate {
+public:
+  explicit WrappedRowDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem wrapped = option;
+    wrapped.features |= QStyleOptionViewItem::WrapText;
+    wrapped.rect = QRect(0, 0, view_->header()->sectionSize(index.column()), 1);
+    return QStyledItemDelegate::sizeHint(wrapped, index);
+  }
+
+private:
+  QTreeView* view_;
+};
 
 QPixmap IconPixmap(const QWidget& widget, QStyle::StandardPixmap which) {
   return widget.style()->standardIcon(which, nullptr, &widget).pixmap(32, 32);
@@ -63,9 +84,10 @@ TTrProgramValidationErrorForm::TTrProgramValidationErrorForm(QWidget* parent) : 
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setModal(true);
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
   layout->setSpacing(0);
 
   auto* topPanel = new QWidget(this);
@@ -125,6 +147,14 @@ TTrProgramValidationErrorForm::TTrProgramValidationErrorForm(QWidget* parent) : 
   logListView_->setRootIsDecorated(false);
   logListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   logListView_->header()->setStretchLastSection(true);
+  // A long line names its exercise at the end: it wraps to further lines rather than being cut.
+  logListView_->setWordWrap(true);
+  logListView_->setTextElideMode(Qt::ElideNone);
+  logListView_->setUniformRowHeights(false);
+  logListView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  logListView_->setItemDelegate(new WrappedRowDelegate(logListView_));
+  connect(logListView_->header(), &QHeaderView::sectionResized, logListView_,
+          [this] { logListView_->doItemsLayout(); });
   middle->addWidget(logListView_);
   layout->addWidget(middlePanel_);
 
@@ -140,8 +170,8 @@ TTrProgramValidationErrorForm::TTrProgramValidationErrorForm(QWidget* parent) : 
   connect(detailsButton_, &QPushButton::clicked, this, &TTrProgramValidationErrorForm::DetailsButtonClick);
 
   SetErrorMode();
-  setFixedWidth(ClientWidth);
-  setFixedHeight(ClientHeight);
+  setFixedWidth(ClientWidth + 2 * BorderWidth);
+  setFixedHeight(ClientHeight + 2 * BorderWidth);
   // The list starts hidden.
   DetailsButtonClick();
 }

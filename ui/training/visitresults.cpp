@@ -55,8 +55,9 @@ VisitInfoTexts MakeVisitInfoTexts(const VisitData& visit) {
   }
   texts.logout = DateTimeToStr(visit.Logout);
   texts.visitTime = DurationText(VisitSeconds(visit.Login, visit.Logout));
-  texts.timeOut =
-      DurationText(SecondsOutOfValidHours(visit.Login, visit.Logout, visit.StartHour, visit.EndHour));
+  const auto outside = SecondsOutOfValidHours(visit.Login, visit.Logout, visit.StartHour, visit.EndHour);
+  texts.timeOut = DurationText(outside);
+  texts.outOfHours = outside > 0;
   return texts;
 }
 

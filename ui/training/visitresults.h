@@ -26,6 +26,7 @@ struct VisitInfoTexts {
   QString logout;    // "NONE" while the member is in
   QString visitTime; // "Not Known" while the member is in
   QString timeOut;   // "Not Known" while the member is in
+  bool outOfHours = false; // some of the visit lies outside the card's valid hours
   QString comments;
 };
 VisitInfoTexts MakeVisitInfoTexts(const VisitData& visit);

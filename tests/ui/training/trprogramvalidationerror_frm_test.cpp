@@ -2,7 +2,11 @@
 // the Details toggle that carries over between uses, the counts and answers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -69,6 +73,13 @@ TEST_P(ValidationModes, FollowTheKindsOfTheLines) {
   ASSERT_EQ(list.topLevelItemCount(), c.lines.size());
   for (int row = 0; row < c.lines.size(); ++row)
     EXPECT_EQ(list.topLevelItem(row)->text(0), c.lines[row].text);
+
+  // Its texts and list in the dialog's 8-point font.
+  EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
+  for (const QWidget* control : {static_cast<QWidget*>(&list), static_cast<QWidget*>(&Child<QLabel>(form, "InfoLabel")),
+                                 static_cast<QWidget*>(&Child<QLabel>(form, "BottomPanel")),
+                                 static_cast<QWidget*>(&Child<QPushButton>(form, "OkButton"))})
+    EXPECT_EQ(control->font().pointSize(), 8) << control->objectName().toStdString();
 
   form.DetailsButtonClick();
   form.show();
@@ -157,6 +168,50 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"errors_ok_saves_nothing", ErrorsAndWarnings, "OkButton", QDialog::Accepted, false},
         AnswerCase{"errors_cancel_is_off", ErrorsAndWarnings, "CancelButton", QDialog::Rejected, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each line names its exercise, some near their ends: at the size the dialog opens at, every line is
+// shown whole, wrapped where it is wider than the list, never cut short with an ellipsis.
+TEST(ValidationDialog, EveryLineIsShownWholeAtTheOpeningSize) {
+  testsupport::PinLook();
+  ValidationLines lines = ErrorsAndWarnings;
+  lines.push_back({QStringLiteral("[Warning] Exercise: 'Seated Leg Curl Machine' Set: 3 <'Target Heart Rate "
+                                  "not defined for Qel Exercise, the load is kept from the previous set of "
+                                  "Seated Leg Curl Machine'>"),
+                   ValidationWarning});
+  lines.push_back({QStringLiteral("[Error] Exercise: 'Abdominal Crunch' Set: 15 <'Value \"Number Of "
+                                   "Repetitions\" out of limits (1-99)'> Exercise: 'Abdominal Crunch'"),
+                   ValidationError});
+  TTrProgramValidationErrorForm form;
+  form.Fill(QStringLiteral("Spring"), lines);
+  if (!form.DetailsShown())
+    form.DetailsButtonClick();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::processEvents();
+
+  auto& list = Child<QTreeWidget>(form, "LogListView");
+  const QFontMetrics metrics(list.font());
+  const int textMargin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+  EXPECT_LE(list.header()->sectionSize(0), list.viewport()->width()) << "the line runs beyond the list";
+  bool someLineWraps = false;
+  for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    list.scrollToItem(item);
+    const QRect cell = list.visualItemRect(item);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, cell.width() - textMargin, 100000),
+                                              Qt::TextWordWrap, item->text(0));
+    EXPECT_LE(needed.height(), cell.height()) << "row " << row << " is cut: " << item->text(0).toStdString();
+    EXPECT_LE(needed.width(), cell.width() - textMargin) << row;
+    someLineWraps = someLineWraps || needed.height() > metrics.lineSpacing();
+  }
+  EXPECT_TRUE(someLineWraps) << "the sample holds a line longer than the list is wide";
+  // Below the list the counts line keeps its whole height inside the window.
+  const auto& counts = Child<QLabel>(form, "BottomPanel");
+  EXPECT_GE(counts.height(), counts.minimumHeight());
+  EXPECT_LE(counts.geometry().bottom(), form.height() - 1);
+  EXPECT_GE(counts.height(), QFontMetrics(counts.font()).height());
+  testsupport::SaveScreenshot(form, QStringLiteral("trprogram_validation_long_lines"));
+}
 
 TEST(ValidationTexts, CaptionAndCounts) {
   EXPECT_EQ(ValidationCaption(QStringLiteral("Basic")),

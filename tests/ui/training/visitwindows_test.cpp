@@ -86,15 +86,17 @@ protected:
     GymFixture::TearDown();
   }
 
-  // A visit logged in at 09:00 and out at 10:15 by a card that brings these records.
+  // A visit logged in at 09:00 and out at 10:15 (or at the times given) by a card that brings these
+  // records.
   std::unique_ptr<PersonVisit> CardRead(const std::vector<const Training_Exercise*>& program,
-                                        const std::vector<const Training_Exercise*>& performed) {
+                                        const std::vector<const Training_Exercise*>& performed,
+                                        QTime login = QTime(9, 0), QTime logout = QTime(10, 15)) {
     {
-      platform::ScopedFixedClock clock(QDateTime(kDay, QTime(9, 0)));
+      platform::ScopedFixedClock clock(QDateTime(kDay, login));
       PresentCard(cardID_, program, {});
       EXPECT_TRUE(visits_.LoginCard());
     }
-    platform::ScopedFixedClock clock(QDateTime(kDay, QTime(10, 15)));
+    platform::ScopedFixedClock clock(QDateTime(kDay, logout));
     PresentCard(cardID_, program, performed);
     EXPECT_TRUE(visits_.LoginCard());
     auto visit = std::make_unique<PersonVisit>();
@@ -230,6 +232,35 @@ TEST_P(VisitWindowTest, CardReadShowsTheVisitWithRatingsAndSets) {
   EXPECT_FALSE(form->MonarkExerciseChart->isHidden());
   EXPECT_TRUE(form->MonarkSetsListView->isHidden());
   testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_monark"));
+}
+
+// The time out of the card's valid hours (7 to 21) is red only when there is some.
+TEST_P(VisitWindowTest, TimeOutOfValidHoursIsRedOnlyAboveZero) {
+  struct Case {
+    QTime login;
+    QTime logout;
+    const char* timeOut;
+    bool red;
+  };
+  const Case cases[] = {{QTime(9, 0), QTime(10, 15), "00:00:00", false},
+                        {QTime(7, 0), QTime(21, 0), "00:00:00", false},
+                        {QTime(6, 30), QTime(7, 15), "00:30:00", true},
+                        {QTime(20, 59, 59), QTime(21, 0, 1), "00:00:01", true}};
+  for (const Case& c : cases) {
+    const QString when = c.login.toString() + QStringLiteral("-") + c.logout.toString();
+    TPersonVisitForm* form = Open(CardRead({&legs_}, {&legsDone_}, c.login, c.logout));
+    EXPECT_EQ(form->TimeOutEdit->text(), QString::fromLatin1(c.timeOut)) << when.toStdString();
+    const QColor shown = form->TimeOutEdit->palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_EQ(shown == QColor(Qt::red), c.red) << when.toStdString();
+    // Within the hours the time reads as the other times beside it do.
+    if (c.red) {
+      testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_time_out_of_hours"));
+    } else {
+      EXPECT_EQ(shown, form->VisitTimeEdit->palette().color(QPalette::Active, QPalette::Text));
+    }
+    form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_P(VisitWindowTest, LoadsRiseOnceForACardReadAndNeverFromHistory) {
