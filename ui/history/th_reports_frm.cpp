@@ -2,15 +2,30 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/main/window_helpers.h"
+
+namespace {
+
+// The dialog's designed client area; it grows only where its texts need more in the font in use.
+constexpr QSize kDesignSize(209, 250);
+
+} // namespace
 
 TTH_ReportsForm::TTH_ReportsForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TTH_ReportsForm"));
   setWindowTitle(QStringLiteral("Training History Reports"));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
   auto* layout = new QVBoxLayout(this);
   auto* typeLabel = new QLabel(QStringLiteral("Report Type"));
   ReportTypeComboBox = new QComboBox;
@@ -31,8 +46,13 @@ TTH_ReportsForm::TTH_ReportsForm(QWidget* owner) : QDialog(owner) {
   note->setAccessibleName(QStringLiteral("Settings"));
   note->setReadOnly(true);
   note->setFrameShape(QFrame::NoFrame);
-  note->setFixedHeight(48);
+  note->setLineWrapMode(QPlainTextEdit::NoWrap);
+  note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(note);
+  SettingsMemo = note;
+  // Room the texts leave over lies above the buttons, never below them.
+  layout->addStretch(1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
@@ -40,5 +60,28 @@ TTH_ReportsForm::TTH_ReportsForm(QWidget* owner) : QDialog(owner) {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  setMinimumWidth(260);
+  fitToContents();
+}
+
+void TTH_ReportsForm::fitToContents() {
+  // The memo shows its lines whole, as wide and as many as they are in the font in use.
+  const QFontMetrics metrics(SettingsMemo->font());
+  const QStringList lines = SettingsMemo->toPlainText().split(QLatin1Char('\n'));
+  int widest = 0;
+  for (const QString& line : lines)
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int margins = 2 * static_cast<int>(SettingsMemo->document()->documentMargin()) +
+                      2 * SettingsMemo->frameWidth() + SettingsMemo->contentsMargins().left() +
+                      SettingsMemo->contentsMargins().right();
+  SettingsMemo->setMinimumWidth(widest + margins + 2);
+  SettingsMemo->setFixedHeight(static_cast<int>(lines.size()) * metrics.lineSpacing() + margins + 2);
+  layout()->invalidate();
+  setFixedSize(layout()->totalSizeHint().expandedTo(kDesignSize));
+}
+
+void TTH_ReportsForm::showEvent(QShowEvent* event) {
+  // Sized once the style is applied; centred on the screen, not on the history window that owns it.
+  fitToContents();
+  CentreOnScreen(*this);
+  QDialog::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QPlainTextEdit;
 
 // The choice of a training history report.
 class TTH_ReportsForm : public QDialog {
@@ -13,4 +14,11 @@ public:
   explicit TTH_ReportsForm(QWidget* owner = nullptr);
 
   QComboBox* ReportTypeComboBox = nullptr;
+  QPlainTextEdit* SettingsMemo = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void fitToContents();
 };

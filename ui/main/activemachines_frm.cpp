@@ -8,10 +8,19 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "core/config/machinesingym.h"
 #include "core/config/settings.h"
+#include "platform/designsize.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mdiactions.h"
+
+namespace {
+
+constexpr QSize kDesignSize(600, 360);
+
+} // namespace
 
 TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
     : TBaseMDIForm(mainWindow, ActiveMachinesFormActionMask), ActiveMachinesListView(new QTreeWidget),
@@ -20,6 +29,9 @@ TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
   setObjectName(QStringLiteral("ActiveMachinesForm"));
   setWindowTitle(QStringLiteral("Present Qel Equipment - Guide"));
   setProperty("helpContext", ActiveMachinesHelpContext);
+  // A tool window: a title bar with the close box alone, and a frame that does not resize.
+  setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
 
   auto* body = new QWidget;
   ActiveMachinesListView->setObjectName(QStringLiteral("ActiveMachinesListView"));
@@ -28,8 +40,6 @@ TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
   ActiveMachinesListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ActiveMachinesListView->setHeaderLabels(
       {QStringLiteral("Machine Name"), QStringLiteral("Model"), QStringLiteral("Direction")});
-  ActiveMachinesListView->setColumnWidth(0, 149);
-  ActiveMachinesListView->setColumnWidth(2, 60);
   ActiveMachinesListView->setAccessibleName(QStringLiteral("Machines present"));
   for (const auto& [id, machine] : MachineMap) {
     auto* row = new QTreeWidgetItem(ActiveMachinesListView,
@@ -37,6 +47,11 @@ TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
     row->setData(0, Qt::UserRole, id);
   }
   ActiveMachinesListView->sortItems(0, Qt::AscendingOrder);
+  // The window does not resize: the list is wide enough for its columns, the models' whole.
+  ActiveMachinesListView->resizeColumnToContents(1);
+  const int modelWidth = std::max(100, ActiveMachinesListView->columnWidth(1));
+  platform::fitMinimumWidthToColumns(
+      *ActiveMachinesListView, platform::fitSections(*ActiveMachinesListView->header(), {149, modelWidth, 60}));
 
   auto* noPicture = new QLabel(QStringLiteral("No Picture Available"));
   noPicture->setObjectName(QStringLiteral("NoPictureLabel"));
@@ -63,7 +78,7 @@ TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
   layout->setColumnStretch(0, 1);
   layout->setColumnStretch(1, 1);
   setWidget(body);
-  resize(600, 360);
+  resize(kDesignSize);
 
   connect(ActiveMachinesListView, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -79,6 +94,8 @@ void TActiveMachinesForm::showEvent(QShowEvent* event) {
   TBaseMDIForm::showEvent(event);
   if (firstShow_) {
     firstShow_ = false;
+    // Its frame and title bar are known once it is shown in the area.
+    setFixedSize(platform::fitSize(kDesignSize, minimumSizeHint()));
     if (QTreeWidgetItem* first = ActiveMachinesListView->topLevelItem(0)) {
       ActiveMachinesListView->setCurrentItem(first);
     }

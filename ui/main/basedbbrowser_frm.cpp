@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,7 @@ TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainFo
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setProperty("helpContext", DBBrowserHelpContext);
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
   BuildActions(mainForm);
   BuildWindow();
   BuildMenus();
@@ -198,6 +200,9 @@ void TBaseDBBrowserForm::BuildWindow() {
   setCentralWidget(central);
 
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  // The window sizes itself to its contents: no grip, whose height would leave a strip under the
+  // panels.
+  statusBar()->setSizeGripEnabled(false);
   // The panels sit in a row of their own, whose minimum width is known at once and is kept as
   // the status bar's minimum below.
   auto* panelRow = new QWidget(statusBar());

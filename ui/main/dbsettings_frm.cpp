@@ -41,6 +41,7 @@ constexpr int kCannotDeleteLastExercise = 10024;
 constexpr int kDefinedExercisesCaption = 10025;
 
 constexpr int kMachineIdRole = Qt::UserRole;
+constexpr QSize kDesignSize(640, 420);
 
 // The pages in order with their help contexts; the Supervisors page is hidden.
 enum Page { General, PersonCard, Exercises, Supervisors, Company, TrainingProgram, TrainingSession, Thedex };
@@ -122,8 +123,22 @@ TDBSettingsForm::TDBSettingsForm(QWidget* owner) : QDialog(owner) {
   defineForm_ = new TDefineExerciseForm(this);
   PageControl->setCurrentIndex(Exercises);
   setProperty("helpContext", HelpContext());
-  resize(sizeHint().expandedTo(QSize(640, 420)));
+  fitToContents();
   CentreOnScreen(*this);
+}
+
+void TDBSettingsForm::fitToContents() {
+  // A dialog border: the size its pages and buttons need, at least the designed one, and no room
+  // left over under the buttons.
+  layout()->activate();
+  setFixedSize(sizeHint().expandedTo(kDesignSize));
+}
+
+void TDBSettingsForm::showEvent(QShowEvent* event) {
+  // Sized again once the style and the font in use are applied.
+  fitToContents();
+  CentreOnScreen(*this);
+  QDialog::showEvent(event);
 }
 
 TDBSettingsForm::~TDBSettingsForm() = default;

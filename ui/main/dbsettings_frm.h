@@ -101,8 +101,10 @@ public Q_SLOTS:
 
 protected:
   void closeEvent(QCloseEvent* event) override; // the close box
+  void showEvent(QShowEvent* event) override;
 
 private:
+  void fitToContents();
   QWidget* buildGeneralPage();
   QWidget* buildPersonCardPage();
   QWidget* buildExercisesPage();

@@ -1,5 +1,6 @@
 #include "ui/main/generaldbinfo_frm.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -16,7 +17,8 @@ std::vector<DBInfoRow> DBInfoRows(const std::optional<platform::DbAlias>& alias)
   QString type;
   if (alias) {
     if (alias->engine == platform::DbEngine::SQLite) {
-      location = alias->path;
+      // The database's folder, as the location of a desktop database has always been shown.
+      location = alias->path.isEmpty() ? QString() : QFileInfo(alias->path).absolutePath();
       type = QLatin1String(platform::kSQLiteDriverName);
     } else {
       location = QStringLiteral("%1:%2/%3").arg(alias->host).arg(alias->port).arg(alias->database);

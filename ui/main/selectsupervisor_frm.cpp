@@ -26,6 +26,7 @@ QLabel* makeTextBlock(const QStringList& lines, QWidget* parent) {
 TSelectSupervisorForm::TSelectSupervisorForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("SelectSupervisorForm"));
   setWindowTitle(QStringLiteral("Select Supervisor"));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   QLabel* warning = makeTextBlock({QStringLiteral("The Person, you want do delete,  can "),
                                    QStringLiteral("be a supervisor for some of clients. ")},

@@ -10,7 +10,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -222,5 +228,52 @@ TEST_P(HistoryReports, APreviewOutlivesTheWindowAndStillPrintsItsRows) {
 
 INSTANTIATE_TEST_SUITE_P(SQLite, HistoryReports, ::testing::Values(platform::DbEngine::SQLite),
                          testsupport::engineName);
+
+// The choice of report: in the middle of the screen wherever its owner is, at its designed 209 x 250
+// unless its texts need more, every text whole and no room left under its buttons; chosen by keys.
+TEST(HistoryReportsDialog, CentredOnTheScreenAtItsDesignSizeAndChosenByKeys) {
+  testsupport::PinLook();
+  QWidget owner;
+  owner.setGeometry(5, 5, 320, 240);
+  owner.show();
+  TTH_ReportsForm dialog(&owner);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QApplication::processEvents();
+
+  const QRect screen = dialog.screen()->availableGeometry();
+  // Within the width of the frame, which the window's place includes.
+  const int frame = dialog.frameGeometry().width() - dialog.width();
+  EXPECT_LE((dialog.geometry().center() - screen.center()).manhattanLength(), frame + 2)
+      << "centred on its owner, not on the screen";
+  EXPECT_GE(dialog.width(), 209);
+  EXPECT_GE(dialog.height(), 250);
+  const QSize needed = dialog.layout()->totalSizeHint();
+  EXPECT_TRUE(dialog.width() == 209 || dialog.width() == needed.width()) << dialog.width();
+  EXPECT_TRUE(dialog.height() == 250 || dialog.height() == needed.height()) << dialog.height();
+
+  // Every report's name and both lines of the note are seen whole.
+  EXPECT_GE(dialog.ReportTypeComboBox->width(), dialog.ReportTypeComboBox->minimumSizeHint().width());
+  const QPlainTextEdit* memo = dialog.SettingsMemo;
+  const QFontMetrics metrics(memo->font());
+  const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), memo->viewport()->width()) << line.toStdString();
+  EXPECT_GE(memo->viewport()->height(), lines.size() * metrics.lineSpacing());
+
+  // Nothing but the dialog's margin under the buttons.
+  const auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton"));
+  ASSERT_NE(ok, nullptr);
+  const int below = dialog.height() - ok->mapTo(&dialog, QPoint(0, ok->height())).y();
+  EXPECT_LE(below, dialog.layout()->contentsMargins().bottom() + 1);
+  testsupport::SaveScreenshot(dialog, QStringLiteral("history_reports_dialog"));
+
+  dialog.ReportTypeComboBox->setFocus();
+  QTest::keyClick(dialog.ReportTypeComboBox, Qt::Key_Down);
+  QTest::keyClick(dialog.ReportTypeComboBox, Qt::Key_Down);
+  EXPECT_EQ(dialog.ReportTypeComboBox->currentIndex(), TTH_ReportsForm::ProgressReport);
+  QTest::keyClick(dialog.ReportTypeComboBox, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
 
 } // namespace

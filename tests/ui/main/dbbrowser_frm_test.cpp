@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -662,6 +663,17 @@ TEST_P(BrowserWindowTest, Screenshot) {
   ASSERT_FALSE(buttons.isEmpty());
   for (const QToolButton* button : buttons)
     EXPECT_FALSE(testsupport::captionCut(*button)) << button->text().toStdString();
+  // The window's 8-point font reaches its buttons, its caption strip and its status panels.
+  EXPECT_EQ(browser->font().family(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(buttons.first()->font().pointSize(), 8);
+  EXPECT_EQ(browser->findChild<QLabel*>(QStringLiteral("CaptionPanel"))->font().pointSize(), 8);
+  EXPECT_EQ(browser->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->font().pointSize(), 8);
+  // The status bar closes the window: its panels, without a grip, take its height, nothing under them.
+  const QWidget* panel = browser->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+  const int panelBottom = panel->mapTo(browser.get(), QPoint(0, panel->height())).y();
+  EXPECT_EQ(browser->statusBar()->geometry().bottom(), browser->height() - 1);
+  EXPECT_EQ(browser->statusBar()->findChild<QSizeGrip*>(), nullptr);
+  EXPECT_LE(browser->height() - panelBottom, 3);
   testsupport::SaveScreenshot(*browser, QStringLiteral("dbbrowser"));
 }
 

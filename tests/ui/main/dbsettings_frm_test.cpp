@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include "editors_support.h"
 #include "platform/registry.h"
 #include "support/doubles/pcsc_fake.h"
+#include "support/cut_texts.h"
 #include "support/test_env.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/defineexercise_frm.h"
@@ -763,7 +765,13 @@ TEST_P(SettingsDialogTest, ScreenshotsOfEveryPage) {
     }
     dialog.PageControl->setCurrentIndex(page);
     editortest::SaveScreenshot(dialog, QStringLiteral("dbsettings_") + QString::fromLatin1(names[page]));
+    // Nothing but the dialog's margin under its buttons, on every page.
+    const int below = dialog.height() - dialog.OKBitBtn->mapTo(&dialog, QPoint(0, dialog.OKBitBtn->height())).y();
+    EXPECT_LE(below, dialog.layout()->contentsMargins().bottom() + 1) << names[page];
+    EXPECT_FALSE(testsupport::captionCut(*dialog.OKBitBtn));
   }
+  // A dialog border: the frame does not resize.
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
   dialog.CancelBitBtnClick();
 }
 

@@ -14,7 +14,10 @@
 #include <map>
 #include <set>
 
+#include "platform/paths.h"
 #include "support/screenshots.h"
+#include "support/test_env.h"
+#include "ui/main/dbsettings_frm.h"
 #include "ui/main/help_frm.h"
 
 namespace {
@@ -146,6 +149,36 @@ TEST_F(ShippedHelpTest, HelpWindowShowsThePageOfAContextAndFollowsItsLinks) {
   EXPECT_EQ(QFileInfo(help->CurrentPage()).fileName(), QStringLiteral("220.html"));
   EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Member Card")));
   CloseHelp();
+}
+
+// The settings pages say where OK stores the settings; the folders they name are those the program
+// writes to, for a user who may write the program folder and for one who may not.
+TEST_F(ShippedHelpTest, SettingsPagesNameTheFoldersTheSettingsAreStoredIn) {
+  const QString programFolder = QFileInfo(testsupport::folders().programDir).canonicalFilePath();
+  platform::Paths::setWritableFolderCheck(
+      [&](const QString& folder) { return QFileInfo(folder).canonicalFilePath() != programFolder; });
+  // The page spells the folder with the variable's name, and with the home folder as "~" for a
+  // user who has not set it.
+  qputenv("XDG_CONFIG_HOME", "$XDG_CONFIG_HOME");
+  const QString ownFolder = platform::Paths::programDir();
+  qunsetenv("XDG_CONFIG_HOME");
+  QString defaultOwnFolder = platform::Paths::programDir();
+  defaultOwnFolder.replace(QDir::homePath(), QStringLiteral("~"));
+  ASSERT_TRUE(ownFolder.startsWith(QStringLiteral("$XDG_CONFIG_HOME/")));
+  ASSERT_TRUE(defaultOwnFolder.startsWith(QStringLiteral("~/")));
+  ASSERT_EQ(QFileInfo(platform::Paths::installedSettingsFile(platform::Paths::installDir())).fileName(),
+            QStringLiteral("plintor.ini"));
+
+  for (const int context : {SettingsGeneralHelpContext, SettingsPersonCardHelpContext,
+                            SettingsExercisesHelpContext, SettingsCompanyHelpContext,
+                            SettingsTrainingProgramHelpContext, SettingsTrainingSessionHelpContext,
+                            SettingsThedexHelpContext}) {
+    const QString html = ReadText(HelpPagePath(context));
+    EXPECT_TRUE(html.contains(QStringLiteral("\"plintor.ini\" in the program's folder"))) << context;
+    EXPECT_TRUE(html.contains(ownFolder)) << context << " does not name " << ownFolder.toStdString();
+    EXPECT_TRUE(html.contains(defaultOwnFolder)) << context << " does not name " << defaultOwnFolder.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("beside the program"))) << context;
+  }
 }
 
 // F1 in a window whose tab control and pages name contexts, as the training editor does.

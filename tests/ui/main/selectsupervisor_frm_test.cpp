@@ -87,6 +87,14 @@ TEST_F(SelectSupervisorFormTest, ShowsItsQuestion) {
     buddied = buddied || l->buddy() == list;
   }
   EXPECT_TRUE(buddied);
+  // The dialog's texts in its 8-point font, the warning in bold.
+  EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
+  for (const QWidget* control : form.findChildren<QWidget*>()) {
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QComboBox*>(control) ||
+        qobject_cast<const QPushButton*>(control)) {
+      EXPECT_EQ(control->font().pointSize(), 8) << control->metaObject()->className();
+    }
+  }
   editortest::SaveScreenshot(form, QStringLiteral("selectsupervisor"));
 }
 

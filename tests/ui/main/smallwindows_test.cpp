@@ -1,7 +1,12 @@
 // The small windows: database information rows, the logged-user information, the splash.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QFrame>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -9,8 +14,12 @@
 
 #include <optional>
 
+#include "core/config/machinesingym.h"
 #include "core/config/registryprefs.h"
+#include "support/cut_texts.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
+#include "ui/main/activemachines_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/generaldbinfo_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
@@ -60,7 +69,7 @@ TEST_P(DBInfoRowsTest, FourRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Aliases, DBInfoRowsTest,
-    ::testing::Values(InfoCase{"SQLite", sqliteAlias(), "/var/lib/qeldb/gym.sqlite", "SQLite"},
+    ::testing::Values(InfoCase{"SQLite", sqliteAlias(), "/var/lib/qeldb", "SQLite"},
                       InfoCase{"PostgreSQL", postgresAlias(), "db.gym.lan:5433/qeldb", "PostgreSQL"},
                       InfoCase{"Unknown", std::nullopt, "", ""}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
@@ -74,6 +83,24 @@ TEST(GeneralDBInfo, UnknownAliasSaysByeAndEndsTheProgram) {
   ASSERT_EQ(dialog.DBInfoListView->topLevelItemCount(), 4);
   EXPECT_TRUE(dialog.DBInfoListView->topLevelItem(0)->text(1).isEmpty());
   ResetTermination();
+  g_PreferredAlias.clear();
+}
+
+// The alias file as an installation writes it: the desktop database's location is its folder.
+TEST(GeneralDBInfo, PhysicalLocationIsTheFolderOfTheDatabaseFile) {
+  const QString folder = testsupport::folders().dataDir;
+  QFile aliases(platform::aliasFilePath());
+  ASSERT_TRUE(aliases.open(QIODevice::WriteOnly));
+  aliases.write("[QelDB]\r\nDriver=SQLite\r\nPath=" + (folder + QStringLiteral("/qeldb.sqlite")).toUtf8() +
+                "\r\n");
+  aliases.close();
+  g_PreferredAlias = QStringLiteral("QelDB");
+  TGenralDBInfoForm dialog;
+  ASSERT_EQ(dialog.DBInfoListView->topLevelItemCount(), 4);
+  EXPECT_EQ(dialog.DBInfoListView->topLevelItem(2)->text(0), QStringLiteral("Physical Location"));
+  EXPECT_EQ(dialog.DBInfoListView->topLevelItem(2)->text(1), folder);
+  EXPECT_EQ(dialog.DBInfoListView->topLevelItem(3)->text(1), QStringLiteral("SQLite"));
+  EXPECT_TRUE(testsupport::messages().texts().isEmpty());
   g_PreferredAlias.clear();
 }
 
@@ -92,6 +119,52 @@ TEST(GeneralDBInfo, ServerLoginNeverShows) {
   g_PreferredAlias.clear();
   g_DBUser.clear();
   g_DBPassword.clear();
+}
+
+// The machines window in the main window's area: a tool window with the close box alone, whose frame
+// a drag does not resize.
+TEST(ActiveMachines, AToolWindowOfFixedSizeWithTheCloseBoxAlone) {
+  testsupport::PinLook();
+  MachineMap.clear();
+  MachineMap[1] = {1, QStringLiteral("Leg Press"), QStringLiteral("QL-100"), 1, 'Q'};
+  MachineMap[2] = {2, QStringLiteral("Exercise Bike"), QStringLiteral("Ergomedic 839"), 0, 'M'};
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  auto* machines = new TActiveMachinesForm;
+  area.addSubWindow(machines);
+  machines->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QApplication::processEvents();
+
+  const Qt::WindowFlags flags = machines->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowShadeButtonHint));
+  EXPECT_EQ(machines->minimumSize(), machines->maximumSize());
+  EXPECT_GE(machines->width(), 600);
+  EXPECT_GE(machines->height(), 360);
+  EXPECT_EQ(machines->ActiveMachinesListView->currentItem(), machines->ActiveMachinesListView->topLevelItem(0));
+  // A window that cannot be widened shows its list's columns whole, without scrolling.
+  QTreeWidget* list = machines->ActiveMachinesListView;
+  EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  for (int row = 0; row < list->topLevelItemCount(); ++row)
+    EXPECT_GT(list->columnWidth(1), list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(1)))
+        << "a model is cut";
+
+  // A drag from the bottom right corner outwards leaves the window as it was.
+  const QSize before = machines->size();
+  const QPoint corner(machines->width() - 2, machines->height() - 2);
+  QTest::mousePress(machines, Qt::LeftButton, Qt::NoModifier, corner);
+  QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(80, 60)), machines->mapToGlobal(QPointF(corner + QPoint(80, 60))),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(machines, &move);
+  QTest::mouseRelease(machines, Qt::LeftButton, Qt::NoModifier, corner + QPoint(80, 60));
+  EXPECT_EQ(machines->size(), before);
+  testsupport::SaveScreenshot(area, QStringLiteral("active_machines"));
+  MachineMap.clear();
 }
 
 TEST(LoggedPersonInfo, ModesShowAndHideTheOKPanel) {
