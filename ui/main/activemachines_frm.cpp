@@ -51,7 +51,8 @@ TActiveMachinesForm::TActiveMachinesForm(QWidget* mainWindow)
   ActiveMachinesListView->resizeColumnToContents(1);
   const int modelWidth = std::max(100, ActiveMachinesListView->columnWidth(1));
   platform::fitMinimumWidthToColumns(
-      *ActiveMachinesListView, platform::fitSections(*ActiveMachinesListView->header(), {149, modelWidth, 60}));
+      *ActiveMachinesListView,
+      platform::fitSections(*ActiveMachinesListView->header(), {149, modelWidth, 60}));
 
   auto* noPicture = new QLabel(QStringLiteral("No Picture Available"));
   noPicture->setObjectName(QStringLiteral("NoPictureLabel"));

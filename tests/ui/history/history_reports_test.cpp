@@ -16,8 +16,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "history_support.h"

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,8 +29,8 @@
 #include "core/data/schema.h"
 #include "editors_support.h"
 #include "platform/registry.h"
-#include "support/doubles/pcsc_fake.h"
 #include "support/cut_texts.h"
+#include "support/doubles/pcsc_fake.h"
 #include "support/test_env.h"
 #include "ui/main/dbsettings_frm.h"
 #include "ui/main/defineexercise_frm.h"
@@ -766,7 +766,8 @@ TEST_P(SettingsDialogTest, ScreenshotsOfEveryPage) {
     dialog.PageControl->setCurrentIndex(page);
     editortest::SaveScreenshot(dialog, QStringLiteral("dbsettings_") + QString::fromLatin1(names[page]));
     // Nothing but the dialog's margin under its buttons, on every page.
-    const int below = dialog.height() - dialog.OKBitBtn->mapTo(&dialog, QPoint(0, dialog.OKBitBtn->height())).y();
+    const int below =
+        dialog.height() - dialog.OKBitBtn->mapTo(&dialog, QPoint(0, dialog.OKBitBtn->height())).y();
     EXPECT_LE(below, dialog.layout()->contentsMargins().bottom() + 1) << names[page];
     EXPECT_FALSE(testsupport::captionCut(*dialog.OKBitBtn));
   }

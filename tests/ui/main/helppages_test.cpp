@@ -169,14 +169,15 @@ TEST_F(ShippedHelpTest, SettingsPagesNameTheFoldersTheSettingsAreStoredIn) {
   ASSERT_EQ(QFileInfo(platform::Paths::installedSettingsFile(platform::Paths::installDir())).fileName(),
             QStringLiteral("plintor.ini"));
 
-  for (const int context : {SettingsGeneralHelpContext, SettingsPersonCardHelpContext,
-                            SettingsExercisesHelpContext, SettingsCompanyHelpContext,
-                            SettingsTrainingProgramHelpContext, SettingsTrainingSessionHelpContext,
-                            SettingsThedexHelpContext}) {
+  for (const int context :
+       {SettingsGeneralHelpContext, SettingsPersonCardHelpContext, SettingsExercisesHelpContext,
+        SettingsCompanyHelpContext, SettingsTrainingProgramHelpContext, SettingsTrainingSessionHelpContext,
+        SettingsThedexHelpContext}) {
     const QString html = ReadText(HelpPagePath(context));
     EXPECT_TRUE(html.contains(QStringLiteral("\"plintor.ini\" in the program's folder"))) << context;
     EXPECT_TRUE(html.contains(ownFolder)) << context << " does not name " << ownFolder.toStdString();
-    EXPECT_TRUE(html.contains(defaultOwnFolder)) << context << " does not name " << defaultOwnFolder.toStdString();
+    EXPECT_TRUE(html.contains(defaultOwnFolder))
+        << context << " does not name " << defaultOwnFolder.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("beside the program"))) << context;
   }
 }

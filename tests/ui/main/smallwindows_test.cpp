@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -145,7 +145,8 @@ TEST(ActiveMachines, AToolWindowOfFixedSizeWithTheCloseBoxAlone) {
   EXPECT_EQ(machines->minimumSize(), machines->maximumSize());
   EXPECT_GE(machines->width(), 600);
   EXPECT_GE(machines->height(), 360);
-  EXPECT_EQ(machines->ActiveMachinesListView->currentItem(), machines->ActiveMachinesListView->topLevelItem(0));
+  EXPECT_EQ(machines->ActiveMachinesListView->currentItem(),
+            machines->ActiveMachinesListView->topLevelItem(0));
   // A window that cannot be widened shows its list's columns whole, without scrolling.
   QTreeWidget* list = machines->ActiveMachinesListView;
   EXPECT_EQ(testsupport::cutHeaderCaptions(*list->header()), QStringList());
@@ -158,8 +159,9 @@ TEST(ActiveMachines, AToolWindowOfFixedSizeWithTheCloseBoxAlone) {
   const QSize before = machines->size();
   const QPoint corner(machines->width() - 2, machines->height() - 2);
   QTest::mousePress(machines, Qt::LeftButton, Qt::NoModifier, corner);
-  QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(80, 60)), machines->mapToGlobal(QPointF(corner + QPoint(80, 60))),
-                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(80, 60)),
+                   machines->mapToGlobal(QPointF(corner + QPoint(80, 60))), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(machines, &move);
   QTest::mouseRelease(machines, Qt::LeftButton, Qt::NoModifier, corner + QPoint(80, 60));
   EXPECT_EQ(machines->size(), before);

@@ -209,7 +209,8 @@ TEST_F(StartupTest, FirstStartOnTheDefaultDatabase) {
     RunModal(info);
     ASSERT_EQ(info.DBInfoListView->topLevelItemCount(), 4);
     EXPECT_EQ(info.DBInfoListView->topLevelItem(0)->text(1), QStringLiteral("QelDB"));
-    EXPECT_TRUE(info.DBInfoListView->topLevelItem(2)->text(1).endsWith(QStringLiteral("qeldb.sqlite")));
+    // The default database lies in the user's data folder, which the dialog shows as its location.
+    EXPECT_EQ(info.DBInfoListView->topLevelItem(2)->text(1), testsupport::folders().dataDir);
     EXPECT_EQ(info.DBInfoListView->topLevelItem(3)->text(1), QStringLiteral("SQLite"));
 
     TInfoMessageForm message(MainForm);

@@ -6,8 +6,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -76,9 +76,10 @@ TEST_P(ValidationModes, FollowTheKindsOfTheLines) {
 
   // Its texts and list in the dialog's 8-point font.
   EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
-  for (const QWidget* control : {static_cast<QWidget*>(&list), static_cast<QWidget*>(&Child<QLabel>(form, "InfoLabel")),
-                                 static_cast<QWidget*>(&Child<QLabel>(form, "BottomPanel")),
-                                 static_cast<QWidget*>(&Child<QPushButton>(form, "OkButton"))})
+  for (const QWidget* control :
+       {static_cast<QWidget*>(&list), static_cast<QWidget*>(&Child<QLabel>(form, "InfoLabel")),
+        static_cast<QWidget*>(&Child<QLabel>(form, "BottomPanel")),
+        static_cast<QWidget*>(&Child<QPushButton>(form, "OkButton"))})
     EXPECT_EQ(control->font().pointSize(), 8) << control->objectName().toStdString();
 
   form.DetailsButtonClick();
@@ -179,7 +180,7 @@ TEST(ValidationDialog, EveryLineIsShownWholeAtTheOpeningSize) {
                                   "Seated Leg Curl Machine'>"),
                    ValidationWarning});
   lines.push_back({QStringLiteral("[Error] Exercise: 'Abdominal Crunch' Set: 15 <'Value \"Number Of "
-                                   "Repetitions\" out of limits (1-99)'> Exercise: 'Abdominal Crunch'"),
+                                  "Repetitions\" out of limits (1-99)'> Exercise: 'Abdominal Crunch'"),
                    ValidationError});
   TTrProgramValidationErrorForm form;
   form.Fill(QStringLiteral("Spring"), lines);
@@ -198,8 +199,8 @@ TEST(ValidationDialog, EveryLineIsShownWholeAtTheOpeningSize) {
     QTreeWidgetItem* item = list.topLevelItem(row);
     list.scrollToItem(item);
     const QRect cell = list.visualItemRect(item);
-    const QRect needed = metrics.boundingRect(QRect(0, 0, cell.width() - textMargin, 100000),
-                                              Qt::TextWordWrap, item->text(0));
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, cell.width() - textMargin, 100000), Qt::TextWordWrap, item->text(0));
     EXPECT_LE(needed.height(), cell.height()) << "row " << row << " is cut: " << item->text(0).toStdString();
     EXPECT_LE(needed.width(), cell.width() - textMargin) << row;
     someLineWraps = someLineWraps || needed.height() > metrics.lineSpacing();
