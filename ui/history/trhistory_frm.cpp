@@ -25,6 +25,7 @@
 #include "ui/main/accessguard.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
+#include "ui/main/window_helpers.h"
 
 using namespace trhistory;
 
@@ -78,6 +79,9 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   // The outer page control's frame already encloses the inner pages; a second frame inside it costs
   // a fifth of the window's paint (tall frame lines are filled a row at a time).
   QelPageControl->setDocumentMode(true);
+  // Every page's caption whole: the window is as wide as the five tabs, rather than scroll them.
+  QelPageControl->setUsesScrollButtons(false);
+  QelPageControl->setElideMode(Qt::ElideNone);
   qelLayout->addWidget(QelPageControl);
   StatisticsTabSheet = pageHolder();
   CalendarTabSheet = pageHolder();
@@ -111,9 +115,18 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   MonarkTabSheet = pageHolder();
   MainPageControl->addTab(MonarkTabSheet, HistoryImage(8), QStringLiteral("Monark Aerobic"));
   layout->addWidget(MainPageControl, 1);
-  setWidget(body);
-  resize(1000, 700);
+  SetScrolledContent(*this, body);
+  resize(DesignClientSize());
   FormShow();
+}
+
+void TTrainingHistoryForm::showEvent(QShowEvent* event) {
+  TBaseMDIForm::showEvent(event);
+  // Sized once it is in its area, whose room bounds it; a window shown again keeps its size.
+  if (!sized_) {
+    sized_ = true;
+    FitMDIChild(*this, DesignClientSize());
+  }
 }
 
 TTrainingHistoryForm::~TTrainingHistoryForm() = default;
@@ -237,6 +250,7 @@ void TTrainingHistoryForm::ensureBuilt(Page page) {
   holder->layout()->addWidget(controls);
   // Shown at once: a widget added to a page on screen would otherwise show only after the next events.
   controls->show();
+  ContentGrew(*controls);
   if (page == CalendarPage) {
     const bool wasFilling = std::exchange(filling_, true);
     StartDateTimePicker->setDate(calendarStart_);
@@ -248,10 +262,10 @@ void TTrainingHistoryForm::showPage(Page page) {
   ensureBuilt(page);
   makeChartViews(page);
   fillPage(page);
-  // A page that needs more room for its texts than the window has makes the window grow.
-  const QSize needed = size().expandedTo(minimumSizeHint());
-  if (needed != size())
-    resize(needed);
+  // A page that needs more room for its texts than the window has makes the window grow, as far as
+  // its area allows.
+  if (sized_)
+    GrowMDIChild(*this);
 }
 
 QWidget* TTrainingHistoryForm::chartSlot(Page page, QChartView** view, const QString& name,

@@ -326,7 +326,9 @@ TEST_F(WindowOpenersTest, TheHistoryOpensAStoredVisitBesideItself) {
       ASSERT_NE(results, nullptr) << "row " << row;
       EXPECT_EQ(results->Visit().Visit().PersonID, kVille);
       EXPECT_FALSE(results->OpenedFromCard());
-      EXPECT_EQ(results->pos(), history->pos() + QPoint(288, 0));
+      // 288 pixels right of the history, or as far right as the area lets the whole window be seen.
+      const int roomRight = area()->viewport()->width() - results->width();
+      EXPECT_EQ(results->pos(), QPoint(std::min(history->x() + 288, roomRight), history->y()));
       shownVisits.push_back(results->Visit().Visit().VisitID);
     }
     std::sort(shownVisits.begin(), shownVisits.end());
