@@ -15,8 +15,8 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <algorithm>
@@ -37,8 +37,11 @@ QString Name(const QWidget& widget) {
 }
 
 QString Finding(const QWidget& widget, const QString& text, int needs, int has, const char* what = "wide") {
-  return QStringLiteral("%1 '%2': needs %3 px %4, has %5").arg(Name(widget), text).arg(needs).arg(
-      QString::fromLatin1(what)).arg(has);
+  return QStringLiteral("%1 '%2': needs %3 px %4, has %5")
+      .arg(Name(widget), text)
+      .arg(needs)
+      .arg(QString::fromLatin1(what))
+      .arg(has);
 }
 
 // The caption as drawn: a mnemonic's '&' is not drawn, "&&" is one '&'.
@@ -79,9 +82,10 @@ void Walk(QWidget& widget, const std::function<void(QWidget&)>& visit) {
 }
 
 void CheckLabel(const QLabel& label, QStringList& found) {
-  if (label.text().isEmpty() || label.pixmap().isNull() == false)
+  if (label.text().isEmpty() || !label.pixmap().isNull())
     return;
-  const QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+  const QRect room =
+      label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
   const QFontMetrics metrics(label.font());
   const bool rich = label.textFormat() == Qt::RichText ||
                     (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
@@ -115,7 +119,8 @@ void CheckLineEdit(const QLineEdit& edit, QStringList& found) {
   if (edit.text().isEmpty() || edit.echoMode() != QLineEdit::Normal)
     return;
   // The edit's frame and the two pixels it keeps on each side of its text.
-  const int frame = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
+  const int frame =
+      edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
   const QMargins margins = edit.textMargins() + edit.contentsMargins();
   const int room = edit.width() - 2 * frame - 4 - margins.left() - margins.right();
   const int wide = QFontMetrics(edit.font()).horizontalAdvance(edit.text());
@@ -133,7 +138,8 @@ void CheckComboBox(const QComboBox& combo, QStringList& found) {
   option.currentText = combo.currentText();
   option.currentIcon = combo.itemIcon(combo.currentIndex());
   option.iconSize = combo.iconSize();
-  const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QRect field =
+      combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
   int room = field.width();
   if (!option.currentIcon.isNull())
     room -= option.iconSize.width() + 4;
@@ -225,7 +231,7 @@ void CheckItemView(const QAbstractItemView& view, QStringList& found) {
         if (wanted.width() > cell.width())
           found.append(Finding(view, text, wanted.width(), cell.width()));
         else if (QFontMetrics(index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>()
-                                                                  : view.font())
+                                                                 : view.font())
                      .height() > cell.height())
           found.append(Finding(view, text, QFontMetrics(view.font()).height(), cell.height(), "high"));
       }
@@ -254,7 +260,8 @@ bool IsPlaced(const QWidget& widget) {
   if (widget.objectName().startsWith(QStringLiteral("qt_")))
     return false;
   return qobject_cast<const QStackedWidget*>(parent) == nullptr &&
-         qobject_cast<const QTabWidget*>(parent) == nullptr && parent->objectName() != QStringLiteral("qt_scrollarea_viewport");
+         qobject_cast<const QTabWidget*>(parent) == nullptr &&
+         parent->objectName() != QStringLiteral("qt_scrollarea_viewport");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ constexpr int CalendarColumnWidth = 35;
 QFont CalendarCellFont() {
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
-  for (int pixels = QFontMetrics(font).height(); QFontMetrics(font).height() > CalendarRowHeight && pixels > 6;)
+  for (int pixels = QFontMetrics(font).height();
+       QFontMetrics(font).height() > CalendarRowHeight && pixels > 6;)
     font.setPixelSize(--pixels);
   return font;
 }
@@ -115,7 +116,7 @@ QWidget* TTrainingHistoryForm::buildCalendarTab() {
   CalendarStringGrid->ensurePolished();
   const int frame = 2 * CalendarStringGrid->frameWidth();
   CalendarStringGrid->setFixedSize(HistoryCalendar::Columns * CalendarColumnWidth + frame,
-                                     HistoryCalendar::Rows * CalendarRowHeight + frame);
+                                   HistoryCalendar::Rows * CalendarRowHeight + frame);
   layout->addWidget(CalendarStringGrid, 1, Qt::AlignLeft | Qt::AlignTop);
   return page;
 }

@@ -250,12 +250,31 @@ void TTrainingHistoryForm::ensureBuilt(Page page) {
   holder->layout()->addWidget(controls);
   // Shown at once: a widget added to a page on screen would otherwise show only after the next events.
   controls->show();
-  ContentGrew(*controls);
   if (page == CalendarPage) {
     const bool wasFilling = std::exchange(filling_, true);
     StartDateTimePicker->setDate(calendarStart_);
     filling_ = wasFilling;
   }
+}
+
+QWidget* TTrainingHistoryForm::pageWidget(Page page) const {
+  switch (page) {
+  case StatisticsPage:
+    return StatisticsTabSheet;
+  case CalendarPage:
+    return CalendarTabSheet;
+  case ExercisesDonePage:
+    return ExercisesDoneTabSheet;
+  case ProgressPage:
+    return ProgressReportTabSheet;
+  case ComparisonPage:
+    return TwoVisitsTabSheet;
+  case MonarkPage:
+    return MonarkTabSheet;
+  case PageCount:
+    break;
+  }
+  return nullptr;
 }
 
 void TTrainingHistoryForm::showPage(Page page) {
@@ -264,8 +283,11 @@ void TTrainingHistoryForm::showPage(Page page) {
   fillPage(page);
   // A page that needs more room for its texts than the window has makes the window grow, as far as
   // its area allows.
-  if (sized_)
+  if (sized_) {
+    if (QWidget* shown = pageWidget(page))
+      ContentGrew(*shown);
     GrowMDIChild(*this);
+  }
 }
 
 QWidget* TTrainingHistoryForm::chartSlot(Page page, QChartView** view, const QString& name,

@@ -163,6 +163,8 @@ private:
     PageCount
   };
   void setTabShown(QTabWidget* tabs, QWidget* page, bool shown);
+  // The tab sheet that holds the page.
+  QWidget* pageWidget(Page page) const;
   // Fills the pages in front that still show an older history (or none yet).
   void fillPagesInView();
   void fillPage(Page page);

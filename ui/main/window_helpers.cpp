@@ -64,7 +64,8 @@ void SetScrolledContent(QMdiSubWindow& child, QWidget* content) {
 
 QSize ContentMinimumSize(const QMdiSubWindow& child) {
   QWidget* content = child.widget();
-  if (auto* scroller = qobject_cast<QScrollArea*>(content); scroller != nullptr && scroller->widget() != nullptr)
+  if (auto* scroller = qobject_cast<QScrollArea*>(content);
+      scroller != nullptr && scroller->widget() != nullptr)
     content = scroller->widget();
   if (content == nullptr)
     return {};
@@ -85,6 +86,9 @@ void GrowMDIChild(QMdiSubWindow& child) {
 }
 
 void ContentGrew(QWidget& widget) {
+  for (QWidget* inside : widget.findChildren<QWidget*>())
+    if (!inside->isWindow())
+      inside->updateGeometry();
   for (QWidget* at = &widget; at != nullptr && !at->isWindow(); at = at->parentWidget())
     at->updateGeometry();
 }

@@ -27,9 +27,9 @@ void FitMDIChild(QMdiSubWindow& child, const QSize& designClient);
 // its area, and keeps it inside the area; it never shrinks.
 void GrowMDIChild(QMdiSubWindow& child);
 
-// Tells the layouts from `widget` up to its window at once that what it needs has changed (a page built
-// into a window shown), so that the next measure of the content sees it; layouts otherwise hear of it
-// only when their posted requests run.
+// Tells the layouts in `widget` and from it up to its window at once that what they hold needs other
+// room (a page built or filled in a window shown), so that the next measure of the content sees it;
+// layouts otherwise hear of it only when their posted requests run.
 void ContentGrew(QWidget& widget);
 
 // Moves the child back so that it lies whole inside its MDI area's viewport where it can (its left or

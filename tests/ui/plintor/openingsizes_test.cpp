@@ -66,7 +66,8 @@ protected:
   }
 
   QString shot(const char* what) const {
-    return QStringLiteral("%1_%2_opening").arg(QString::fromLatin1(what), QString::fromLatin1(GetParam().name));
+    return QStringLiteral("%1_%2_opening")
+        .arg(QString::fromLatin1(what), QString::fromLatin1(GetParam().name));
   }
 
   static void expectInsideArea(QMdiSubWindow& window) {
@@ -230,7 +231,8 @@ TEST_P(OpeningSizes, TheCalendarShowsItsRowsOfTwelvePixelsWithTextsThatFit) {
     EXPECT_LE(grid->columnViewportPosition(9) + 35, grid->viewport()->width());
     // The font fits a row and the widest day text ("dd:n") a column: the checker measures every cell.
     EXPECT_LE(QFontMetrics(grid->font()).height(), 12);
-    EXPECT_TRUE(testsupport::cutTexts(*grid).isEmpty()) << testsupport::cutTexts(*grid).join(" / ").toStdString();
+    EXPECT_TRUE(testsupport::cutTexts(*grid).isEmpty())
+        << testsupport::cutTexts(*grid).join(" / ").toStdString();
     // A window whose drawn client fits the area shows the grid without being scrolled itself.
     auto* scroller = qobject_cast<QScrollArea*>(history->widget());
     ASSERT_NE(scroller, nullptr);
@@ -297,7 +299,8 @@ TEST_P(OpeningSizes, AVisitReadFromACardIsReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OpeningSizes,
-                         ::testing::Values(Screen{QSize(800, 600), "800x600"}, Screen{QSize(1280, 1024), "1280x1024"}),
+                         ::testing::Values(Screen{QSize(800, 600), "800x600"},
+                                           Screen{QSize(1280, 1024), "1280x1024"}),
                          ScreenName);
 
 } // namespace

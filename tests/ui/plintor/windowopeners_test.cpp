@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "../main/ui_support.h"
-#include "plintor_session.h"
 #include "core/config/settings.h"
 #include "core/config/strtable.h"
 #include "core/data/dmform.h"
@@ -31,6 +30,7 @@
 #include "core/training/visits.h"
 #include "platform/db.h"
 #include "platform/passwordhash.h"
+#include "plintor_session.h"
 #include "support/history_visits.h"
 #include "support/test_env.h"
 #include "ui/history/historylinks.h"
