@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -440,7 +441,12 @@ void TPersonVisitForm::Item_VisitInformationClick() {
     return;
   const int panelHeight = InfoPanel->sizeHint().height();
   InfoPanel->setVisible(show);
-  resize(width(), height() + (show ? panelHeight : -panelHeight));
+  QSize grown(width(), height() + (show ? panelHeight : -panelHeight));
+  // Shown again, the panel makes the window taller only as far as the area has room; the rest scrolls.
+  if (QMdiArea* area = mdiArea())
+    grown = grown.boundedTo(area->viewport()->size());
+  resize(grown);
+  KeepInsideMDIArea(*this);
 }
 
 void TPersonVisitForm::ClosingTimerTimer() { close(); }

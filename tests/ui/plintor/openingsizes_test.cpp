@@ -295,6 +295,22 @@ TEST_P(OpeningSizes, AVisitReadFromACardIsReadable) {
     auto* visit = qobject_cast<TPersonVisitForm*>(area()->activeSubWindow());
     ASSERT_NE(visit, nullptr);
     expectVisitReadable(*visit, "card");
+
+    // The visit information hidden and shown again from the popup menu: the window gives the panel's
+    // room back, and takes it again only as far as the area has it.
+    const int before = visit->height();
+    visit->Item_VisitInformation->trigger();
+    QTest::qWait(10);
+    EXPECT_TRUE(visit->InfoPanel->isHidden());
+    EXPECT_LT(visit->height(), before);
+    expectInsideArea(*visit);
+    expectReadable(*visit, "the visit window without its information");
+    visit->Item_VisitInformation->trigger();
+    QTest::qWait(10);
+    EXPECT_FALSE(visit->InfoPanel->isHidden());
+    EXPECT_EQ(visit->height(), before);
+    expectInsideArea(*visit);
+    expectReadable(*visit, "the visit window with its information again");
   });
 }
 
