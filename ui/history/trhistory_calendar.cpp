@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,19 @@ using namespace trhistory;
 
 namespace {
 
+constexpr int CalendarRowHeight = 12;
+constexpr int CalendarColumnWidth = 35;
+
+// Arial 8, made smaller where this machine's Arial (or what stands in for it) is taller than a row.
+QFont CalendarCellFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSize(8);
+  for (int pixels = QFontMetrics(font).height();
+       QFontMetrics(font).height() > CalendarRowHeight && pixels > 6;)
+    font.setPixelSize(--pixels);
+  return font;
+}
+
 // Draws each calendar cell by the pure rule of its place, text and focus.
 class CalendarDelegate : public QStyledItemDelegate {
 public:
@@ -36,9 +50,7 @@ public:
     painter->fillRect(option.rect, platform::fromBgr(look.Background));
     painter->setPen(QColor(0xC0, 0xC0, 0xC0));
     painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    painter->setFont(font);
+    painter->setFont(option.font);
     painter->setPen(platform::fromBgr(look.TextColour));
     painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, look.Text);
     painter->restore();
@@ -88,11 +100,24 @@ QWidget* TTrainingHistoryForm::buildCalendarTab() {
   CalendarStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
   CalendarStringGrid->setShowGrid(false);
   CalendarStringGrid->setItemDelegate(new CalendarDelegate(CalendarStringGrid));
+  CalendarStringGrid->setFont(CalendarCellFont());
+  // The headers' own minimum section size (from the style's font) is more than a row of the grid.
+  for (QHeaderView* header : {CalendarStringGrid->horizontalHeader(), CalendarStringGrid->verticalHeader()}) {
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+  }
+  CalendarStringGrid->horizontalHeader()->setDefaultSectionSize(CalendarColumnWidth);
+  CalendarStringGrid->verticalHeader()->setDefaultSectionSize(CalendarRowHeight);
   for (int c = 0; c < HistoryCalendar::Columns; ++c)
-    CalendarStringGrid->setColumnWidth(c, 35);
+    CalendarStringGrid->setColumnWidth(c, CalendarColumnWidth);
   for (int r = 0; r < HistoryCalendar::Rows; ++r)
-    CalendarStringGrid->setRowHeight(r, 12);
-  layout->addWidget(CalendarStringGrid, 1);
+    CalendarStringGrid->setRowHeight(r, CalendarRowHeight);
+  // Every row and column in view: the page (and with it the window) is as large as the whole grid.
+  CalendarStringGrid->ensurePolished();
+  const int frame = 2 * CalendarStringGrid->frameWidth();
+  CalendarStringGrid->setFixedSize(HistoryCalendar::Columns * CalendarColumnWidth + frame,
+                                   HistoryCalendar::Rows * CalendarRowHeight + frame);
+  layout->addWidget(CalendarStringGrid, 1, Qt::AlignLeft | Qt::AlignTop);
   return page;
 }
 

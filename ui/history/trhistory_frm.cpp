@@ -25,6 +25,7 @@
 #include "ui/main/accessguard.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/infomessage_frm.h"
+#include "ui/main/window_helpers.h"
 
 using namespace trhistory;
 
@@ -78,6 +79,9 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   // The outer page control's frame already encloses the inner pages; a second frame inside it costs
   // a fifth of the window's paint (tall frame lines are filled a row at a time).
   QelPageControl->setDocumentMode(true);
+  // Every page's caption whole: the window is as wide as the five tabs, rather than scroll them.
+  QelPageControl->setUsesScrollButtons(false);
+  QelPageControl->setElideMode(Qt::ElideNone);
   qelLayout->addWidget(QelPageControl);
   StatisticsTabSheet = pageHolder();
   CalendarTabSheet = pageHolder();
@@ -111,9 +115,18 @@ TTrainingHistoryForm::TTrainingHistoryForm(QWidget* owner, std::unique_ptr<Perso
   MonarkTabSheet = pageHolder();
   MainPageControl->addTab(MonarkTabSheet, HistoryImage(8), QStringLiteral("Monark Aerobic"));
   layout->addWidget(MainPageControl, 1);
-  setWidget(body);
-  resize(1000, 700);
+  SetScrolledContent(*this, body);
+  resize(DesignClientSize());
   FormShow();
+}
+
+void TTrainingHistoryForm::showEvent(QShowEvent* event) {
+  TBaseMDIForm::showEvent(event);
+  // Sized once it is in its area, whose room bounds it; a window shown again keeps its size.
+  if (!sized_) {
+    sized_ = true;
+    FitMDIChild(*this, DesignClientSize());
+  }
 }
 
 TTrainingHistoryForm::~TTrainingHistoryForm() = default;
@@ -244,14 +257,37 @@ void TTrainingHistoryForm::ensureBuilt(Page page) {
   }
 }
 
+QWidget* TTrainingHistoryForm::pageWidget(Page page) const {
+  switch (page) {
+  case StatisticsPage:
+    return StatisticsTabSheet;
+  case CalendarPage:
+    return CalendarTabSheet;
+  case ExercisesDonePage:
+    return ExercisesDoneTabSheet;
+  case ProgressPage:
+    return ProgressReportTabSheet;
+  case ComparisonPage:
+    return TwoVisitsTabSheet;
+  case MonarkPage:
+    return MonarkTabSheet;
+  case PageCount:
+    break;
+  }
+  return nullptr;
+}
+
 void TTrainingHistoryForm::showPage(Page page) {
   ensureBuilt(page);
   makeChartViews(page);
   fillPage(page);
-  // A page that needs more room for its texts than the window has makes the window grow.
-  const QSize needed = size().expandedTo(minimumSizeHint());
-  if (needed != size())
-    resize(needed);
+  // A page that needs more room for its texts than the window has makes the window grow, as far as
+  // its area allows.
+  if (sized_) {
+    if (QWidget* shown = pageWidget(page))
+      ContentGrew(*shown);
+    GrowMDIChild(*this);
+  }
 }
 
 QWidget* TTrainingHistoryForm::chartSlot(Page page, QChartView** view, const QString& name,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -134,11 +135,16 @@ public:
   QChartView* MonarkExerciseChart = nullptr;
   QTreeWidget* MonarkSetsListView = nullptr;
 
+  // The window's client as drawn; it grows to what its pages need in the font in use.
+  static QSize DesignClientSize() { return {754, 631}; }
+
 protected:
   void Activated() override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool sized_ = false;
   QWidget* buildVisitsPanel();
   QWidget* buildStatisticsTab();
   QWidget* buildCalendarTab();
@@ -157,6 +163,8 @@ private:
     PageCount
   };
   void setTabShown(QTabWidget* tabs, QWidget* page, bool shown);
+  // The tab sheet that holds the page.
+  QWidget* pageWidget(Page page) const;
   // Fills the pages in front that still show an older history (or none yet).
   void fillPagesInView();
   void fillPage(Page page);

@@ -20,6 +20,7 @@
 #include "ui/main/mainform_frm.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/main/waitcursor.h"
+#include "ui/main/window_helpers.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/trainingform_open.h"
 
@@ -84,8 +85,10 @@ void OpenStoredVisitWindow(QWidget*, const QString& personID, int visitID, const
     return;
   auto* form = new TPersonVisitForm(MainForm->MDIArea(), std::move(visit), topLeft.x(), topLeft.y(), false);
   MainForm->AddMDIChild(form);
-  // Beside the window that opened it, not where the area would put a new child.
+  // Beside the window that opened it, not where the area would put a new child; but whole inside the
+  // area, which may be narrower than both windows side by side.
   form->move(topLeft);
+  KeepInsideMDIArea(*form);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -30,6 +31,7 @@
 #include "platform/messagebox.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/window_helpers.h"
 #include "ui/reports/qelreportpreview_frm.h"
 #include "ui/reports/reportprint.h"
 #include "ui/training/personvisit_qrt.h"
@@ -245,12 +247,12 @@ void TPersonVisitForm::Build() {
   layout->setContentsMargins(0, 0, 0, 4);
   layout->addWidget(InfoPanel);
   layout->addWidget(ResultsPanel, 1);
-  setWidget(body);
+  SetScrolledContent(*this, body);
   for (QTreeWidget* list : {ExercisesListView, MonarkExercisesListView})
     FitColumns(*list, true);
   for (QTreeWidget* list : {SetsListView, MonarkSetsListView})
     FitColumns(*list, false);
-  resize(platform::fitSize(QSize(560, 720), minimumSizeHint()));
+  resize(DesignClientSize());
 
   // --- the popup menu and the closing timer ---
   PopupMenu = new QMenu(this);
@@ -293,6 +295,8 @@ void TPersonVisitForm::showEvent(QShowEvent* event) {
   // A restored or re-shown child is not a new window: it is filled, and raises loads, once.
   if (!shown_) {
     shown_ = true;
+    // Sized once it is in its area, whose room bounds it.
+    FitMDIChild(*this, DesignClientSize());
     Guarded([this] { FormShow(); });
   }
 }
@@ -409,6 +413,15 @@ void TPersonVisitForm::MonarkSetsResultRadioGroupClick() {
   const bool table = ShowTableRadio->isChecked();
   MonarkSetsListView->setVisible(table);
   MonarkExerciseChart->setVisible(!table);
+  GrowToContent(table ? static_cast<QWidget*>(MonarkSetsListView) : MonarkExerciseChart);
+}
+
+void TPersonVisitForm::GrowToContent(QWidget* shown) {
+  // Only a window in its area grows: its first size comes when it is shown.
+  if (!shown_ || mdiArea() == nullptr)
+    return;
+  ContentGrew(*shown);
+  GrowMDIChild(*this);
 }
 
 void TPersonVisitForm::ResultsPageControlChange() {
@@ -417,6 +430,8 @@ void TPersonVisitForm::ResultsPageControlChange() {
   if (list->currentItem() == nullptr && list->topLevelItemCount() > 0)
     list->setCurrentItem(list->topLevelItem(0));
   list->setFocus();
+  // A page may need more room than the one shown before.
+  GrowToContent(ResultsPageControl->currentWidget());
 }
 
 void TPersonVisitForm::SortRadioGroupClick() {
@@ -431,7 +446,12 @@ void TPersonVisitForm::Item_VisitInformationClick() {
     return;
   const int panelHeight = InfoPanel->sizeHint().height();
   InfoPanel->setVisible(show);
-  resize(width(), height() + (show ? panelHeight : -panelHeight));
+  QSize grown(width(), height() + (show ? panelHeight : -panelHeight));
+  // Shown again, the panel makes the window taller only as far as the area has room; the rest scrolls.
+  if (QMdiArea* area = mdiArea())
+    grown = grown.boundedTo(area->viewport()->size());
+  resize(grown);
+  KeepInsideMDIArea(*this);
 }
 
 void TPersonVisitForm::ClosingTimerTimer() { close(); }

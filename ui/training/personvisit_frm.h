@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 
 #include <array>
@@ -42,6 +43,9 @@ public:
   void ExportData() {}
   // The number of strength exercises of that rating code as the last fill counted them.
   int GetRatingCount(int code) const;
+
+  // The window's client as drawn; it grows to what its lists need in the font in use.
+  static QSize DesignClientSize() { return {522, 558}; }
 
   const PersonVisit& Visit() const { return *visit_; }
   bool OpenedFromCard() const { return fromCard_; }
@@ -100,6 +104,8 @@ private:
   void ApplyLoadProgression();
   void ShowChart(const platform::ChartModel& model);
   bool Busy() const;
+  // Grows the window as far as its area allows when `shown` needs more room than it has.
+  void GrowToContent(QWidget* shown);
 
   std::unique_ptr<PersonVisit> visit_;
   bool fromCard_;

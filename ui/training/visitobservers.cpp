@@ -8,6 +8,7 @@
 #include "core/training/visits.h"
 #include "ui/main/mainform_frm.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/window_helpers.h"
 #include "ui/training/cardanim_frm.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/visitcomments_frm.h"
@@ -24,6 +25,7 @@ void OpenCardVisitWindow(TMainForm& window, std::unique_ptr<PersonVisit> visit) 
   auto* form = new TPersonVisitForm(&window, std::move(visit));
   window.AddMDIChild(form);
   form->move(50, 0);
+  KeepInsideMDIArea(*form);
   // Shown first, so the report prints the filled window's counts.
   if (TrainingSession_AutomaticPrint)
     form->ExecuteMDIAction(MDIPrint);

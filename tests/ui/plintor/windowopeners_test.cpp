@@ -30,6 +30,7 @@
 #include "core/training/visits.h"
 #include "platform/db.h"
 #include "platform/passwordhash.h"
+#include "plintor_session.h"
 #include "support/history_visits.h"
 #include "support/test_env.h"
 #include "ui/history/historylinks.h"
@@ -94,36 +95,12 @@ protected:
   }
 };
 
-class WindowOpenersTest : public ::testing::Test {
+class WindowOpenersTest : public plintortest::PlintorSession {
 protected:
-  void SetUp() override {
-    uitest::CreateDefaultDatabase();
-    prepareGym();
-    // As the program does before its main window exists.
-    InstallVisitObservers();
-    InstallTrProgramValidationErrorForm();
-    InstallWindowOpeners();
-  }
-  void TearDown() override {
-    SetBrowserWindowOpeners({});
-    SetOpenStoredVisit({});
-    SetStatisticsOpener({});
-    SetCardObserverInstaller({});
-    SetRunWindowsMaker({});
-    SetVisitPersonTree(nullptr);
-    SetModalScript({});
-    UsersManager::Instance().Logout();
-    Settings::RestoreDefaults();
-    ResetTermination();
-  }
-
   // A gym in use: its administrator, a defined exercise, two members with visits on their cards
   // and one member without a card.
-  void prepareGym() {
-    TDMForm dm;
-    DMForm = &dm;
-    dm.ConnectToAlias(QStringLiteral("QelDB"));
-    uitest::AddAdministratorAndExercise(dm);
+  void prepareGym() override {
+    TDMForm& dm = *DMForm;
     MemberCard ville =
         testsupport::StoreHistoryMember(dm, kVille, QStringLiteral("Ville"), QStringLiteral("Virtanen"));
     MemberCard liisa =
@@ -137,71 +114,9 @@ protected:
           {PerformedStrength(QStringLiteral("Leg Press"), 1, 0, {{40 + 5 * week, 10, 125}})}));
     }
     testsupport::StoreHistoryVisit(dm, liisa, day + EncodeTime(17, 0, 0), day + EncodeTime(18, 0, 0));
-    DMForm = nullptr;
-  }
-
-  // Runs the program logged in as the administrator and plays `session` while its loop would run.
-  void runLoggedIn(const std::function<void()>& session) {
-    bool checksRan = false;
-    StartupOptions options;
-    options.card = uitest::FakeCardOptions();
-    options.beforeLoop = [&] {
-      SetModalScript([](QDialog& dialog) {
-        if (&dialog == LoggedPersonInfoForm)
-          return static_cast<int>(QDialog::Accepted); // the welcome after the login
-        auto* login = qobject_cast<TLoginForm*>(&dialog);
-        if (login == nullptr) {
-          ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
-          return static_cast<int>(QDialog::Rejected);
-        }
-        login->UserNameEdit->setText(QStringLiteral("admin"));
-        login->PasswordEdit->setText(QStringLiteral("pw"));
-        return static_cast<int>(QDialog::Accepted);
-      });
-      QObject::connect(MainForm, &TMainForm::privateMessageHandled,
-                       [&](int message) { checksRan = checksRan || message == WM_STARTUP_CHECKS; });
-      QObject::connect(DBBrowserForm, &TBaseDBBrowserForm::privateMessageHandled, [this](int message) {
-        if (message == WM_TREE_SELECTION)
-          ++selectionNotices;
-      });
-    };
-    options.runLoop = [&] {
-      (void)QTest::qWaitFor([&] { return checksRan; }, 5000);
-      EXPECT_TRUE(checksRan);
-      EXPECT_EQ(UsersManager::Instance().GetAccessLevel(), AccessLevel::Administrator);
-      session();
-      MainForm->close();
-      return 0;
-    };
-    EXPECT_EQ(RunPlintor(options), 0);
-    EXPECT_EQ(MainForm, nullptr);
-  }
-
-  // Selects the person's node in the program's tree and waits until the browser has heard of it.
-  void selectPerson(const QString& personID) {
-    DBNodesInfo::PersonNodeInfo* person = g_DBTreeView->FindPersonNode(personID);
-    ASSERT_NE(person, nullptr) << personID.toStdString();
-    if (g_DBTreeView->currentItem() == person->Node)
-      return;
-    const int before = selectionNotices;
-    g_DBTreeView->setCurrentItem(person->Node);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectionNotices > before; }, 5000));
-  }
-
-  static QAction* browserAction(const char* name) { return DBBrowserForm->Action(QString::fromLatin1(name)); }
-
-  static QMdiArea* area() { return MainForm->MDIArea(); }
-
-  static void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
   }
 
   std::vector<int> villeVisits;
-  int selectionNotices = 0;
-
-private:
-  platform::PasswordHash::ScopedIterations fastHashing_{1000};
 };
 
 TEST_F(WindowOpenersTest, TrainingHistoryOpensOncePerPersonForTheSelectedPerson) {
@@ -411,7 +326,9 @@ TEST_F(WindowOpenersTest, TheHistoryOpensAStoredVisitBesideItself) {
       ASSERT_NE(results, nullptr) << "row " << row;
       EXPECT_EQ(results->Visit().Visit().PersonID, kVille);
       EXPECT_FALSE(results->OpenedFromCard());
-      EXPECT_EQ(results->pos(), history->pos() + QPoint(288, 0));
+      // 288 pixels right of the history, or as far right as the area lets the whole window be seen.
+      const int roomRight = area()->viewport()->width() - results->width();
+      EXPECT_EQ(results->pos(), QPoint(std::min(history->x() + 288, roomRight), history->y()));
       shownVisits.push_back(results->Visit().Visit().VisitID);
     }
     std::sort(shownVisits.begin(), shownVisits.end());

@@ -3,6 +3,8 @@
 // menu comes with the right button only to those who may edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -76,7 +78,10 @@ TEST_P(TrainingFormWindow, TheLastVisitOpensBesideTheEditorWhenTheSettingAsks) {
       visit = found;
   }
   ASSERT_NE(visit, nullptr);
-  EXPECT_EQ(visit->pos(), QPoint(window->width() + 1, 0));
+  // Right of the editor, or as far right as the area lets the whole window be seen.
+  const int roomRight = area->viewport()->width() - visit->width();
+  EXPECT_EQ(visit->pos(), QPoint(std::min(window->width() + 1, roomRight), 0));
+  EXPECT_GE(visit->x(), 0);
 
   // Closing the editor leaves the visit window open.
   window->close();
