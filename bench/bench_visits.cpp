@@ -164,9 +164,10 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
           }
         }
         if (pg)
-          platform::keptQuery(db, "INSERT INTO ExercPSets SELECT K, S, 42, 11, 130, 160, '01:30' FROM "
-                                  "generate_series(CAST(:first AS INTEGER), CAST(:last AS INTEGER)) K CROSS JOIN "
-                                  "generate_series(0, 2) S")
+          platform::keptQuery(db,
+                              "INSERT INTO ExercPSets SELECT K, S, 42, 11, 130, 160, '01:30' FROM "
+                              "generate_series(CAST(:first AS INTEGER), CAST(:last AS INTEGER)) K CROSS JOIN "
+                              "generate_series(0, 2) S")
               .bind(":first", firstKey)
               .bind(":last", floorExerciseKey)
               .exec();

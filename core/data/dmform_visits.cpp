@@ -53,7 +53,8 @@ auto runAgainOnConflict(const QSqlDatabase& db, int attempts, Work work) -> decl
             QStringLiteral("Other users of the database were changing the same data at the same moment, "
                            "and the database server gave this operation up %1. It was not completed, and "
                            "nothing of it was stored.\n(%2)")
-                .arg(attempts == 1 ? QStringLiteral("once") : QStringLiteral("%1 times in a row").arg(attempts),
+                .arg(attempts == 1 ? QStringLiteral("once")
+                                   : QStringLiteral("%1 times in a row").arg(attempts),
                      error.serverText()),
             error.serverCode(), error.serverText());
       QThread::msleep(QRandomGenerator::global()->bounded(5u, 5u + 20u * unsigned(attempt)));
@@ -72,9 +73,10 @@ bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
       platform::Transaction transaction(db);
       visit.VisitID = NextKey(QStringLiteral("Visits"));
       keptQuery(
-          db, QStringLiteral(
-                  "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
-                  "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"))
+          db,
+          QStringLiteral(
+              "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+              "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"))
           .bind(QStringLiteral(":VisitID"), visit.VisitID)
           .bind(QStringLiteral(":CardID"), cardID)
           .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
@@ -91,14 +93,16 @@ bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
     // The visit is found by its key: a login time that went through a conversion may no longer
     // compare equal, and a logout that updates no row must not pass for stored.
     DbQuery& query = keptQuery(
-        db, QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
+        db,
+        QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
     query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
         .bind(QStringLiteral(":Comments"), visit.Comments)
         .bind(QStringLiteral(":VisitID"), visit.VisitID)
         .exec();
     if (query.rowsAffected() != 1)
-      throw platform::DbError(QStringLiteral("The visit %1 is not in the database; its logout was not stored.")
-                                  .arg(visit.VisitID));
+      throw platform::DbError(
+          QStringLiteral("The visit %1 is not in the database; its logout was not stored.")
+              .arg(visit.VisitID));
     return true;
   });
 }
@@ -243,10 +247,11 @@ void insertPerformedExercises(const QSqlDatabase& db, int firstKey, int visitID,
   if (sets.isEmpty())
     return;
   // The rows come out of the list in its order, so set rows of one key keep the order they had.
-  keptQuery(db, QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, "
-                               "SetTime) SELECT S.k, S.i, S.l, S.r, S.a, S.m, S.t FROM "
-                               "json_to_recordset(CAST(:Sets AS JSON)) AS S(k INTEGER, i SMALLINT, l SMALLINT, "
-                               "r SMALLINT, a SMALLINT, m SMALLINT, t TEXT)"))
+  keptQuery(db,
+            QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, "
+                           "SetTime) SELECT S.k, S.i, S.l, S.r, S.a, S.m, S.t FROM "
+                           "json_to_recordset(CAST(:Sets AS JSON)) AS S(k INTEGER, i SMALLINT, l SMALLINT, "
+                           "r SMALLINT, a SMALLINT, m SMALLINT, t TEXT)"))
       .bind(QStringLiteral(":Sets"), QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact)))
       .exec();
 }

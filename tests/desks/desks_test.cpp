@@ -121,7 +121,8 @@ protected:
 
   // The server processes of this database now.
   QVariant backends() {
-    return scalar("SELECT array_agg(pid ORDER BY pid) FROM pg_stat_activity WHERE datname = current_database()");
+    return scalar(
+        "SELECT array_agg(pid ORDER BY pid) FROM pg_stat_activity WHERE datname = current_database()");
   }
 
   // Waits until the server has no process of this database beyond `before` (the desks' connections
@@ -159,12 +160,13 @@ protected:
 
   // Every performed set of every machine counted in the machine usage summary, no more.
   void expectMachineUsageExact() {
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ((SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM "
-                     "MachUsage WHERE NOfSets <> 0) EXCEPT ALL (SELECT P.MachineID, COUNT(*), SUM(S.NOfReps), "
-                     "SUM(S.Load), COUNT(S.Load) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = "
-                     "S.ExercPID) GROUP BY P.MachineID)) X")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ((SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM "
+               "MachUsage WHERE NOfSets <> 0) EXCEPT ALL (SELECT P.MachineID, COUNT(*), SUM(S.NOfReps), "
+               "SUM(S.Load), COUNT(S.Load) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = "
+               "S.ExercPID) GROUP BY P.MachineID)) X")
+            .toInt(),
+        0);
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT P.MachineID) FROM ExercPSets S INNER JOIN ExercP P ON "
                      "(P.ExercPID = S.ExercPID)")
                   .toInt(),
@@ -345,7 +347,7 @@ TEST_P(DesksTest, TwoDesksHeldAtOneMachineMeetWithoutADeadlock) {
   const QString once = QStringLiteral("1");
   Desk deskB(bert, 1, 1, {QStringLiteral("12,11"), once});
   ASSERT_TRUE(waitForLockWaits(1, {&deskB})) << "desk B did not come to wait:\n"
-                                            << QString::fromUtf8(deskB.process->readAll()).toStdString();
+                                             << QString::fromUtf8(deskB.process->readAll()).toStdString();
   Desk deskA(anna, 1, 0, {QStringLiteral("11,12"), once});
   ASSERT_TRUE(waitForLockWaits(2, {&deskA, &deskB}))
       << "desk A did not come to wait:\n"

@@ -39,11 +39,12 @@ protected:
   // From now on the first `failures` firings of `trigger` (a CREATE TRIGGER statement calling
   // qeldb_refuse()) fail with the server's code `code`; each firing is counted.
   void refuse(const QString& code, int failures, const QString& trigger) {
-    exec(QStringLiteral("CREATE FUNCTION qeldb_refuse() RETURNS trigger AS $$ BEGIN IF nextval('qeldb_tries') "
-                        "<= %1 THEN RAISE EXCEPTION 'refused with %2' USING ERRCODE = '%2'; END IF; RETURN "
-                        "NULL; END; $$ LANGUAGE plpgsql")
-             .arg(failures)
-             .arg(code));
+    exec(
+        QStringLiteral("CREATE FUNCTION qeldb_refuse() RETURNS trigger AS $$ BEGIN IF nextval('qeldb_tries') "
+                       "<= %1 THEN RAISE EXCEPTION 'refused with %2' USING ERRCODE = '%2'; END IF; RETURN "
+                       "NULL; END; $$ LANGUAGE plpgsql")
+            .arg(failures)
+            .arg(code));
     exec(trigger);
   }
 
@@ -80,7 +81,8 @@ protected:
         .toInt();
   }
   int setsOfVisit(const char* sets, const char* exercises, const char* key, int visitID) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 S INNER JOIN %2 E ON (E.%3 = S.%3) WHERE E.VisitID = :v")
+    return scalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM %1 S INNER JOIN %2 E ON (E.%3 = S.%3) WHERE E.VisitID = :v")
                       .arg(QLatin1String(sets), QLatin1String(exercises), QLatin1String(key)),
                   {{"v", visitID}})
         .toInt();
@@ -94,12 +96,13 @@ protected:
     EXPECT_EQ(setsOfVisit("ExercPSets", "ExercP", "ExercPID", visitID), 3);
     EXPECT_EQ(rowsOfVisit("ExercCM", visitID), 1);
     EXPECT_EQ(rowsOfVisit("ExercPM", visitID), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ((SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM "
-                     "MachUsage WHERE NOfSets <> 0) EXCEPT ALL (SELECT P.MachineID, COUNT(*), SUM(S.NOfReps), "
-                     "SUM(S.Load), COUNT(S.Load) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = "
-                     "S.ExercPID) GROUP BY P.MachineID)) X")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ((SELECT MachineKey, NOfSets, NOfReps, LoadSum, LoadCount FROM "
+               "MachUsage WHERE NOfSets <> 0) EXCEPT ALL (SELECT P.MachineID, COUNT(*), SUM(S.NOfReps), "
+               "SUM(S.Load), COUNT(S.Load) FROM ExercPSets S INNER JOIN ExercP P ON (P.ExercPID = "
+               "S.ExercPID) GROUP BY P.MachineID)) X")
+            .toInt(),
+        0);
     EXPECT_EQ(scalar("SELECT SUM(NOfSets) FROM MachUsage").toInt(), 3);
     // The visit history summary's records are the ones the summary made afresh from the tables has.
     const std::vector<QStringList> kept = historyRecords(visitID);
@@ -116,8 +119,9 @@ protected:
               3)
         << kept[1].join(u';').toStdString();
     // The bike summary pairs the planned ride with the one ride done.
-    EXPECT_EQ(scalar("SELECT Performed FROM BikeHist WHERE VisitID = :v", {{"v", visitID}}).toString().count(u';'),
-              1);
+    EXPECT_EQ(
+        scalar("SELECT Performed FROM BikeHist WHERE VisitID = :v", {{"v", visitID}}).toString().count(u';'),
+        1);
     // Keys handed out once, and every counter above the keys it gave.
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT ExercPID) FROM ExercP").toInt(),
               scalar("SELECT COUNT(*) FROM ExercP").toInt());
@@ -133,8 +137,9 @@ protected:
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercCSets").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ExercPSets").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COALESCE(SUM(NOfSets), 0) FROM MachUsage").toInt(), 0);
-    EXPECT_EQ(scalar("SELECT Planned || Performed FROM VisitHist WHERE VisitID = :v", {{"v", visitID}}).toString(),
-              QString());
+    EXPECT_EQ(
+        scalar("SELECT Planned || Performed FROM VisitHist WHERE VisitID = :v", {{"v", visitID}}).toString(),
+        QString());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM BikeHist").toInt(), 0);
   }
 
@@ -232,8 +237,9 @@ TEST_P(VisitStoreConflictTest, AStoreThatTheServerGivesUpForAConflictRunsAgainAn
 
 TEST_P(VisitStoreConflictTest, AConflictInsideTheCallersTransactionGoesToTheCallerAtOnce) {
   const VisitData visit = login();
-  refuse(QLatin1String(kDeadlock), 1,
-         "CREATE TRIGGER refuse AFTER INSERT ON ExercPSets FOR EACH STATEMENT EXECUTE FUNCTION qeldb_refuse()");
+  refuse(
+      QLatin1String(kDeadlock), 1,
+      "CREATE TRIGGER refuse AFTER INSERT ON ExercPSets FOR EACH STATEMENT EXECUTE FUNCTION qeldb_refuse()");
   {
     // The server has undone the caller's own statements too: only the caller can run them again.
     platform::Transaction callers(db());
@@ -255,8 +261,9 @@ TEST_P(VisitStoreConflictTest, AConflictInsideTheCallersTransactionGoesToTheCall
 }
 
 TEST_P(VisitStoreConflictTest, TheLoginAndTheLogoutRunAgainAfterAConflict) {
-  refuse(QLatin1String(kDeadlock), 1,
-         "CREATE TRIGGER refuse AFTER INSERT OR UPDATE ON Visits FOR EACH ROW EXECUTE FUNCTION qeldb_refuse()");
+  refuse(
+      QLatin1String(kDeadlock), 1,
+      "CREATE TRIGGER refuse AFTER INSERT OR UPDATE ON Visits FOR EACH ROW EXECUTE FUNCTION qeldb_refuse()");
   VisitData visit = login();
   EXPECT_EQ(firings(), 2);
   // One row, under the key of the try that went through; the failed try's key stays unused.
@@ -276,8 +283,9 @@ TEST_P(VisitStoreConflictTest, TheLoginAndTheLogoutRunAgainAfterAConflict) {
 
 TEST_P(VisitStoreConflictTest, OneAttemptGivesTheConflictUpAtOnce) {
   const VisitData visit = login();
-  refuse(QLatin1String(kSerialization), 1,
-         "CREATE TRIGGER refuse AFTER INSERT ON ExercPSets FOR EACH STATEMENT EXECUTE FUNCTION qeldb_refuse()");
+  refuse(
+      QLatin1String(kSerialization), 1,
+      "CREATE TRIGGER refuse AFTER INSERT ON ExercPSets FOR EACH STATEMENT EXECUTE FUNCTION qeldb_refuse()");
   dm().SetConflictAttempts(0); // taken as 1
   EXPECT_EQ(dm().ConflictAttempts(), 1);
   try {
