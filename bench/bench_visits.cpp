@@ -145,6 +145,9 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
             platform::keptQuery(db, "INSERT INTO ExercP VALUES (:k, :v, :m, :n, 3, :i)");
         platform::DbQuery& doneSets =
             platform::keptQuery(db, "INSERT INTO ExercPSets VALUES (:k, :s, 42, 11, 130, 160, '01:30')");
+        // PostgreSQL takes the performed sets of the visit in one statement, as the program gives them.
+        const bool pg = platform::engineOf(db) == platform::DbEngine::PostgreSQL;
+        const int firstKey = floorExerciseKey + 1;
         for (int e = 0; e < 6; ++e) {
           const int key = ++floorExerciseKey;
           for (platform::DbQuery* q : {&exercise, &done})
@@ -156,9 +159,18 @@ void StoreVisit(benchmark::State& state, const Engine& engine) {
                 .exec();
           for (int s = 0; s < 3; ++s) {
             sets.bind(":k", key).bind(":s", s).exec();
-            doneSets.bind(":k", key).bind(":s", s).exec();
+            if (!pg)
+              doneSets.bind(":k", key).bind(":s", s).exec();
           }
         }
+        if (pg)
+          platform::keptQuery(db,
+                              "INSERT INTO ExercPSets SELECT K, S, 42, 11, 130, 160, '01:30' FROM "
+                              "generate_series(CAST(:first AS INTEGER), CAST(:last AS INTEGER)) K CROSS JOIN "
+                              "generate_series(0, 2) S")
+              .bind(":first", firstKey)
+              .bind(":last", floorExerciseKey)
+              .exec();
         platform::keptQuery(
             db, "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
                 "VALUES (:v, 6, :p, 'Bike Intervals', 28, 3, :s)")

@@ -340,6 +340,12 @@ QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
                           "operation was not completed.\n(%2)")
         .arg(limitNote(watch.seconds(connection)), message);
   }
+  if (code == QLatin1String("40P01") || code == QLatin1String("40001")) {
+    return QStringLiteral("Another user of the database was changing the same data at the same moment, and "
+                          "the database server undid this operation to let the other one finish. The "
+                          "operation was not completed.\n(%1)")
+        .arg(message);
+  }
   if (code == QLatin1String("57014")) {
     return QStringLiteral("The database server did not finish the statement within %1. The operation was "
                           "not completed.\n(%2)")
@@ -350,6 +356,16 @@ QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
   }
   lostConnections().insert(connection);
   return lostConnectionMessage(message);
+}
+
+// The failure of a statement or transaction step, with the server's code and text when a server
+// (PostgreSQL) reported it.
+DbError failure(const QSqlDatabase& db, const QSqlError& error) {
+  const QString message = failureMessage(db, error);
+  if (db.driverName() != QLatin1String("QPSQL")) {
+    return DbError(message);
+  }
+  return DbError(message, error.nativeErrorCode(), engineMessage(error));
 }
 
 // The first 16 bytes of every SQLite database file.
@@ -413,7 +429,7 @@ void setUpPgSession(const QSqlDatabase& db, int seconds) {
   QSqlQuery setting(db);
   for (const QString& statement : statements) {
     if (!setting.exec(statement)) {
-      throw DbError(failureMessage(db, setting.lastError()));
+      throw failure(db, setting.lastError());
     }
   }
 }
@@ -472,7 +488,16 @@ QSqlDatabase openPostgreSQL(const DbAlias& alias, const QString& user, const QSt
 
 void setMinimumResponseTimeout(int seconds) { g_minimumResponseSeconds = std::clamp(seconds, 0, 3600); }
 
-DbError::DbError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+DbError::DbError(QString message, QString serverCode, QString serverText)
+    : message_(std::move(message)), serverCode_(std::move(serverCode)), serverText_(std::move(serverText)),
+      utf8_(message_.toUtf8()) {}
+
+bool DbError::isConflict() const {
+  // PostgreSQL's deadlock_detected and serialization_failure.
+  return serverCode_ == QLatin1String("40P01") || serverCode_ == QLatin1String("40001");
+}
+
+bool inTransaction(const QSqlDatabase& db) { return transactionDepths().value(db.connectionName()) > 0; }
 
 QSqlDatabase openDatabase(const DbAlias& alias, const QString& user, const QString& password, OpenMode mode,
                           const QString& connectionName) {
@@ -873,7 +898,7 @@ DbQuery& DbQuery::prepare(const QString& sql) {
   direct_.reset();
   const ServerCall call(watched_);
   if (!query_.prepare(sql)) {
-    throw DbError(failureMessage(db_, query_.lastError()));
+    throw failure(db_, query_.lastError());
   }
   return *this;
 }
@@ -930,13 +955,13 @@ DbQuery& DbQuery::exec() {
     const QString statement = directStatement();
     const ServerCall call(watched_);
     if (!query_.exec(statement)) {
-      throw DbError(failureMessage(db_, query_.lastError()));
+      throw failure(db_, query_.lastError());
     }
     return *this;
   }
   const ServerCall call(watched_);
   if (!query_.exec()) {
-    throw DbError(failureMessage(db_, query_.lastError()));
+    throw failure(db_, query_.lastError());
   }
   return *this;
 }
@@ -948,7 +973,7 @@ DbQuery& DbQuery::run(const QString& sql) {
   direct_.reset();
   const ServerCall call(watched_);
   if (!query_.exec(sql)) {
-    throw DbError(failureMessage(db_, query_.lastError()));
+    throw failure(db_, query_.lastError());
   }
   return *this;
 }
@@ -961,7 +986,7 @@ bool DbQuery::next() {
     return true;
   }
   if (query_.lastError().isValid()) {
-    throw DbError(failureMessage(db_, query_.lastError()));
+    throw failure(db_, query_.lastError());
   }
   return false;
 }
@@ -1113,7 +1138,7 @@ Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(d
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth == 0) {
     if (!db_.transaction()) {
-      throw DbError(failureMessage(db_, db_.lastError()));
+      throw failure(db_, db_.lastError());
     }
     if (reads == TransactionReads::OneSnapshot && engineOf(db_) == DbEngine::PostgreSQL) {
       QSqlQuery isolation(db_);
@@ -1126,7 +1151,7 @@ Transaction::Transaction(const QSqlDatabase& db, TransactionReads reads) : db_(d
   } else {
     QSqlQuery savepoint(db_);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT qeldb_sp%1").arg(depth))) {
-      throw DbError(failureMessage(db_, savepoint.lastError()));
+      throw failure(db_, savepoint.lastError());
     }
   }
   depth_ = ++depth;
@@ -1146,9 +1171,9 @@ void Transaction::commit() {
   int& depth = transactionDepths()[db_.connectionName()];
   if (depth_ == 1) {
     if (!db_.commit()) {
-      const QString message = failureMessage(db_, db_.lastError());
+      DbError failed = failure(db_, db_.lastError());
       rollback();
-      throw DbError(message);
+      throw failed;
     }
   } else {
     QSqlQuery release(db_);

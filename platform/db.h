@@ -25,12 +25,22 @@ namespace platform {
 // A failure reported by the database engine, carrying the engine's message.
 class DbError : public std::exception {
 public:
-  explicit DbError(QString message);
+  // `serverCode` and `serverText`: the server's code of the failure (PostgreSQL's SQLSTATE) and its own
+  // text, when a server reported it.
+  explicit DbError(QString message, QString serverCode = QString(), QString serverText = QString());
   const QString& message() const { return message_; }
+  const QString& serverCode() const { return serverCode_; }
+  const QString& serverText() const { return serverText_; }
+  // The server gave up the transaction because another one changed the same data at the same moment
+  // (a deadlock, or a change it could not fit in with another's): the whole transaction, run again
+  // from its start, may well go through.
+  bool isConflict() const;
   const char* what() const noexcept override { return utf8_.constData(); }
 
 private:
   QString message_;
+  QString serverCode_;
+  QString serverText_;
   QByteArray utf8_;
 };
 
@@ -216,6 +226,9 @@ DbQuery& keptQuery(const QSqlDatabase& db, const QString& sql);
 // starts, or all of them the database as it was at the first read (SQLite's
 // transactions always do; on PostgreSQL it is REPEATABLE READ).
 enum class TransactionReads { AsCommitted, OneSnapshot };
+
+// Whether a transaction guard is open on the connection.
+bool inTransaction(const QSqlDatabase& db);
 
 // A scoped transaction: commits on commit(), rolls back on destruction
 // otherwise. Guards nest; an inner guard is a savepoint of the outer one and

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,7 +115,10 @@ public:
   bool SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise);
   // Stores every exercise read from the card for one visit, in one transaction: the planned and
   // performed bikes, then the planned and performed strength exercises. False (nothing stored) when a
-  // bike insert fails; other failures throw platform::DbError, also with nothing stored.
+  // bike insert fails; other failures throw platform::DbError, also with nothing stored. Outside a
+  // transaction of the caller's, a transaction that the server gave up for another one's change of
+  // the same data is run again from its start, with keys of its own (see SetConflictAttempts), as
+  // are the visit's login and logout.
   bool SaveVisitExercises(int visitID, MemberCard& card, std::vector<Monark_Training_Exercise>& plannedBikes,
                           std::vector<Monark_Performed_Exercise>& performedBikes,
                           std::vector<Qel_Training_Exercise>& planned,
@@ -132,6 +136,12 @@ public:
                       const std::function<void(ExerciseOnCard&)>& eachPaired = {});
   // Deletes the visit and everything stored under it, in one transaction.
   bool DeleteVisit(int visitID);
+  // How many times the stores of a visit run their transaction while the server gives it up for
+  // another user's change of the same data (a deadlock, or a change it cannot fit in); then the last
+  // failure is thrown with a plain message. At least 1.
+  static constexpr int kDefaultConflictAttempts = 4;
+  void SetConflictAttempts(int attempts) { conflictAttempts_ = std::max(attempts, 1); }
+  int ConflictAttempts() const { return conflictAttempts_; }
   // @area statistics-history
   // Machine usage over every stored performed strength set; true when a machine had sets.
   bool LoadMachineStatistics(MachineStatistics& machines);
@@ -158,6 +168,7 @@ private:
   std::optional<FoundPersons> SearchResult;
   std::unique_ptr<CQelSKeyCtrl> keyCtrl_;
   bool tablesActive_ = false;
+  int conflictAttempts_ = kDefaultConflictAttempts;
 };
 
 // The program's data module, created at start-up (and by tests).

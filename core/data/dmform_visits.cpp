@@ -5,7 +5,12 @@
 #include "core/data/schema.h"
 #include "core/data/summaryrecords.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -26,41 +31,80 @@ using platform::SqlDateKind;
 using platform::toSqlDate;
 using platform::ZeroIs;
 
+namespace {
+
+// Runs `work`, a whole transaction of its own, again while the server gives it up because another
+// user changed the same data at the same moment (two desks storing at once); the server has undone
+// all of it, so each run starts afresh and takes keys of its own (the failed run's keys stay unused).
+// Between runs a short pause of random length, so that two desks that met once do not meet again at
+// once. Inside a transaction of the caller's, the server has undone the caller's work too: the
+// failure goes up unchanged, for the caller to start over.
+template <class Work>
+auto runAgainOnConflict(const QSqlDatabase& db, int attempts, Work work) -> decltype(work()) {
+  const bool ownTransaction = !platform::inTransaction(db);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return work();
+    } catch (const platform::DbError& error) {
+      if (!ownTransaction || !error.isConflict())
+        throw;
+      if (attempt >= attempts)
+        throw platform::DbError(
+            QStringLiteral("Other users of the database were changing the same data at the same moment, "
+                           "and the database server gave this operation up %1. It was not completed, and "
+                           "nothing of it was stored.\n(%2)")
+                .arg(attempts == 1 ? QStringLiteral("once")
+                                   : QStringLiteral("%1 times in a row").arg(attempts),
+                     error.serverText()),
+            error.serverCode(), error.serverText());
+      QThread::msleep(QRandomGenerator::global()->bounded(5u, 5u + 20u * unsigned(attempt)));
+    }
+  }
+}
+
+} // namespace
+
 bool TDMForm::SaveVisit(VisitData& visit, bool insert) {
   const int cardID = visit.Card ? visit.Card->CardID : 0;
+  const QSqlDatabase db = QELDatabase();
   if (insert) {
-    // The key and the row in one commit: on SQLite each commit waits for the disk.
-    platform::Transaction transaction(QELDatabase());
-    visit.VisitID = NextKey(QStringLiteral("Visits"));
-    keptQuery(
-        QELDatabase(),
-        QStringLiteral(
-            "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
-            "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"))
-        .bind(QStringLiteral(":VisitID"), visit.VisitID)
-        .bind(QStringLiteral(":CardID"), cardID)
-        .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
-        .bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
-        .bind(QStringLiteral(":CardStartHour"), visit.StartHour)
-        .bind(QStringLiteral(":CardEndHour"), visit.EndHour)
-        .bind(QStringLiteral(":Comments"), visit.Comments)
-        .exec();
-    transaction.commit();
-    return true;
+    return runAgainOnConflict(db, conflictAttempts_, [&] {
+      // The key and the row in one commit: on SQLite each commit waits for the disk.
+      platform::Transaction transaction(db);
+      visit.VisitID = NextKey(QStringLiteral("Visits"));
+      keptQuery(
+          db,
+          QStringLiteral(
+              "INSERT INTO Visits (VisitID, CardID, Login, Logout, Card_StartHour, Card_EndHour, Comments) "
+              "VALUES (:VisitID, :CardID, :Login, :Logout, :CardStartHour, :CardEndHour, :Comments)"))
+          .bind(QStringLiteral(":VisitID"), visit.VisitID)
+          .bind(QStringLiteral(":CardID"), cardID)
+          .bind(QStringLiteral(":Login"), toSqlDate(visit.Login))
+          .bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+          .bind(QStringLiteral(":CardStartHour"), visit.StartHour)
+          .bind(QStringLiteral(":CardEndHour"), visit.EndHour)
+          .bind(QStringLiteral(":Comments"), visit.Comments)
+          .exec();
+      transaction.commit();
+      return true;
+    });
   }
-  // The visit is found by its key: a login time that went through a conversion may no longer
-  // compare equal, and a logout that updates no row must not pass for stored.
-  DbQuery& query = keptQuery(
-      QELDatabase(),
-      QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
-  query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
-      .bind(QStringLiteral(":Comments"), visit.Comments)
-      .bind(QStringLiteral(":VisitID"), visit.VisitID)
-      .exec();
-  if (query.rowsAffected() != 1)
-    throw platform::DbError(
-        QStringLiteral("The visit %1 is not in the database; its logout was not stored.").arg(visit.VisitID));
-  return true;
+  return runAgainOnConflict(db, conflictAttempts_, [&] {
+    // The visit is found by its key: a login time that went through a conversion may no longer
+    // compare equal, and a logout that updates no row must not pass for stored.
+    DbQuery& query = keptQuery(
+        db,
+        QStringLiteral("UPDATE Visits SET Logout = :Logout, Comments = :Comments WHERE VisitID = :VisitID"));
+    query.bind(QStringLiteral(":Logout"), toSqlDate(visit.Logout, SqlDateKind::DateTime, ZeroIs::Null))
+        .bind(QStringLiteral(":Comments"), visit.Comments)
+        .bind(QStringLiteral(":VisitID"), visit.VisitID)
+        .exec();
+    if (query.rowsAffected() != 1)
+      throw platform::DbError(
+          QStringLiteral("The visit %1 is not in the database; its logout was not stored.")
+              .arg(visit.VisitID));
+    return true;
+  });
 }
 
 bool TDMForm::GetLastVisitID(int cardID, int& visitID) {
@@ -163,6 +207,55 @@ void insertPerformed(ExerciseStatements& statements, int key, int visitID,
   }
 }
 
+// The performed exercises of a visit with their sets, under the keys from `firstKey` on. On
+// PostgreSQL every set goes in with one statement, after the exercises: each statement that stores
+// sets adds them to the machine usage summary, locking the row of each machine it names in the
+// machines' order until the visit is committed. Sets stored a statement at a time would lock the
+// machines in the order of the card's exercises, and two desks storing the same machines in opposite
+// orders would each wait for the other. On SQLite a writer has the database to itself.
+void insertPerformedExercises(const QSqlDatabase& db, int firstKey, int visitID,
+                              const std::vector<Qel_Performed_Exercise>& performed) {
+  int key = firstKey;
+  if (platform::engineOf(db) != platform::DbEngine::PostgreSQL) {
+    ExerciseStatements statements = performedStatements(db);
+    for (const Qel_Performed_Exercise& exercise : performed)
+      insertPerformed(statements, key++, visitID, exercise);
+    return;
+  }
+  DbQuery& exercises = performedStatements(db).exercise;
+  QJsonArray sets;
+  for (const Qel_Performed_Exercise& exercise : performed) {
+    exercises.bind(QStringLiteral(":ExercPID"), key)
+        .bind(QStringLiteral(":VisitID"), visitID)
+        .bind(QStringLiteral(":MachineID"), exercise.machineID)
+        .bind(QStringLiteral(":ExercName"), exercise.name)
+        .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
+        .bind(QStringLiteral(":PerformedIndex"), exercise.index)
+        .exec();
+    for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
+      const Qel_Performed_Exercise_Set& set = exercise.sets[k];
+      sets.append(QJsonObject{{QStringLiteral("k"), key},
+                              {QStringLiteral("i"), k},
+                              {QStringLiteral("l"), static_cast<int>(set.load)},
+                              {QStringLiteral("r"), static_cast<int>(set.repetitions)},
+                              {QStringLiteral("a"), static_cast<int>(set.avgHeartRate)},
+                              {QStringLiteral("m"), static_cast<int>(set.maxHeartRate)},
+                              {QStringLiteral("t"), set.setTime}});
+    }
+    ++key;
+  }
+  if (sets.isEmpty())
+    return;
+  // The rows come out of the list in its order, so set rows of one key keep the order they had.
+  keptQuery(db,
+            QStringLiteral("INSERT INTO ExercPSets (ExercPID, SetIndex, Load, NOfReps, AverageHR, MaxHR, "
+                           "SetTime) SELECT S.k, S.i, S.l, S.r, S.a, S.m, S.t FROM "
+                           "json_to_recordset(CAST(:Sets AS JSON)) AS S(k INTEGER, i SMALLINT, l SMALLINT, "
+                           "r SMALLINT, a SMALLINT, m SMALLINT, t TEXT)"))
+      .bind(QStringLiteral(":Sets"), QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact)))
+      .exec();
+}
+
 } // namespace
 
 bool TDMForm::SaveExerciseOnCard(int visitID, Qel_Training_Exercise& exercise) {
@@ -202,9 +295,15 @@ QByteArray PackMonarkPerformedSets(const Monark_Performed_Exercise& exercise) {
   return packed;
 }
 
+// What a bike insert does with the server giving up its transaction for another user's change.
+enum class BikeConflict { False, Throw };
+
 // Runs one bike insert; any failure of it, its preparation's among them, gives false, which stops the
-// caller's storing.
-template <class Bind> bool runBikeInsert(const QSqlDatabase& db, const QString& sql, Bind bind) {
+// caller's storing; with BikeConflict::Throw such a conflict goes up instead, for the visit's whole
+// store to run again.
+template <class Bind>
+bool runBikeInsert(const QSqlDatabase& db, const QString& sql, Bind bind,
+                   BikeConflict conflict = BikeConflict::False) {
   DbQuery* query = nullptr;
   try {
     query = &keptQuery(db, sql);
@@ -212,18 +311,19 @@ template <class Bind> bool runBikeInsert(const QSqlDatabase& db, const QString& 
     query->exec();
     query->finish();
     return true;
-  } catch (const platform::DbError&) {
+  } catch (const platform::DbError& error) {
     if (query)
       query->finish();
+    if (conflict == BikeConflict::Throw && error.isConflict())
+      throw;
     return false;
   }
 }
 
-} // namespace
-
-bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise) {
+bool insertPlannedBike(const QSqlDatabase& db, int visitID, const MemberCard& card,
+                       const Monark_Training_Exercise& exercise, BikeConflict conflict) {
   return runBikeInsert(
-      QELDatabase(),
+      db,
       QStringLiteral(
           "INSERT INTO ExercCM (VisitID, StoreIndex, PersonID, ExerciseName, MachineID, NOfSets, Sets) "
           "VALUES (:VisitID, :StoreIndex, :PersonID, :ExerciseName, :MachineID, :NOfSets, :Sets)"),
@@ -235,12 +335,14 @@ bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Tra
             .bind(QStringLiteral(":MachineID"), exercise.machineID)
             .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
             .bind(QStringLiteral(":Sets"), PackMonarkPlannedSets(exercise));
-      });
+      },
+      conflict);
 }
 
-bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise) {
+bool insertPerformedBike(const QSqlDatabase& db, int visitID, const Monark_Performed_Exercise& exercise,
+                         BikeConflict conflict) {
   return runBikeInsert(
-      QELDatabase(),
+      db,
       QStringLiteral("INSERT INTO ExercPM (VisitID, PerformedIndex, ExerciseName, MachineID, NOfSets, Sets) "
                      "VALUES (:VisitID, :PerformedIndex, :ExerciseName, :MachineID, :NOfSets, :Sets)"),
       [&](DbQuery& query) {
@@ -250,7 +352,18 @@ bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise
             .bind(QStringLiteral(":MachineID"), exercise.machineID)
             .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
             .bind(QStringLiteral(":Sets"), PackMonarkPerformedSets(exercise));
-      });
+      },
+      conflict);
+}
+
+} // namespace
+
+bool TDMForm::SaveMonarkExerciseOnCard(int visitID, MemberCard& card, Monark_Training_Exercise& exercise) {
+  return insertPlannedBike(QELDatabase(), visitID, card, exercise, BikeConflict::False);
+}
+
+bool TDMForm::SaveMonarkPerformedExercise(int visitID, Monark_Performed_Exercise& exercise) {
+  return insertPerformedBike(QELDatabase(), visitID, exercise, BikeConflict::False);
 }
 
 bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
@@ -258,29 +371,30 @@ bool TDMForm::SaveVisitExercises(int visitID, MemberCard& card,
                                  std::vector<Monark_Performed_Exercise>& performedBikes,
                                  std::vector<Qel_Training_Exercise>& planned,
                                  std::vector<Qel_Performed_Exercise>& performed) {
-  // All of a visit's exercises or none: a failure part way leaves nothing of them behind.
-  platform::Transaction transaction(QELDatabase());
-  for (Monark_Training_Exercise& exercise : plannedBikes)
-    if (!SaveMonarkExerciseOnCard(visitID, card, exercise))
-      return false;
-  for (Monark_Performed_Exercise& exercise : performedBikes)
-    if (!SaveMonarkPerformedExercise(visitID, exercise))
-      return false;
-  // The keys of each table in one take: the ones that many single takes would give, in the same order.
-  if (!planned.empty()) {
-    int key = NextKeys(QStringLiteral("ExercC"), static_cast<int>(planned.size()));
-    ExerciseStatements statements = plannedStatements(QELDatabase());
-    for (const Qel_Training_Exercise& exercise : planned)
-      insertPlanned(statements, key++, visitID, exercise);
-  }
-  if (!performed.empty()) {
-    int key = NextKeys(QStringLiteral("ExercP"), static_cast<int>(performed.size()));
-    ExerciseStatements statements = performedStatements(QELDatabase());
-    for (const Qel_Performed_Exercise& exercise : performed)
-      insertPerformed(statements, key++, visitID, exercise);
-  }
-  transaction.commit();
-  return true;
+  const QSqlDatabase db = QELDatabase();
+  return runAgainOnConflict(db, conflictAttempts_, [&] {
+    // All of a visit's exercises or none: a failure part way leaves nothing of them behind.
+    platform::Transaction transaction(db);
+    for (const Monark_Training_Exercise& exercise : plannedBikes)
+      if (!insertPlannedBike(db, visitID, card, exercise, BikeConflict::Throw))
+        return false;
+    for (const Monark_Performed_Exercise& exercise : performedBikes)
+      if (!insertPerformedBike(db, visitID, exercise, BikeConflict::Throw))
+        return false;
+    // The keys of each table in one take: the ones that many single takes would give, in the same order.
+    if (!planned.empty()) {
+      int key = NextKeys(QStringLiteral("ExercC"), static_cast<int>(planned.size()));
+      ExerciseStatements statements = plannedStatements(db);
+      for (const Qel_Training_Exercise& exercise : planned)
+        insertPlanned(statements, key++, visitID, exercise);
+    }
+    // The performed sets last: on PostgreSQL the visit locks the machines' usage rows there.
+    if (!performed.empty())
+      insertPerformedExercises(db, NextKeys(QStringLiteral("ExercP"), static_cast<int>(performed.size())),
+                               visitID, performed);
+    transaction.commit();
+    return true;
+  });
 }
 
 bool TDMForm::ReadVisitExercises(int visitID, std::vector<Qel_Training_Exercise>& planned,
