@@ -87,6 +87,45 @@ QVariant sqlValue(const QVariant& value) {
   }
 }
 
+// Copies one table into a new table of its name.
+void copyTable(const QFileInfo& file, const QSqlDatabase& db) {
+  const QString tableName = file.completeBaseName();
+  checkTableName(tableName, file.fileName());
+  const paradox::Table table = paradox::Table::open(file.absoluteFilePath());
+  QStringList definitions, names, parameters, keys, fieldNames;
+  for (std::size_t i = 0; i < table.fields().size(); ++i) {
+    const paradox::Field& field = table.fields()[i];
+    checkFieldName(field.name, file.fileName(), fieldNames);
+    fieldNames << field.name;
+    const QString name = quotedName(field.name);
+    definitions << name + u' ' + paradox::sqlTypeOf(field);
+    names << name;
+    parameters << QStringLiteral(":p%1").arg(i);
+    if (int(i) < table.keyFieldCount()) {
+      keys << name;
+    }
+  }
+  if (!keys.isEmpty()) {
+    definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+  }
+  const QString quotedTable = quotedName(tableName);
+  platform::DbQuery(db).run(
+      QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedTable, definitions.join(QStringLiteral(", "))));
+  platform::DbQuery insert(db);
+  insert.prepare(
+      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+          .arg(quotedTable, names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))));
+  const std::vector<QVariantList> records = table.records();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const QVariantList& record = records[r];
+    for (int i = 0; i < record.size(); ++i) {
+      checkText(record.at(i), file.fileName(), fieldNames.at(i), r + 1);
+      insert.bind(QStringLiteral("p%1").arg(i), sqlValue(record.at(i)));
+    }
+    insert.exec();
+  }
+}
+
 } // namespace
 
 void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
@@ -97,48 +136,15 @@ void ImportParadoxFolder(const QString& folder, const QSqlDatabase& db,
     if (file.suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) != 0) {
       continue;
     }
-    const QString tableName = file.completeBaseName();
     if (progress) {
       progress(file.fileName());
     }
-    checkTableName(tableName, file.fileName());
-    const paradox::Table table = paradox::Table::open(file.absoluteFilePath());
-    QStringList definitions, names, parameters, keys, fieldNames;
-    for (std::size_t i = 0; i < table.fields().size(); ++i) {
-      const paradox::Field& field = table.fields()[i];
-      checkFieldName(field.name, file.fileName(), fieldNames);
-      fieldNames << field.name;
-      const QString name = quotedName(field.name);
-      definitions << name + u' ' + paradox::sqlTypeOf(field);
-      names << name;
-      parameters << QStringLiteral(":p%1").arg(i);
-      if (int(i) < table.keyFieldCount()) {
-        keys << name;
-      }
-    }
-    if (!keys.isEmpty()) {
-      definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
-    }
-    const QString quotedTable = quotedName(tableName);
-    platform::DbQuery(db).run(
-        QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedTable, definitions.join(QStringLiteral(", "))));
-    platform::DbQuery insert(db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quotedTable, names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))));
-    const std::vector<QVariantList> records = table.records();
-    for (std::size_t r = 0; r < records.size(); ++r) {
-      const QVariantList& record = records[r];
-      for (int i = 0; i < record.size(); ++i) {
-        checkText(record.at(i), file.fileName(), fieldNames.at(i), r + 1);
-        insert.bind(QStringLiteral("p%1").arg(i), sqlValue(record.at(i)));
-      }
-      try {
-        insert.exec();
-      } catch (const platform::DbError& error) {
-        throw platform::DbError(
-            QStringLiteral("The table %1 cannot be copied: %2").arg(file.fileName(), error.message()));
-      }
+    try {
+      copyTable(file, db);
+    } catch (const platform::DbError& error) {
+      // The engine's message names neither the table nor, for another application's table, why it matters.
+      throw platform::DbError(
+          QStringLiteral("The table %1 cannot be copied: %2").arg(file.fileName(), error.message()));
     }
   }
   transaction.commit();

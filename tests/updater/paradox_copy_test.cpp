@@ -144,6 +144,19 @@ TEST_F(ParadoxCopyTest, APlainMemoHoldingANulIsRefusedNamingTableFieldAndRecord)
   EXPECT_TRUE(database().tables().isEmpty());
 }
 
+// Tables copied from Windows may sit in one folder in two letter cases; the database refuses the
+// second, and the message names it.
+TEST_F(ParadoxCopyTest, ADatabaseRefusalNamesTheTable) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}};
+  paradoxtest::SaveTable(folder, "Zoo", WriteTable("Zoo", fields, {{1}}));
+  paradoxtest::SaveTable(folder, "ZOO", WriteTable("ZOO", fields, {{2}}));
+  const QString failure = copy();
+  EXPECT_TRUE(failure.startsWith("database: The table ")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("Zoo.DB") || failure.contains("ZOO.DB")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("cannot be copied")) << failure.toStdString();
+  EXPECT_TRUE(database().tables().isEmpty());
+}
+
 // The whole upgrade's copy with the gym's folder holding another application's tables as their
 // writers leave them.
 TEST_F(ParadoxCopyTest, TheUpgradesCopyTakesAnotherApplicationsTablesAndNamesOneItCannotTake) {
