@@ -27,7 +27,7 @@ enum TH_ErrorCode : int {
   TH_NoTheorgFolder = 9,    // the export folder is missing
   TH_OpenTableFailed = 10,  // TH_Data exists but cannot be read
   TH_BadClientData = 11,    // an import file whose client data cannot be stored (a birth date that is none,
-                            // a value longer than its column)
+                            // a value longer than its column, text in another encoding than the file's)
   TH_ImportFileKept = 12,   // an imported file that could not be removed from the import folder
   TH_StoreFailed = 13,      // the database refused to store an import file's client (nothing of it stored)
 };

@@ -238,8 +238,22 @@ bool THEDEX_ExchangeCtrl::ImportFile(const QString& fileName) {
     Fail(TH_NoClientNumber, QStringLiteral("%1 cannot be read.").arg(shownName));
     return false;
   }
-  const platform::IniFile file(fileName, platform::IniEncoding::Windows1252,
-                               platform::IniFile::SaveMode::OnUpdate);
+  QFile raw(fileName);
+  if (!raw.open(QIODevice::ReadOnly)) {
+    Fail(TH_NoClientNumber, QStringLiteral("%1 cannot be read.").arg(shownName));
+    return false;
+  }
+  const ImportEncoding encoding = ImportEncodingOf(raw.readAll());
+  raw.close();
+  if (!encoding.problem.isEmpty()) {
+    // Read in the code page, such a file would be stored garbled or refused for a missing header.
+    Fail(TH_BadClientData, QStringLiteral("%1 %2; it is not imported and stays in the import folder.")
+                               .arg(shownName, encoding.problem));
+    return false;
+  }
+  const platform::IniFile file(
+      fileName, encoding.utf8 ? platform::IniEncoding::Utf8 : platform::IniEncoding::Windows1252,
+      platform::IniFile::SaveMode::OnUpdate);
   const ImportMessage message = ReadImportMessage(file);
   if (message.MessageType.isEmpty()) {
     Fail(TH_NoClientNumber, QStringLiteral("%1 has no message type.").arg(shownName));

@@ -1,6 +1,7 @@
 #include "exchange/thedexfile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include "platform/cp1252.h"
 #include "platform/inifile.h"
@@ -144,6 +145,38 @@ QString FormatBirthday(const QDate& date) {
       .arg(date.day(), 2, 10, QLatin1Char('0'))
       .arg(date.month(), 2, 10, QLatin1Char('0'))
       .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+ImportEncoding ImportEncodingOf(const QByteArray& bytes) {
+  static const QByteArray utf8Mark("\xEF\xBB\xBF");
+  const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+  if (utf16) {
+    return {false,
+            QStringLiteral("is written in UTF-16 (it starts with a byte-order mark), but THEDEX files are "
+                           "Windows-1252 text")};
+  }
+  ImportEncoding encoding;
+  encoding.utf8 = bytes.startsWith(utf8Mark);
+  // A mark at the start of a later line: two files run together, or a section pasted from another
+  // file; its header would not be read as one.
+  for (qsizetype at = bytes.indexOf(utf8Mark, 1); at > 0; at = bytes.indexOf(utf8Mark, at + 1)) {
+    if (bytes[at - 1] == '\n' || bytes[at - 1] == '\r') {
+      const QByteArray before = bytes.left(at);
+      const qsizetype line = (bytes.contains('\n') ? before.count('\n') : before.count('\r')) + 1;
+      return {
+          false,
+          QStringLiteral("holds a UTF-8 byte-order mark at the start of line %1, inside the file").arg(line)};
+    }
+  }
+  if (encoding.utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // The decoder works when its result becomes a text.
+    [[maybe_unused]] const QString text = decoder.decode(bytes.sliced(utf8Mark.size()));
+    if (decoder.hasError()) {
+      return {false, QStringLiteral("starts with the byte-order mark of UTF-8, but its text is no UTF-8")};
+    }
+  }
+  return encoding;
 }
 
 ImportMessage ReadImportMessage(const platform::IniFile& file) {

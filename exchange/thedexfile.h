@@ -57,6 +57,18 @@ struct Birthday {
 Birthday ParseBirthday(const QString& text);
 QString FormatBirthday(const QDate& date); // "ddmmyyyy"
 
+// How the bytes of an import file are read. THEDEX files are Windows-1252
+// text; one that starts with the UTF-8 byte-order mark was saved as UTF-8 (by
+// an editor) and is read as UTF-8, which loses none of its letters, where the
+// code page would garble them. `problem` says why a file cannot be read
+// without a guess (a UTF-16 file, a mark before text that is no UTF-8, a mark
+// inside the file); it is empty when the file can be read.
+struct ImportEncoding {
+  bool utf8 = false;
+  QString problem;
+};
+ImportEncoding ImportEncodingOf(const QByteArray& bytes);
+
 // What the import reads from a file. Reading never fails: what is missing
 // reads as empty.
 struct ImportMessage {

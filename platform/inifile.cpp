@@ -110,6 +110,7 @@ void IniFile::load() const {
   m_dirty = false;
   m_utf8Bom = false;
   m_ansiFallback = false;
+  m_crOnly = false;
   m_crlf = m_encoding == IniEncoding::Windows1252;
 
   const QFileInfo info(m_fileName);
@@ -132,8 +133,11 @@ void IniFile::load() const {
   if (firstBreak >= 0) {
     m_crlf = firstBreak > 0 && bytes.at(firstBreak - 1) == '\r';
   }
+  // A file with no LF at all whose lines end with CR alone (as old Macintosh programs write
+  // them); in a file with LFs a lone CR stays part of its line.
+  m_crOnly = firstBreak < 0 && bytes.contains('\r');
 
-  QList<QByteArray> lines = bytes.split('\n');
+  QList<QByteArray> lines = bytes.split(m_crOnly ? '\r' : '\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) {
     lines.removeLast(); // the break after the last line
   }
@@ -402,7 +406,7 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 bool IniFile::sectionExists(const QString& section) const { return !readSection(section).isEmpty(); }
 
 QByteArray IniFile::serialize() const {
-  const QByteArray lineEnd = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+  const QByteArray lineEnd = m_crOnly ? QByteArray("\r") : m_crlf ? QByteArray("\r\n") : QByteArray("\n");
   const bool codePage = m_encoding == IniEncoding::Windows1252 || m_ansiFallback;
   // A line read and not changed goes back as its bytes; a changed or new one in the file's encoding.
   const auto encoded = [codePage](const std::optional<QByteArray>& raw, const QString& text) {

@@ -41,7 +41,8 @@ enum class IniEncoding {
 //   the rest as plain text (no escaping, '=' allowed); blanks around both are
 //   trimmed; lines starting with ';' are comments; the first of two equal
 //   sections or keys is the one read and written;
-// - CRLF and LF line ends are both read; a rewrite keeps the file's line end
+// - CRLF and LF line ends are both read, and CR alone in a file without LF; a
+//   rewrite keeps the file's line end
 //   (a new file gets CRLF in Windows-1252 and LF in UTF-8), the order of
 //   sections and keys, comments, blank lines and every untouched line as is.
 //
@@ -125,6 +126,7 @@ private:
   // The parsed file; mutable because reads refresh it from disk in Immediate mode.
   mutable std::vector<Section> m_sections;
   mutable bool m_crlf = false;
+  mutable bool m_crOnly = false; // lines end with CR alone
   mutable bool m_utf8Bom = false;
   // A UTF-8 file whose text is in Windows-1252 (one written by the Windows version): new lines
   // are written in that code page as well.

@@ -260,10 +260,10 @@ QWidget* TMainForm::BuildStep2() {
   panel->setObjectName(QStringLiteral("Step2Panel"));
   auto* layout = new QVBoxLayout(panel);
   layout->addWidget(heading(QStringLiteral("Step 2 (Program and Resources Replacement)")));
-  layout->addWidget(explanation({QStringLiteral("This step saves old executable plintor.exe "),
-                                 QStringLiteral("(version.2.01) in archive file plintor_201._xe and "),
-                                 QStringLiteral("copies new plintor.exe to its place."),
-                                 QStringLiteral(" Program assumes location of the old plintor.exe in")}));
+  // Filled when the step is shown: it names the archive that the database's version makes.
+  Step2ExplanationLabel = explanation({});
+  Step2ExplanationLabel->setObjectName(QStringLiteral("Step2ExplanationLabel"));
+  layout->addWidget(Step2ExplanationLabel);
   Step2DefaultLabel = new QLabel;
   Step2DefaultLabel->setObjectName(QStringLiteral("Step2DefaultLabel"));
   layout->addWidget(Step2DefaultLabel);
@@ -402,6 +402,18 @@ QString TMainForm::DefaultProgramLocation() const {
   return QStringLiteral("/opt/qeldb/");
 }
 
+QString TMainForm::ArchiveFileName() const {
+  return QStringLiteral("plintor_") + FVersion + QStringLiteral("._xe");
+}
+
+// What step 2 does, as it does it: the program is "plintor", and its archive is named by the
+// version of the installed database.
+QString TMainForm::Step2Explanation() const {
+  return QStringLiteral("This step saves the old program plintor (version %1) in the archive file %2 and "
+                        "copies the new plintor to its place. Program assumes location of the old plintor in")
+      .arg(FVersion, ArchiveFileName());
+}
+
 bool TMainForm::ReplaceProgram() {
   const QString location = QStringLiteral("Program executable location");
   const QString replacement = QStringLiteral("Program executable replacement");
@@ -418,7 +430,7 @@ bool TMainForm::ReplaceProgram() {
             platform::MsgIcon::Error);
     return false;
   }
-  FArchiveName = FProgramDir + QStringLiteral("plintor_") + FVersion + QStringLiteral("._xe");
+  FArchiveName = FProgramDir + ArchiveFileName();
   QString error;
   if (!Installer::ReplaceFile(program, FArchiveName, 0755, error)) {
     showBox(replacement, QStringLiteral("Saving old plintor.exe failed.\n") + error,
@@ -485,6 +497,8 @@ void TMainForm::NextButtonClick() {
         FDatabaseUpdated = true;
       }
       FStep = 2;
+      // Before the panel is shown, so that its layout makes room for every line of the text.
+      Step2ExplanationLabel->setText(Step2Explanation());
       ShowStep(2);
       const QString defaultLocation = DefaultProgramLocation();
       Step2DefaultLabel->setText(QStringLiteral("\"%1\".").arg(defaultLocation));

@@ -69,6 +69,8 @@ private:
   bool ReplaceProgram();
   bool RegisterNewDatabase();
   QString DefaultProgramLocation() const;
+  QString ArchiveFileName() const; // the old program's backup, named by the database's version
+  QString Step2Explanation() const;
 
   TDModule& dm_;
   ExtractedPayload payload_;
@@ -92,6 +94,7 @@ private:
   QLineEdit* PlintorProgramLocationEdit = nullptr;
   QLineEdit* PlintorProgramEdit = nullptr;
   QLabel* Step2DefaultLabel = nullptr;
+  QLabel* Step2ExplanationLabel = nullptr;
   QCheckBox* RunNewPlintorexeCheckBox = nullptr;
   QPlainTextEdit* LogMemo = nullptr;
   QPushButton* NextButton = nullptr;

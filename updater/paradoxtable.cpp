@@ -1,6 +1,7 @@
 #include "updater/paradoxtable.h"
 
 #include "platform/cp1252.h"
+#include "updater/dospages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -102,7 +103,79 @@ int fixedSizeOf(std::uint8_t type) {
 
 QString typeName(std::uint8_t type) { return QStringLiteral("0x%1").arg(type, 2, 16, QLatin1Char('0')); }
 
+// The language drivers that Paradox tables carry, by the sort order byte they
+// write, with the code page of their text.
+struct LanguageDriver {
+  std::uint8_t sortOrder;
+  int codePage;
+};
+constexpr LanguageDriver kLanguageDrivers[] = {
+    {76, 1252},  // 'ascii' ANSI
+    {76, 1255},  // Paradox ANSI HEBREW, the same sort order byte
+    {60, 1252},  // 'Spanish' ANSI
+    {64, 1252},  // 'WEurope' ANSI
+    {20, 1252},  // Borland DAN Latin-1
+    {24, 1252},  // Borland DEU Latin-1
+    {47, 1252},  // Borland ENG Latin-1
+    {55, 1252},  // Borland ENU Latin-1
+    {39, 1252},  // Borland ESP Latin-1 and FRA Latin-1
+    {30, 1252},  // Borland FIN Latin-1
+    {19, 1252},  // Borland FRC Latin-1
+    {43, 1252},  // Borland ISL Latin-1
+    {44, 1252},  // Borland ITA Latin-1 and NOR Latin-1
+    {41, 1252},  // Borland NLD Latin-1
+    {51, 1252},  // Borland PTG Latin-1
+    {56, 1252},  // Borland SVE Latin-1
+    {0, 850},    // Paradox 'ascii'
+    {192, 866},  // Paradox Cyrr 866
+    {13, 852},   // Paradox Czech 852
+    {226, 867},  // Paradox Czech 867
+    {22, 437},   // Paradox ESP 437
+    {74, 737},   // Paradox Greek GR437
+    {125, 862},  // Paradox 'hebrew'
+    {177, 852},  // Paradox Hun 852 DC
+    {183, 437},  // Paradox 'intl'
+    {84, 850},   // Paradox 'intl' 850
+    {208, 861},  // Paradox ISL 861
+    {130, 865},  // Paradox 'nordan'
+    {230, 865},  // Paradox 'nordan40'
+    {143, 852},  // Paradox Polish 852
+    {252, 852},  // Paradox Slovene 852
+    {240, 437},  // Paradox 'swedfin'
+    {166, 437},  // Paradox Thai 437
+    {198, 857},  // Paradox 'turk'
+    {143, 1251}, // Pdox ANSI Cyrillic, the sort order byte of Polish 852
+    {220, 1250}, // Pdox ANSI Czech
+    {14, 1253},  // Pdox ANSI Greek
+    {225, 1250}, // Pdox ANSI Hun. DC
+    {98, 1252},  // Pdox ANSI Intl
+    {17, 1252},  // Pdox ANSI Intl850
+    {78, 1252},  // Pdox ANSI Nordan4
+    {94, 1250},  // Pdox ANSI Polish
+    {111, 1250}, // Pdox ANSI Slovene
+    {93, 1252},  // Pdox ANSI Spanish
+    {105, 1252}, // Pdox ANSI Swedfin
+    {117, 1252}, // Pdox ANSI Thai
+    {213, 1254}, // Pdox ANSI Turkish
+};
+
+bool isWindowsCodePage(int codePage) { return codePage >= 1250 && codePage <= 1258; }
+
 } // namespace
+
+int codePageOfSortOrder(std::uint8_t sortOrder) {
+  int found = 0;
+  for (const LanguageDriver& driver : kLanguageDrivers) {
+    if (driver.sortOrder != sortOrder) {
+      continue;
+    }
+    if (found != 0 && found != driver.codePage) {
+      return 0; // two drivers of different code pages write this byte: it tells none
+    }
+    found = driver.codePage;
+  }
+  return found;
+}
 
 TableError::TableError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -127,7 +200,6 @@ QString sqlTypeOf(const Field& field) {
   case Timestamp:
     return QStringLiteral("TIMESTAMP");
   case Memo:
-  case FormattedMemo:
     return QStringLiteral("TEXT");
   default:
     return QStringLiteral("BLOB");
@@ -143,22 +215,26 @@ Table Table::open(const QString& path) {
   const QString name = info.fileName();
   const QByteArray db = readFile(path, name);
   QByteArray mb;
+  QString memoFileName;
   const QDir folder = info.dir();
-  for (const QFileInfo& candidate : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
-    if (candidate.completeBaseName() == info.completeBaseName() &&
+  for (const QFileInfo& candidate : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    if (candidate.completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0 &&
         candidate.suffix().compare(QLatin1String("mb"), Qt::CaseInsensitive) == 0) {
-      mb = readFile(candidate.absoluteFilePath(), candidate.fileName());
+      memoFileName = candidate.fileName();
+      mb = readFile(candidate.absoluteFilePath(), memoFileName);
       break;
     }
   }
-  return parse(name, db, mb);
+  return parse(name, db, mb, memoFileName);
 }
 
-Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& mb) {
+Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& mb,
+                   const QString& memoFileName) {
   Table table;
   table.name_ = name;
   table.db_ = db;
   table.mb_ = mb;
+  table.memoFileName_ = memoFileName;
   const char* d = db.constData();
   if (db.size() < kHeaderFixedSize) {
     table.fail(QStringLiteral("the file is shorter than a table header."));
@@ -177,7 +253,16 @@ Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& 
     throw TableError(
         QStringLiteral("The file %1 is no Paradox data table (file type %2).").arg(name).arg(fileType));
   }
+  // Versions 3.0 and 3.5 are 3 and 4, Paradox 4 writes 5 to 9, Paradox 5 10 and 11, Paradox 7 12.
+  if (version < kFirstVersion || version > kLongTableNameVersion) {
+    table.fail(QStringLiteral("its file version byte %1 names no version of the format.").arg(version));
+  }
   const bool extended = version >= kFirstExtendedVersion;
+  if (!extended && encryption == kEncryptionMovedMark) {
+    table.fail(QStringLiteral("its file version byte %1 names Paradox 3, but the header is one of "
+                              "Paradox 4 or later.")
+                   .arg(version));
+  }
   const int fieldInfo = extended ? kHeaderExtendedSize : kHeaderFixedSize;
   if (db.size() < fieldInfo || table.headerSize_ > db.size() || table.headerSize_ < fieldInfo) {
     table.fail(QStringLiteral("the header is cut short."));
@@ -192,8 +277,19 @@ Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& 
                          .arg(name));
   }
   if (extended) {
-    const int codePage = le16(d + 0x6A);
-    table.codePage_ = codePage == 0 ? 1252 : codePage;
+    table.codePage_ = le16(d + kCodePageOffset);
+    if (table.codePage_ == 0) {
+      // Writers that leave the code page out still name their language driver.
+      const std::uint8_t sortOrder = std::uint8_t(d[kSortOrderOffset]);
+      table.codePage_ = codePageOfSortOrder(sortOrder);
+      if (table.codePage_ == 0) {
+        throw TableError(QStringLiteral("The table %1 does not say in which code page its text is written "
+                                        "(no code page, language driver sort order %2); its letters "
+                                        "cannot be read without a guess.")
+                             .arg(name)
+                             .arg(sortOrder));
+      }
+    }
   }
   if (maxTableSize < 1 || maxTableSize > 32) {
     table.fail(QStringLiteral("the block size %1 is not valid.").arg(maxTableSize));
@@ -204,10 +300,9 @@ Table Table::parse(const QString& name, const QByteArray& db, const QByteArray& 
                    .arg(fieldCount)
                    .arg(table.keyFields_));
   }
-  if (table.codePage_ != 1252) {
-    QStringDecoder decoder(QStringLiteral("windows-%1").arg(table.codePage_).toLatin1().constData());
-    QStringDecoder ibm(QStringLiteral("IBM%1").arg(table.codePage_).toLatin1().constData());
-    if (!decoder.isValid() && !ibm.isValid()) {
+  if (table.codePage_ != 1252 && !isDosCodePage(table.codePage_)) {
+    const QStringDecoder decoder(QStringLiteral("windows-%1").arg(table.codePage_).toLatin1().constData());
+    if (!isWindowsCodePage(table.codePage_) || !decoder.isValid()) {
       throw TableError(
           QStringLiteral("The table %1 is written in the code page %2, which cannot be read here.")
               .arg(name)
@@ -274,25 +369,33 @@ QString Table::text(const QByteArray& bytes) const {
   if (codePage_ == 1252) {
     return platform::fromCp1252(bytes);
   }
-  QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage_).toLatin1().constData());
-  if (!decoder.isValid()) {
-    decoder = QStringDecoder(QStringLiteral("IBM%1").arg(codePage_).toLatin1().constData());
+  if (isDosCodePage(codePage_)) {
+    int undefined = 0;
+    if (const std::optional<QString> decoded = decodeDos(codePage_, bytes, &undefined)) {
+      return *decoded;
+    }
+    fail(QStringLiteral("its text holds the byte 0x%1, which the code page %2 does not define.")
+             .arg(undefined, 2, 16, QLatin1Char('0'))
+             .arg(codePage_));
   }
+  QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage_).toLatin1().constData());
   return decoder.decode(bytes);
 }
 
 std::vector<QVariantList> Table::records() const {
   std::vector<QVariantList> rows;
   std::set<int> seen;
-  const qint64 blocks = (db_.size() - headerSize_) / blockSize_;
+  const qint64 fileSize = db_.size();
   for (int block = firstBlock_; block != 0;) {
-    if (block < 1 || block > blocks) {
+    // Writers end the file where the last block's records end, not where the block would.
+    const qint64 blockStart = headerSize_ + qint64(block - 1) * blockSize_;
+    if (block < 1 || blockStart + kBlockHeaderSize > fileSize) {
       fail(QStringLiteral("data block %1 lies outside the file (cut short?).").arg(block));
     }
     if (!seen.insert(block).second) {
       fail(QStringLiteral("the data blocks form a loop at block %1.").arg(block));
     }
-    const char* start = db_.constData() + headerSize_ + qint64(block - 1) * blockSize_;
+    const char* start = db_.constData() + blockStart;
     const int next = le16(start);
     const int addDataSize = std::int16_t(le16(start + 4));
     // The last record's offset; a block whose records were all deleted holds minus one record.
@@ -301,6 +404,12 @@ std::vector<QVariantList> Table::records() const {
       fail(QStringLiteral("data block %1 gives %2 bytes of records.").arg(block).arg(addDataSize));
     }
     const int count = addDataSize / recordSize_ + 1;
+    const qint64 inFile = (fileSize - blockStart - kBlockHeaderSize) / recordSize_;
+    if (count > inFile) {
+      fail(QStringLiteral("record %1 of data block %2 lies outside the file (cut short?).")
+               .arg(inFile + 1)
+               .arg(block));
+    }
     for (int r = 0; r < count; ++r) {
       const char* record = start + kBlockHeaderSize + qint64(r) * recordSize_;
       QVariantList row;
@@ -387,9 +496,11 @@ QVariant Table::value(const Field& field, const char* data) const {
   // Memo and binary fields: the leader, then where the whole value lies in the
   // .MB file and its length. A value short enough for the leader is held there
   // whole, with no place in the .MB file (offset 0), whatever its kind; the
-  // leader of a longer memo holds the start of its text.
+  // leader of a longer memo holds the start of its text. A formatted memo is
+  // kept as its bytes: its writer's rich text is no text of a code page.
   const bool isMemo = field.type == Memo || field.type == FormattedMemo;
-  const QMetaType nullType = isMemo ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
+  const bool isText = field.type == Memo;
+  const QMetaType nullType = isText ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
   if (null) {
     return QVariant(nullType);
   }
@@ -411,7 +522,7 @@ QVariant Table::value(const Field& field, const char* data) const {
   } else {
     bytes = blobData(field, offset, length);
   }
-  if (isMemo) {
+  if (isText) {
     return text(bytes);
   }
   return bytes;
@@ -423,7 +534,12 @@ QByteArray Table::blobData(const Field& field, std::uint32_t offset, std::uint32
                          .arg(name_, field.name, why));
   };
   if (mb_.isEmpty()) {
-    throw TableError(QStringLiteral("The table %1 keeps memos in a .MB file, which is missing.").arg(name_));
+    if (memoFileName_.isEmpty()) {
+      throw TableError(
+          QStringLiteral("The table %1 keeps memos in a .MB file, which is missing.").arg(name_));
+    }
+    throw TableError(
+        QStringLiteral("The table %1 keeps memos in the file %2, which is empty.").arg(name_, memoFileName_));
   }
   const std::uint32_t index = offset & 0xFF;
   const qint64 block = offset & 0xFFFFFF00u;

@@ -43,6 +43,9 @@ inline constexpr int kBlobDescriptorSize = 10;
 inline constexpr int kMemoBlockSize = 4096;
 inline constexpr std::uint8_t kFirstExtendedVersion = 5;  // file version code of Paradox 4
 inline constexpr std::uint8_t kLongTableNameVersion = 12; // Paradox 7 keeps 261 bytes for the name
+inline constexpr std::uint8_t kFirstVersion = 3;          // file version code of Paradox 3.0
+inline constexpr int kSortOrderOffset = 0x29;             // the language driver's sort order
+inline constexpr int kCodePageOffset = 0x6A;              // the code page, version 4 and later
 inline constexpr int kShortTableNameSize = 79;
 inline constexpr int kLongTableNameSize = 261;
 // What tables of Paradox 4 and later hold at 0x25, where version 3 kept the
@@ -63,16 +66,24 @@ struct Field {
   int size = 0; // bytes in the record
 };
 
-// The SQL type a field becomes in the copy of the old database.
+// The SQL type a field becomes in the copy of the old database. A formatted
+// memo holds the rich text of its writer, bytes that are no plain text, and is
+// copied as they are.
 QString sqlTypeOf(const Field& field);
+
+// The code page that the language driver with this sort order writes in; 0
+// when the sort order names no driver or drivers of different code pages.
+int codePageOfSortOrder(std::uint8_t sortOrder);
 
 class Table {
 public:
-  // Reads `path` and, when the table has memo or binary fields, the ".MB" file
-  // beside it (found without regard to the letter case of its extension).
+  // Reads `path` and the ".MB" file beside it, found without regard to the
+  // letter case of its name (tables copied from Windows keep any mix of case).
   static Table open(const QString& path);
-  // Reads a table from its bytes; `name` names it in messages.
-  static Table parse(const QString& name, const QByteArray& db, const QByteArray& mb);
+  // Reads a table from its bytes; `name` names it in messages. An empty `mb`
+  // is a missing memo file, unless `memoFileName` names the (empty) file read.
+  static Table parse(const QString& name, const QByteArray& db, const QByteArray& mb,
+                     const QString& memoFileName = QString());
 
   const QString& name() const { return name_; }
   const std::vector<Field>& fields() const { return fields_; }
@@ -82,8 +93,11 @@ public:
   // Every live record, in the order of the data blocks; one value per field:
   // an invalid QVariant of the field's type for NULL, else QString (alpha, memo),
   // int (short, long, autoincrement), double (number, money), bool (logical),
-  // QDate, QTime, QDateTime (timestamp, no time zone) or QByteArray (binary fields).
-  // Deleted records are not read. TableError when the data is damaged.
+  // QDate, QTime, QDateTime (timestamp, no time zone) or QByteArray (binary
+  // fields and formatted memos). Deleted records are not read. The records are
+  // those that the header counts and the blocks hold: writers leave the last
+  // block only as far as its records reach. TableError when the data is
+  // damaged or a record lies outside the file.
   std::vector<QVariantList> records() const;
 
 private:
@@ -95,6 +109,7 @@ private:
   QString name_;
   QByteArray db_;
   QByteArray mb_;
+  QString memoFileName_; // the .MB file read, empty when there is none
   std::vector<Field> fields_;
   int keyFields_ = 0;
   int codePage_ = 1252;

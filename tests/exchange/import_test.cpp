@@ -254,6 +254,86 @@ TEST_P(ThedexImportTest, ImportCases) {
          EXPECT_EQ(person.LastName, "Loose");
          EXPECT_EQ(person.FirstName, "Al");
        }},
+      // Files from other writers: an editor's UTF-8 with its byte-order mark, UTF-16, old Macintosh line ends.
+      {"a UTF-8 file with a byte-order mark is read as UTF-8",
+       {{"01.tdx", "\xEF\xBB\xBF" + ClientMessage("ClientCreate", {Number(41), "CLastName=Gr\xC3\xB6\xC3\x9F" "er",
+                                                                   "CFirstName=J\xC3\xBCrgen", "CTown=\xE2\x82\xAC-Stadt"})}},
+       true,
+       TH_NoError,
+       {},
+       [](ThedexImportTest& t) {
+         const QELDB::PersonInfo person = t.readPerson(t.personOfClient(41));
+         EXPECT_EQ(person.LastName, QString::fromUtf8("Größer"));
+         EXPECT_EQ(person.FirstName, QString::fromUtf8("Jürgen"));
+         EXPECT_EQ(person.Town, QString::fromUtf8("€-Stadt"));
+         EXPECT_EQ(t.storedClientData(41), QString::fromUtf8("CSenderInternalIdentification=41\r\nCLastName=Größer\r\n"
+                                                             "CFirstName=Jürgen\r\nCTown=€-Stadt\r\n"));
+       }},
+      {"the byte-order mark directly before [Message]",
+       {{"01.tdx", "\xEF\xBB\xBF" + RawFile({{"Message", {"MessageType=ClientCreate"}},
+                                              {"Client", {Number(42), "CLastName=M\xC3\xBCller"}}})}},
+       true,
+       TH_NoError,
+       {},
+       [](ThedexImportTest& t) {
+         EXPECT_EQ(t.readPerson(t.personOfClient(42)).LastName, QString::fromUtf8("Müller"));
+       }},
+      {"a UTF-8 mark before text that is no UTF-8 stops the import at that file, which stays",
+       {{"01.tdx", ClientMessage("ClientCreate", {Number(43), "CLastName=Before"})},
+        {"02.tdx", "\xEF\xBB\xBF" + ClientMessage("ClientCreate", {Number(44), "CLastName=J\xE4ger"})}},
+       false,
+       TH_BadClientData,
+       {"02.tdx"},
+       [](ThedexImportTest& t) {
+         EXPECT_EQ(t.count("Persons"), 1);
+         EXPECT_TRUE(t.lastErrorText.contains("02.tdx")) << t.lastErrorText.toStdString();
+         EXPECT_TRUE(t.lastErrorText.contains("UTF-8")) << t.lastErrorText.toStdString();
+       }},
+      {"a UTF-16 file stops the import at that file, which stays as it was",
+       {{"01.tdx", [] {
+           const QString text = QString::fromLatin1(ClientMessage("ClientCreate", {Number(45), "CLastName=Wide"}));
+           QByteArray bytes("\xFF\xFE");
+           bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+           return bytes;
+         }()},
+        {"02.tdx", ClientMessage("ClientCreate", {Number(46), "CLastName=After"})}},
+       false,
+       TH_BadClientData,
+       {"01.tdx", "02.tdx"},
+       [](ThedexImportTest& t) {
+         EXPECT_EQ(t.count("Persons"), 0);
+         EXPECT_TRUE(t.lastErrorText.contains("01.tdx")) << t.lastErrorText.toStdString();
+         EXPECT_TRUE(t.lastErrorText.contains("UTF-16")) << t.lastErrorText.toStdString();
+         EXPECT_TRUE(t.readFile(t.importFolder() + "/01.tdx").startsWith(QByteArrayView("\xFF\xFE[\0T", 5)));
+       }},
+      {"a byte-order mark inside the file stops the import",
+       {{"01.tdx", ClientMessage("ClientCreate", {Number(47), "CLastName=Joined"})
+                       .replace("[Client]", "\xEF\xBB\xBF[Client]")}},
+       false,
+       TH_BadClientData,
+       {"01.tdx"},
+       [](ThedexImportTest& t) {
+         EXPECT_EQ(t.count("Persons"), 0);
+         EXPECT_TRUE(t.lastErrorText.contains("01.tdx")) << t.lastErrorText.toStdString();
+         EXPECT_TRUE(t.lastErrorText.contains("line 14")) << t.lastErrorText.toStdString();
+       }},
+      {"a file whose lines end with CR alone",
+       {{"01.tdx",
+         RawFile({{"Thedex", {"ThedexVersionNumber=1.6"}},
+                  {"Message", {"MessageType=ClientCreate"}},
+                  {"Client", {Number(48), "CLastName=Mac", "CFirstName=Classic", "CBirthday=24011984"}}},
+                 "\r")}},
+       true,
+       TH_NoError,
+       {},
+       [](ThedexImportTest& t) {
+         const QELDB::PersonInfo person = t.readPerson(t.personOfClient(48));
+         EXPECT_EQ(person.LastName, "Mac");
+         EXPECT_EQ(person.FirstName, "Classic");
+         EXPECT_EQ(platform::toQDate(person.DateOfBirth), QDate(1984, 1, 24));
+         EXPECT_EQ(t.storedClientData(48),
+                   "CSenderInternalIdentification=48\r\nCLastName=Mac\r\nCFirstName=Classic\r\nCBirthday=24011984\r\n");
+       }},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);

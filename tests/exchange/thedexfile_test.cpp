@@ -227,3 +227,40 @@ TEST(ThedexHeader, MessageTimeUsesTheRegionalTimeSeparator) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ThedexImportEncoding, AByteOrderMarkDecidesHowAFileIsRead) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool utf8;
+    const char* problem; // a part of the problem's text; null when the file can be read
+  };
+  const Case cases[] = {
+      {"Windows-1252 text", "[Message]\r\nMessageType=ClientCreate\r\nCLastName=J\xE4ger\r\n", false,
+       nullptr},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[Message]\r\nCLastName=J\xC3\xA4ger\r\n", true, nullptr},
+      {"an empty UTF-8 file with its mark", "\xEF\xBB\xBF", true, nullptr},
+      {"a UTF-8 mark before Windows-1252 text", "\xEF\xBB\xBF[Message]\r\nCLastName=J\xE4ger\r\n", false,
+       "no UTF-8"},
+      {"UTF-16 little endian", QByteArray("\xFF\xFE[\0M\0", 6), false, "UTF-16"},
+      {"UTF-16 big endian", QByteArray("\xFE\xFF\0[\0M", 6), false, "UTF-16"},
+      {"a mark at the start of the third line", "[Thedex]\r\nX=1\r\n\xEF\xBB\xBF[Message]\r\n", false,
+       "line 3"},
+      {"a mark after a CR alone", "[Thedex]\r\xEF\xBB\xBF[Message]\r", false, "line 2"},
+      {"the mark's bytes inside a value", "[Client]\r\nCNote=a\xEF\xBB\xBF\r\n", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const THEDEX::ImportEncoding encoding = THEDEX::ImportEncodingOf(c.bytes);
+    if (c.problem) {
+      EXPECT_TRUE(encoding.problem.contains(QLatin1String(c.problem))) << encoding.problem.toStdString();
+    } else {
+      EXPECT_TRUE(encoding.problem.isEmpty()) << encoding.problem.toStdString();
+      EXPECT_EQ(encoding.utf8, c.utf8);
+    }
+  }
+}
+
+} // namespace

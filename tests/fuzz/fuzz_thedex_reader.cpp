@@ -38,8 +38,15 @@ const QString& inputFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_input = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const platform::IniFile file(inputFile(), platform::IniEncoding::Windows1252,
-                               platform::IniFile::SaveMode::OnUpdate);
+  // As the import chooses: a file it refuses for its encoding is read no further.
+  const THEDEX::ImportEncoding encoding = THEDEX::ImportEncodingOf(g_input);
+  if (!encoding.problem.isEmpty()) {
+    require(!encoding.utf8);
+    return 0;
+  }
+  const platform::IniFile file(
+      inputFile(), encoding.utf8 ? platform::IniEncoding::Utf8 : platform::IniEncoding::Windows1252,
+      platform::IniFile::SaveMode::OnUpdate);
   const THEDEX::ImportMessage message = THEDEX::ReadImportMessage(file);
   require(message.ClientSection == QLatin1String("Client") ||
           message.ClientSection == QLatin1String("ClientNewData"));

@@ -343,6 +343,29 @@ TEST(IniFile, Windows1252FileRoundTrip) {
   EXPECT_EQ(readBytes(path), original + QByteArray("Town=K\xF6ln ?\r\n"));
 }
 
+// Lines that end with CR alone, as old Macintosh programs write them, in either encoding; a rewrite
+// keeps that line end. In a file with LFs a lone CR stays inside its line.
+TEST(IniFile, LinesEndingWithCrAloneAreLines) {
+  for (const IniEncoding encoding : {IniEncoding::Windows1252, IniEncoding::Utf8}) {
+    SCOPED_TRACE(encoding == IniEncoding::Utf8 ? "UTF-8" : "Windows-1252");
+    const QString path = scratchFile(QStringLiteral("mac.ini"));
+    const QByteArray original = "[Message]\rMessageType=ClientCreate\r\r[Client]\rCLastName=Mac\r";
+    writeBytes(path, original);
+    IniFile ini(path, encoding);
+    EXPECT_EQ(ini.readSections(), QStringList({"Message", "Client"}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Message"), QStringLiteral("MessageType"), QString()),
+              QStringLiteral("ClientCreate"));
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("Client")), QStringList({"CLastName=Mac"}));
+    ini.writeString(QStringLiteral("Client"), QStringLiteral("CTown"), QStringLiteral("Cupertino"));
+    EXPECT_EQ(readBytes(path), original + QByteArray("CTown=Cupertino\r"));
+  }
+  const QString path = scratchFile(QStringLiteral("mixed.ini"));
+  writeBytes(path, "[Client]\r\nCLastName=Roe\rCFirstName=Ann\r\n");
+  const IniFile mixed(path, IniEncoding::Windows1252);
+  EXPECT_EQ(mixed.readSectionValues(QStringLiteral("Client")),
+            QStringList({"CLastName=Roe\rCFirstName=Ann"}));
+}
+
 TEST(IniFile, NewWindows1252FileUsesCrLf) {
   const QString path = scratchFile(QStringLiteral("message.tdx"));
   IniFile ini(path, IniEncoding::Windows1252);

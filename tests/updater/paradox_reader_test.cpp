@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTime>
@@ -10,6 +11,7 @@
 #include "paradox_writer.h"
 #include "platform/jpeg.h"
 #include "support/test_env.h"
+#include "updater/dospages.h"
 #include "updater/paradoxtable.h"
 
 namespace {
@@ -206,9 +208,9 @@ TEST(ParadoxReader, ShortValuesOfEveryBlobKindAreReadFromTheLeader) {
   const QByteArray fullLeader(kLeader, '\x7F');
   const QByteArray longBytes(kLeader + 1, '\x02');
   const std::vector<QVariantList> rows = {
-      {QStringLiteral("short"), shortBytes, QStringLiteral("fmt"), shortBytes, shortBytes},
-      {QString(kLeader, u'm'), fullLeader, QString(kLeader, u'f'), fullLeader, fullLeader},
-      {QString(kLeader + 1, u'M'), longBytes, QString(kLeader + 1, u'F'), longBytes, longBytes},
+      {QStringLiteral("short"), shortBytes, QByteArray("fmt"), shortBytes, shortBytes},
+      {QString(kLeader, u'm'), fullLeader, QByteArray(kLeader, 'f'), fullLeader, fullLeader},
+      {QString(kLeader + 1, u'M'), longBytes, QByteArray(kLeader + 1, 'F'), longBytes, longBytes},
   };
   const auto files = WriteTable("Inline", fields, rows, TableOptions{.version = 12});
   // The first two records hold every value in their leaders: offset 0 in each descriptor.
@@ -354,7 +356,9 @@ TEST(ParadoxReader, ADamagedTableFailsWithAMessageNamingIt) {
   const Damage damages[] = {
       {"cut inside the header", [](QByteArray& db, QByteArray&) { db.truncate(0x40); }},
       {"cut after the header", [&](QByteArray& db, QByteArray&) { db.truncate(headerSize + 100); }},
-      {"cut in the last block", [](QByteArray& db, QByteArray&) { db.chop(300); }},
+      // The one block holds 40 records of 17 bytes (686 bytes with its header): the cut reaches into them.
+      {"cut in the last block's records", [](QByteArray& db, QByteArray&) { db.chop(1024 - 686 + 1); }},
+      {"cut in the first block's header", [&](QByteArray& db, QByteArray&) { db.truncate(headerSize + 3); }},
       {"a block chained to itself", [&](QByteArray& db, QByteArray&) { db[headerSize] = 1; }},
       {"a block past the file", [&](QByteArray& db, QByteArray&) { db[headerSize] = char(200); }},
       {"a wrong record count", [](QByteArray& db, QByteArray&) { db[6] = 3; }},
@@ -417,6 +421,336 @@ TEST(ParadoxReader, ACodePageThatCannotBeReadIsRefusedByName) {
   } catch (const paradox::TableError& error) {
     EXPECT_TRUE(error.message().contains("Foreign.DB"));
     EXPECT_TRUE(error.message().contains("9999"));
+  }
+}
+
+} // namespace
+
+namespace {
+
+using paradoxtest::SaveTable;
+
+int le16At(const QByteArray& bytes, int at) {
+  return std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8);
+}
+
+void saveFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QString failureOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const TableError& error) {
+    return error.message();
+  }
+  return {};
+}
+
+// --- Tables as other writers leave them ---------------------------------------------
+
+// Writers end the file with the last block's last record, not with the whole block.
+TEST(ParadoxFromOtherWriters, ALastBlockOnlyPartlyInTheFileIsReadWhole) {
+  const std::vector<Field> fields = {{"ID", paradox::Long, 4}, {"Name", paradox::Alpha, 40}};
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < 60; ++i) {
+    rows.push_back({i, QStringLiteral("member %1").arg(i)});
+  }
+  const auto files =
+      WriteTable("Partly", fields, rows, TableOptions{.version = 12, .blockKiB = 1, .endAtLastRecord = true});
+  // What such a writer leaves, byte for byte: 23 records of 44 bytes fill a 1 KiB block, so the third
+  // and last block holds 14 and the file stops behind them.
+  const int headerSize = le16At(files.db, 2);
+  constexpr int kRecord = 44, kPerBlock = (1024 - 6) / kRecord;
+  const int inLast = 60 - 2 * kPerBlock;
+  ASSERT_EQ(files.db.size(), headerSize + 2 * 1024 + 6 + inLast * kRecord);
+  EXPECT_EQ(le16At(files.db, headerSize + 2 * 1024 + 4), (inLast - 1) * kRecord);
+
+  const auto read = Table::parse("Partly.DB", files.db, files.mb).records();
+  ASSERT_EQ(read.size(), rows.size());
+  EXPECT_EQ(read.back()[1].toString(), "member 59");
+
+  // Only a record that itself lies outside the file is damage.
+  struct Cut {
+    const char* name;
+    int bytesLeft; // of the last block
+    bool reads;
+  };
+  const Cut cuts[] = {
+      {"the whole last record", 6 + inLast * kRecord, true},
+      {"one byte of the last record missing", 6 + inLast * kRecord - 1, false},
+      {"only the block header", 6, false},
+      {"half the block header", 3, false},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    const QByteArray db = files.db.left(headerSize + 2 * 1024 + cut.bytesLeft);
+    const QString failure = failureOf([&] { Table::parse("Partly.DB", db, {}).records(); });
+    if (cut.reads) {
+      EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    } else {
+      EXPECT_TRUE(failure.contains("Partly.DB")) << failure.toStdString();
+      EXPECT_TRUE(failure.contains("block 3")) << failure.toStdString();
+      EXPECT_TRUE(failure.contains("outside the file")) << failure.toStdString();
+    }
+  }
+}
+
+// A Paradox 7 table put together byte by byte as a writer that leaves the code page out makes it:
+// code page word 0, language driver 'intl' (sort order 183, code page 437), field names with a blank
+// and '#', the file ending behind its last record.
+QByteArray handMadeIntlTable() {
+  QByteArray db(0x800, '\0');
+  const auto put = [&](int at, std::initializer_list<int> bytes) {
+    for (int b : bytes) {
+      db[at++] = char(b);
+    }
+  };
+  put(0x00, {0x0C, 0x00});             // record size 12: alpha 10 + short
+  put(0x02, {0x00, 0x08});             // header size 0x800
+  put(0x04, {0x02});                   // a data table without key
+  put(0x05, {0x01});                   // 1 KiB blocks
+  put(0x06, {0x02, 0x00, 0x00, 0x00}); // two records
+  put(0x0E, {0x01, 0x00});             // first block 1
+  put(0x21, {0x02, 0x00});             // two fields
+  put(0x25, {0x00, 0xFF, 0x00, 0xFF}); // the mark of version 4 and later where 3 kept its password code
+  put(0x29, {183});                    // sort order of the language driver 'intl'
+  put(0x39, {0x0C});                   // file version of Paradox 7
+  // 0x6A: the code page word, left 0.
+  put(0x78, {0x01, 0x0A, 0x03, 0x02}); // alpha 10, short
+  // 4 + 2 * 4 pointer bytes, the 261-byte table name, then the field names.
+  int at = 0x78 + 4 + 4 + 8;
+  for (const char c : QByteArray("Intl")) {
+    db[at++] = c;
+  }
+  at = 0x78 + 4 + 4 + 8 + 261;
+  for (const char* field : {"Customer #", "Area Code"}) {
+    for (const char* c = field; *c; ++c) {
+      db[at++] = *c;
+    }
+    db[at++] = 0;
+  }
+  // Block 1, the last one: no next or previous block, last record at 12; the file ends behind it.
+  db += QByteArray("\x00\x00\x00\x00\x0C\x00", 6);
+  db += QByteArray("M\x81ller\x1A\x00\x00\x00", 10) + QByteArray("\x80\x07", 2); // "Müller\x1A", 7
+  db += QByteArray("\x9A\x62\x65r\x00\x00\x00\x00\x00\x00", 10) + QByteArray("\x7F\xFF", 2); // "Über", -1
+  return db;
+}
+
+TEST(ParadoxFromOtherWriters, AHandMadeTableWithoutCodePageReadsInItsLanguageDriversCodePage) {
+  const Table table = Table::parse("Intl.DB", handMadeIntlTable(), {});
+  EXPECT_EQ(table.codePage(), 437);
+  ASSERT_EQ(table.fields().size(), 2u);
+  EXPECT_EQ(table.fields()[0].name, "Customer #");
+  EXPECT_EQ(table.fields()[1].name, "Area Code");
+  const auto rows = table.records();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8("Müller") + QChar(0x1A));
+  EXPECT_EQ(rows[0][1].toInt(), 7);
+  EXPECT_EQ(rows[1][0].toString(), QString::fromUtf8("Über"));
+  EXPECT_EQ(rows[1][1].toInt(), -1);
+}
+
+TEST(ParadoxFromOtherWriters, ACodePageWordOfZeroIsTakenFromTheLanguageDriver) {
+  struct Driver {
+    const char* name;
+    std::uint8_t sortOrder;
+    QByteArray bytes;
+    const char* expected; // UTF-8; null when the table is refused
+  };
+  const Driver drivers[] = {
+      {"Paradox 'intl' (437)", 183,
+       "Gr\x94\xE1"
+       "e",
+       "Größe"},
+      {"Paradox 'intl' 850", 84,
+       "\x9D"
+       "l",
+       "Øl"},
+      {"Paradox 'nordan' (865)", 130,
+       "\x9B"
+       "l",
+       "øl"},
+      {"Paradox Cyrr 866", 192, "\x8C\xA8\xE0", "Мир"},
+      {"Paradox Polish 852 and Pdox ANSI Cyrillic share sort order 143", 143, "x", nullptr},
+      {"Pdox ANSI Intl (1252)", 98, "caf\xE9", "café"},
+      {"Pdox ANSI Czech (1250)", 220,
+       "\x8A"
+       "koda",
+       "Škoda"},
+      {"'ascii' ANSI and Paradox ANSI HEBREW share sort order 76", 76, "x", nullptr},
+      {"no driver writes sort order 250", 250, "x", nullptr},
+  };
+  for (const Driver& driver : drivers) {
+    SCOPED_TRACE(driver.name);
+    const auto files = WriteTable("Driver", {{"Name", paradox::Alpha, 10}}, {{driver.bytes}},
+                                  TableOptions{.codePage = 0, .sortOrder = driver.sortOrder});
+    // As such a writer leaves the header: no code page, the driver's sort order.
+    ASSERT_EQ(le16At(files.db, paradox::kCodePageOffset), 0);
+    ASSERT_EQ(std::uint8_t(files.db[paradox::kSortOrderOffset]), driver.sortOrder);
+    if (driver.expected) {
+      const auto rows = Table::parse("Driver.DB", files.db, files.mb).records();
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8(driver.expected));
+    } else {
+      const QString failure = failureOf([&] { Table::parse("Driver.DB", files.db, files.mb); });
+      EXPECT_TRUE(failure.contains("Driver.DB")) << failure.toStdString();
+      EXPECT_TRUE(failure.contains("code page")) << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QString::number(driver.sortOrder))) << failure.toStdString();
+    }
+  }
+}
+
+// The DOS code pages decode every byte as their published tables define it: the control bytes are
+// ASCII's (no converter's swap of 0x1A, 0x1C and 0x7F), and the letters of the upper half are the code
+// page's own.
+TEST(ParadoxFromOtherWriters, DosCodePagesDecodeEveryByteAsTheCodePageDefinesIt) {
+  struct Byte {
+    int codePage;
+    int byte;
+    char16_t expected; // 0: the code page defines no character there
+  };
+  const Byte bytes[] = {
+      {850, 0x1A, 0x001A}, {850, 0x1C, 0x001C}, {850, 0x7F, 0x007F}, {437, 0x1A, 0x001A},
+      {866, 0x1C, 0x001C}, {850, 0x81, 0x00FC}, {850, 0xD5, 0x0131}, {437, 0xE6, 0x00B5},
+      {865, 0xE6, 0x00B5}, {852, 0xAA, 0x00AC}, {852, 0xA5, 0x0105}, {866, 0xA0, 0x0430},
+      {737, 0x80, 0x0391}, {862, 0x80, 0x05D0}, {857, 0xD5, 0},      {857, 0xA7, 0x011F},
+  };
+  for (const Byte& b : bytes) {
+    SCOPED_TRACE(
+        QStringLiteral("byte 0x%1 of code page %2").arg(b.byte, 0, 16).arg(b.codePage).toStdString());
+    int undefined = -1;
+    const std::optional<QString> text =
+        paradox::decodeDos(b.codePage, QByteArray(1, char(b.byte)), &undefined);
+    if (b.expected == 0) {
+      EXPECT_FALSE(text.has_value());
+      EXPECT_EQ(undefined, b.byte);
+    } else {
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(*text, QString(QChar(b.expected)));
+    }
+  }
+  // Every control byte stays itself.
+  QByteArray controls;
+  QString expected;
+  for (int c = 0; c < 0x20; ++c) {
+    controls += char(c);
+    expected += QChar(char16_t(c));
+  }
+  for (const int codePage : {437, 737, 850, 852, 857, 860, 861, 862, 863, 865, 866}) {
+    EXPECT_EQ(paradox::decodeDos(codePage, controls), expected) << codePage;
+  }
+  EXPECT_FALSE(paradox::decodeDos(1252, "x").has_value());
+}
+
+TEST(ParadoxFromOtherWriters, AMemoOfCodePage850KeepsItsControlBytes) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Notes", paradox::Memo, 14}};
+  const QByteArray memo = QByteArray("Zeile\x1A"
+                                     "M\x81"
+                                     "de\x1C\x7F",
+                                     12) +
+                          QByteArray(40, 'z');
+  const auto files = WriteTable("Dos", fields, {{1, memo}}, TableOptions{.codePage = 850});
+  const auto rows = Table::parse("Dos.DB", files.db, files.mb).records();
+  ASSERT_EQ(rows.size(), 1u);
+  const QString expected = QStringLiteral("Zeile") + QChar(0x1A) + QString::fromUtf8("Müde") + QChar(0x1C) +
+                           QChar(0x7F) + QString(40, u'z');
+  EXPECT_EQ(rows[0][1].toString(), expected);
+
+  // A byte the code page leaves undefined is refused, never replaced.
+  const auto turkish = WriteTable("Turk", fields,
+                                  {{1, QByteArray("a\xD5"
+                                                  "b")}},
+                                  TableOptions{.codePage = 857});
+  const QString failure = failureOf([&] { Table::parse("Turk.DB", turkish.db, turkish.mb).records(); });
+  EXPECT_TRUE(failure.contains("Turk.DB")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("0xd5")) << failure.toStdString();
+}
+
+// A formatted memo holds its writer's rich text: bytes, NULs included, kept as they are.
+TEST(ParadoxFromOtherWriters, AFormattedMemoIsReadAsItsBytes) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Letter", paradox::FormattedMemo, 20}};
+  const QByteArray shortRich("\x00\x01{\\rtf1}\x1A", 10);
+  QByteArray longRich = QByteArray("{\\rtf1\\ansi ", 12) + QByteArray(3, '\0');
+  for (int i = 0; i < 600; ++i) {
+    longRich += char(i % 256);
+  }
+  const auto files = WriteTable("Letters", fields, {{1, shortRich}, {2, longRich}, {3, QVariant()}},
+                                TableOptions{.keyFields = 1});
+  const Table table = Table::parse("Letters.DB", files.db, files.mb);
+  EXPECT_EQ(paradox::sqlTypeOf(table.fields()[1]), "BLOB");
+  const auto rows = table.records();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][1].metaType().id(), QMetaType::QByteArray);
+  EXPECT_EQ(rows[0][1].toByteArray(), shortRich);
+  EXPECT_EQ(rows[1][1].toByteArray(), longRich);
+  EXPECT_TRUE(rows[2][1].isNull());
+  EXPECT_EQ(rows[2][1].metaType().id(), QMetaType::QByteArray);
+}
+
+TEST(ParadoxFromOtherWriters, TheMemoFileIsFoundInAnyLetterCaseOfItsName) {
+  const std::vector<Field> fields = {{"ID", paradox::Short, 2}, {"Notes", paradox::Memo, 12}};
+  const auto files = WriteTable("Hercules", fields, {{1, QString(80, u'h')}});
+  const QString folder = testsupport::folders().scratch + "/cases";
+  QDir().mkpath(folder);
+  struct Pair {
+    const char* db;
+    const char* mb;
+  };
+  for (const Pair& pair :
+       {Pair{"Hercules.DB", "HERCULES.MB"}, Pair{"ATHENA.db", "athena.mb"}, Pair{"Zeus.DB", "zEuS.Mb"}}) {
+    SCOPED_TRACE(pair.db);
+    saveFile(folder + "/" + pair.db, files.db);
+    saveFile(folder + "/" + pair.mb, files.mb);
+    const auto rows = Table::open(folder + "/" + pair.db).records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1].toString(), QString(80, u'h'));
+  }
+
+  // An empty memo file is said to be empty; a missing one missing.
+  saveFile(folder + "/Empty.DB", files.db);
+  saveFile(folder + "/EMPTY.MB", QByteArray());
+  QString failure = failureOf([&] { Table::open(folder + "/Empty.DB").records(); });
+  EXPECT_TRUE(failure.contains("Empty.DB")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("EMPTY.MB")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("is empty")) << failure.toStdString();
+  EXPECT_FALSE(failure.contains("missing")) << failure.toStdString();
+  saveFile(folder + "/Lonely.DB", files.db);
+  failure = failureOf([&] { Table::open(folder + "/Lonely.DB").records(); });
+  EXPECT_TRUE(failure.contains("Lonely.DB")) << failure.toStdString();
+  EXPECT_TRUE(failure.contains("missing")) << failure.toStdString();
+}
+
+// A damaged file version byte is reported as what it is, not as a password.
+TEST(ParadoxFromOtherWriters, ADamagedFileVersionByteIsReportedAsSuch) {
+  struct Version {
+    const char* name;
+    std::uint8_t written; // the table's own version
+    std::uint8_t damaged;
+  };
+  const Version versions[] = {
+      {"Paradox 7 with 0", 12, 0},      {"Paradox 7 with 2", 12, 2},      {"Paradox 7 with 3", 12, 3},
+      {"Paradox 7 with 4", 12, 4},      {"Paradox 7 with 13", 12, 13},    {"Paradox 7 with 0xFF", 12, 0xFF},
+      {"Paradox 4 with 0x3C", 5, 0x3C}, {"Paradox 3 with 0x80", 3, 0x80},
+  };
+  for (const Version& v : versions) {
+    SCOPED_TRACE(v.name);
+    auto files =
+        WriteTable("Version", {{"ID", paradox::Short, 2}}, {{1}}, TableOptions{.version = v.written});
+    files.db[0x39] = char(v.damaged);
+    const QString failure = failureOf([&] { Table::parse("Version.DB", files.db, files.mb).records(); });
+    EXPECT_TRUE(failure.contains("Version.DB")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("file version")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("encrypted")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("password")) << failure.toStdString();
+  }
+  // Every version a writer writes still reads.
+  for (std::uint8_t version = paradox::kFirstVersion; version <= paradox::kLongTableNameVersion; ++version) {
+    const auto files =
+        WriteTable("Version", {{"ID", paradox::Short, 2}}, {{1}}, TableOptions{.version = version});
+    EXPECT_EQ(Table::parse("Version.DB", files.db, files.mb).records().size(), 1u) << int(version);
   }
 }
 

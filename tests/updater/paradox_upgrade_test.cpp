@@ -250,9 +250,12 @@ TEST(ParadoxDetection, AFolderWithoutTablesHasNoVersionAndIsNotCopied) {
 }
 
 TEST_F(ParadoxUpgradeTest, ADamagedTableStopsTheCopyWithItsName) {
+  // Cut inside the first record: the file ends before its record does.
   QFile cards(oldFolder + "/Cards.DB");
   ASSERT_TRUE(cards.open(QIODevice::ReadWrite));
-  cards.resize(cards.size() - 100);
+  const QByteArray header = cards.read(4);
+  const int headerSize = std::uint8_t(header[2]) | (std::uint8_t(header[3]) << 8);
+  cards.resize(headerSize + paradox::kBlockHeaderSize + 3);
   cards.close();
   QString error;
   EXPECT_FALSE(CopyDatabase("Gym", newFolder, "Gym_24", log, error));

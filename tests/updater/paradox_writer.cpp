@@ -100,7 +100,9 @@ void encode(const Field& field, const QVariant& value, char* out, MemoFile& memo
   }
   switch (field.type) {
   case Alpha: {
-    const QByteArray bytes = platform::toCp1252(value.toString());
+    const QByteArray bytes = value.metaType().id() == QMetaType::QByteArray
+                                 ? value.toByteArray()
+                                 : platform::toCp1252(value.toString());
     std::memcpy(out, bytes.constData(), std::min<qsizetype>(bytes.size(), field.size));
     return;
   }
@@ -138,8 +140,8 @@ void encode(const Field& field, const QVariant& value, char* out, MemoFile& memo
   default:
     break;
   }
-  const bool isMemo = field.type == Memo || field.type == FormattedMemo;
-  const QByteArray bytes = isMemo ? platform::toCp1252(value.toString()) : value.toByteArray();
+  const bool asText = field.type == Memo && value.metaType().id() != QMetaType::QByteArray;
+  const QByteArray bytes = asText ? platform::toCp1252(value.toString()) : value.toByteArray();
   // As the common writers do it: a value that fits the leader is held there whole
   // and gets no place in the memo file (offset 0), whatever the field's kind; a
   // longer one goes to the memo file, and the leader holds its start.
@@ -210,13 +212,14 @@ TableFiles WriteTable(const QString& tableName, const std::vector<paradox::Field
   putLe16(db, 0x10, std::uint16_t(blockCount));
   putLe16(db, 0x21, std::uint16_t(fields.size()));
   putLe16(db, 0x23, std::uint16_t(options.keyFields));
+  db[kSortOrderOffset] = char(options.sortOrder);
   // Paradox 4 and later moved the encryption code to the extended header and
   // mark its old place; version 3 keeps it at 0x25.
   putLe32(db, 0x25, extended ? kEncryptionMovedMark : options.encryption);
   db[0x39] = char(options.version);
   if (extended) {
     putLe32(db, 0x5C, options.encryption);
-    putLe16(db, 0x6A, std::uint16_t(options.codePage));
+    putLe16(db, kCodePageOffset, std::uint16_t(options.codePage));
   }
   int at = fieldInfo;
   for (const Field& field : fields) {
@@ -237,7 +240,13 @@ TableFiles WriteTable(const QString& tableName, const std::vector<paradox::Field
       const QByteArray bytes = record(rows[std::size_t(first + r)]);
       std::memcpy(data.data() + kBlockHeaderSize + r * recordSize, bytes.constData(), recordSize);
     }
-    if (block + 1 == blockCount) {
+    if (block + 1 == blockCount && options.endAtLastRecord) {
+      if (!options.deletedRows.empty() || !options.freedBlockRows.empty()) {
+        throw std::logic_error("a file that ends at its last record keeps no rows behind it");
+      }
+      data.truncate(kBlockHeaderSize + count * recordSize);
+    }
+    if (block + 1 == blockCount && !options.endAtLastRecord) {
       int slot = count;
       for (const QVariantList& row : options.deletedRows) {
         if (slot >= perBlock) {

@@ -23,6 +23,12 @@ struct TableOptions {
   std::vector<QVariantList> deletedRows;
   // A data block that is not on the chain of blocks, holding these rows.
   std::vector<QVariantList> freedBlockRows;
+  // The sort order byte of the language driver (0x29); 76 is that of "'ascii' ANSI",
+  // the driver of the Windows versions.
+  std::uint8_t sortOrder = 76;
+  // The file ends with the last record of the last block, as writers leave it,
+  // instead of with the whole block.
+  bool endAtLastRecord = false;
 };
 
 struct TableFiles {
@@ -31,7 +37,9 @@ struct TableFiles {
 };
 
 // Values: QString for alpha and memo fields, int, double, bool, QDate, QTime,
-// QDateTime, QByteArray for binary fields; an invalid or null QVariant is NULL.
+// QDateTime, QByteArray for binary fields and formatted memos; an invalid or
+// null QVariant is NULL. A QByteArray given for an alpha or memo field is
+// written as it is (text of another code page).
 TableFiles WriteTable(const QString& tableName, const std::vector<paradox::Field>& fields,
                       const std::vector<QVariantList>& rows, const TableOptions& options = {});
 

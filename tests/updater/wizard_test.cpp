@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -295,10 +296,18 @@ TEST_F(WizardTest, AGymIsUpgradedInstalledAndSwitchedInThreeSteps) {
   EXPECT_EQ(version, "2.3");
 
   EXPECT_TRUE(child<QWidget>(*form, "Step2Panel")->isVisible());
+  // The step says what it will do: the program it names and the archive it promises are the files
+  // it then works on.
+  const QString explanation = child<QLabel>(*form, "Step2ExplanationLabel")->text();
+  EXPECT_TRUE(explanation.contains("(version 2.3)")) << explanation.toStdString();
+  EXPECT_FALSE(explanation.contains(".exe")) << explanation.toStdString();
+  const QRegularExpressionMatch promised = QRegularExpression("plintor_\\S+\\._xe").match(explanation);
+  ASSERT_TRUE(promised.hasMatch()) << explanation.toStdString();
   child<QLineEdit>(*form, "PlintorProgramLocationEdit")->setText(programDir);
   testsupport::SaveScreenshot(*form, "migrel_step2");
   next(*form);
   ASSERT_EQ(form->FStep, 3) << texts().join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(programDir + promised.captured(0))) << promised.captured(0).toStdString();
   QFile program(programDir + "plintor");
   ASSERT_TRUE(program.open(QIODevice::ReadOnly));
   EXPECT_EQ(program.readAll(), payload.files_["plintor"]);
