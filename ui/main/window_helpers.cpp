@@ -1,6 +1,8 @@
 #include "ui/main/window_helpers.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -11,4 +13,16 @@ void CentreOnScreen(QWidget& window) {
   }
   const QRect area = screen->availableGeometry();
   window.move(area.center() - window.rect().center());
+}
+
+void ActivateMDIChild(QMdiArea& area, QMdiSubWindow& child) {
+  area.setActiveSubWindow(&child);
+  child.raise();
+  QWidget* top = area.window();
+  top->raise();
+  top->activateWindow();
+  // The sub-window hands the focus on to the control of its own that last had it.
+  if (QWidget* inside = child.widget(); inside != nullptr && !inside->isAncestorOf(top->focusWidget())) {
+    child.setFocus(Qt::ActiveWindowFocusReason);
+  }
 }
