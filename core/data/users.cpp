@@ -33,22 +33,28 @@ User UsersManager::nobody() { return User{}; }
 
 bool UsersManager::Login(const QString& userName, const QString& password,
                          const std::function<bool()>& beforeChange) {
+  return TryLogin(userName, password, beforeChange) == LoginOutcome::LoggedIn;
+}
+
+LoginOutcome UsersManager::TryLogin(const QString& userName, const QString& password,
+                                    const std::function<bool()>& beforeChange) {
   User candidate = nobody();
   if (!DMForm->ReadUserByName(userName, candidate)) {
-    return false;
+    return LoginOutcome::Refused;
   }
   const bool storedAsVerifier = platform::PasswordHash::isVerifier(candidate.UserPassword);
   const bool matches = storedAsVerifier ? platform::PasswordHash::verify(password, candidate.UserPassword)
                                         : isClearValue(candidate.UserPassword) &&
                                               matchesClearValue(password, candidate.UserPassword);
   if (!matches) {
-    return false;
+    return LoginOutcome::Refused;
+  }
+  // Recorded first: what beforeChange closes cannot be had back if the record failed after it.
+  if (!DMForm->SetLastLogin(candidate)) {
+    return LoginOutcome::NotRecorded;
   }
   if (beforeChange && !beforeChange()) {
-    return false;
-  }
-  if (!DMForm->SetLastLogin(candidate)) {
-    return false;
+    return LoginOutcome::Stopped;
   }
   if (!storedAsVerifier) {
     // Replace the clear value; if that fails it stays and is replaced at the next login.
@@ -63,7 +69,7 @@ bool UsersManager::Login(const QString& userName, const QString& password,
   }
   user_ = candidate;
   loggedIn_ = true;
-  return true;
+  return LoginOutcome::LoggedIn;
 }
 
 bool UsersManager::Logout() {

@@ -20,6 +20,14 @@ struct User {
   platform::TDateTime LastLogin = 0; // 0 when there was none
 };
 
+// How an attempt to log in ended.
+enum class LoginOutcome {
+  LoggedIn,    // the user is logged in
+  Refused,     // no such login or a wrong password
+  NotRecorded, // the password matched but the login could not be recorded in Users
+  Stopped,     // beforeChange answered false
+};
+
 // The one logged-in user of the process.
 class UsersManager {
 public:
@@ -27,10 +35,15 @@ public:
 
   // Logs in when the name has a Users row and the password matches it. On
   // false the previous state stays (a user logged in before stays logged in).
-  // beforeChange, when given, runs once the password has matched and before the
-  // user changes; its false leaves everything as it was and answers false.
+  // beforeChange, when given, runs once the password has matched and the login is
+  // recorded, right before the user changes; its false leaves the user as he was
+  // and answers false.
   bool Login(const QString& userName, const QString& password,
              const std::function<bool()>& beforeChange = {});
+  // As Login, telling why a login did not go through. The login is recorded before
+  // beforeChange runs, so a failed record leaves what beforeChange would close alone.
+  LoginOutcome TryLogin(const QString& userName, const QString& password,
+                        const std::function<bool()>& beforeChange = {});
   bool Logout();
   bool GetLoggedUser(User& user) const;
   ::AccessLevel GetAccessLevel() const;

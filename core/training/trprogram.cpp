@@ -107,8 +107,11 @@ QelTrProgram* TrSpecification::AddProgram(const QString& name) {
 }
 
 bool TrSpecification::SetCurrentProgram(const QString& name) {
+  // The member's current program moves only when the database took it.
+  if (!DMForm->SetCurrentTrProgram(member_.PersonID(), name))
+    return false;
   currentName_ = name;
-  return DMForm->SetCurrentTrProgram(member_.PersonID(), name);
+  return true;
 }
 
 QelTrProgram* TrSpecification::FirstProgram() { return Walk(programs_.cbegin()); }

@@ -1,5 +1,10 @@
 #include "ui/main/dateeditformat.h"
 
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+
 #include <algorithm>
 
 #include "core/config/dateformat.h"
@@ -21,7 +26,61 @@ void flushText(QString& format, QString& text) {
   text.clear();
 }
 
+// Watches one date box's keys: whether the user is in the middle of typing a field.
+class DateTypingFilter : public QObject {
+public:
+  explicit DateTypingFilter(QDateTimeEdit& box) : QObject(&box), box_(box) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      typing_ = false;
+      break;
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const QString text = key->text();
+      const bool digit = text.size() == 1 && text.at(0).isDigit() &&
+                         (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+      if (!digit) {
+        typing_ = false;
+        break;
+      }
+      const QDateTimeEdit::Section section = box_.currentSection();
+      if (!typing_ || section != typingSection_) {
+        // The first digit of a field starts it anew instead of being refused by a full one.
+        box_.setSelectedSection(section);
+      }
+      typing_ = true;
+      typingSection_ = section;
+      break;
+    }
+    default:
+      break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QDateTimeEdit& box_;
+  bool typing_ = false;
+  QDateTimeEdit::Section typingSection_ = QDateTimeEdit::NoSection;
+};
+
 } // namespace
+
+void MakeDateTypeable(QDateTimeEdit& box) {
+  auto* filter = new DateTypingFilter(box);
+  box.installEventFilter(filter);
+  // Clicks land on the box's text part, not on the box.
+  for (QObject* child : box.children()) {
+    if (child->isWidgetType()) {
+      child->installEventFilter(filter);
+    }
+  }
+}
 
 QString DateEditFormat(const QString& shortDatePattern) {
   QString format;

@@ -53,7 +53,8 @@ TEditGroupForm::TEditGroupForm(QWidget* owner, QELDB::GroupInfo& group, bool isN
   viewMode_ = GroupEditorViewMode(loggedLevel());
   GroupBoxGeneral->setEnabled(!viewMode_);
   GroupBoxContactPerson->setEnabled(!viewMode_);
-  OKBitBtn->setFocus();
+  // What the user types first goes into the name; only who merely looks starts on OK.
+  (viewMode_ ? static_cast<QWidget*>(OKBitBtn) : NameEdit)->setFocus();
 }
 
 void TEditGroupForm::buildControls() {

@@ -15,6 +15,7 @@ bool GroupEditorViewMode(std::optional<AccessLevel> logged) {
 PersonEditorRights PersonEditorRightsFor(std::optional<AccessLevel> logged, AccessLevel editedLevel,
                                          bool ownLogin) {
   PersonEditorRights rights;
+  rights.accessPageShown = logged.has_value();
   switch (effectiveLevel(logged)) {
   case AccessLevel::Administrator:
     rights.accessLevelEnabled = !ownLogin;

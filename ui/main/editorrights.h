@@ -15,6 +15,7 @@ struct PersonEditorRights {
   bool physicalEnabled = true;      // the page "Physical Attributes"
   bool loginControlsEnabled = true; // login name and both password boxes
   bool accessLevelEnabled = true;   // the access level choice
+  bool accessPageShown = true;      // the page "Access Rights"; nobody logged in does not see logins
   bool viewMode = false;            // "(View Mode)" in the caption; OK checks and stores nothing
 
   bool operator==(const PersonEditorRights&) const = default;

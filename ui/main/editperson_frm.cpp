@@ -106,7 +106,7 @@ std::optional<User> loggedUser() {
 TEditPersonForm::TEditPersonForm(QWidget* owner, QELDB::PersonInfo& person, User& user, bool isNew,
                                  bool metricUnits, bool checkRights)
     : QDialog(owner), person_(person), user_(user), previousLoginName_(user.UserName),
-      metricUnits_(metricUnits) {
+      metricUnits_(metricUnits), isNew_(isNew) {
   setObjectName(QStringLiteral("EditPersonForm"));
   setWindowTitle(QStringLiteral("Person Information"));
   setProperty("helpContext", EditPersonHelpContext);
@@ -114,10 +114,13 @@ TEditPersonForm::TEditPersonForm(QWidget* owner, QELDB::PersonInfo& person, User
   fillFromRecords(isNew);
   showUnits();
   fillCountries(isNew);
+  shownAtOpening_ = shownNow();
   setWindowIcon(QApplication::windowIcon());
   if (checkRights) {
     applyRights();
   }
+  // What the user types first goes into the first name, not to the page tabs.
+  (TS_General->isEnabled() ? static_cast<QWidget*>(FirstNameEdit) : OKBitBtn)->setFocus();
 }
 
 void TEditPersonForm::buildControls() {
@@ -203,6 +206,7 @@ QWidget* TEditPersonForm::buildPhysicalPage() {
   DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
   DateTimePicker->setCalendarPopup(true);
   DateTimePicker->setDisplayFormat(DateEditFormat(ShortDateFormat()));
+  MakeDateTypeable(*DateTimePicker);
   MaleRadioButton = new QRadioButton(QStringLiteral("&Male"), page);
   MaleRadioButton->setObjectName(QStringLiteral("MaleRadioButton"));
   FemaleRadioButton = new QRadioButton(QStringLiteral("F&emale"), page);
@@ -349,6 +353,14 @@ void TEditPersonForm::applyRights() {
   rightsChecked_ = true;
   editedLevel_ = user_.AccessLevel;
   const PersonEditorRights rights = currentRights();
+  enableByRights(rights);
+  PersonPageControl->setTabVisible(PersonPageControl->indexOf(TS_AccessRights), rights.accessPageShown);
+  viewMode_ = rights.viewMode;
+  markViewMode();
+}
+
+void TEditPersonForm::enableByRights(const PersonEditorRights& rights) {
+  appliedRights_ = rights;
   TS_General->setEnabled(rights.generalEnabled);
   TS_PhysicalAttributes->setEnabled(rights.physicalEnabled);
   for (QWidget* control : {static_cast<QWidget*>(EditLoginName), static_cast<QWidget*>(EditPassword),
@@ -356,8 +368,97 @@ void TEditPersonForm::applyRights() {
     control->setEnabled(rights.loginControlsEnabled);
   }
   AccessLevelRadioGroup->setEnabled(rights.accessLevelEnabled);
-  viewMode_ = rights.viewMode;
-  markViewMode();
+}
+
+TEditPersonForm::Shown TEditPersonForm::shownNow() const {
+  Shown shown;
+  for (const QLineEdit* edit : {FirstNameEdit, LastNameEdit, AddressEdit, TownEdit, PostCodeEdit, PhoneEdit,
+                                EmailEdit}) {
+    shown.general << edit->text();
+  }
+  shown.country = CountryComboBox->currentIndex();
+  shown.height = HeightUpDown->value();
+  shown.inches = InchUpDown->value();
+  shown.weight = WeightUpDown->value();
+  shown.birthDate = DateTimePicker->date();
+  shown.male = MaleRadioButton->isChecked();
+  shown.female = FemaleRadioButton->isChecked();
+  shown.info = AddInfoMemo->toPlainText();
+  shown.loginName = EditLoginName->text();
+  shown.passwordTyped = !EditPassword->text().isEmpty() || !EditConfirmPassword->text().isEmpty();
+  shown.level = accessLevelButtons_->checkedId();
+  return shown;
+}
+
+bool TEditPersonForm::putBackWhatIsNotAllowed(const PersonEditorRights& now) {
+  const Shown shown = shownNow();
+  const Shown& opened = shownAtOpening_;
+  QStringList putBack;
+  const auto lost = [](bool allowedBefore, bool allowedNow) { return allowedBefore && !allowedNow; };
+
+  if (lost(appliedRights_.generalEnabled, now.generalEnabled) &&
+      (shown.general != opened.general || shown.country != opened.country)) {
+    const QList<QLineEdit*> edits{FirstNameEdit, LastNameEdit, AddressEdit, TownEdit,
+                                  PostCodeEdit,  PhoneEdit,    EmailEdit};
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+      edits[i]->setText(opened.general.value(i));
+    }
+    CountryComboBox->setCurrentIndex(opened.country);
+    countryChanged_ = false;
+    putBack << QStringLiteral("the page \"General\"");
+  }
+  if (lost(appliedRights_.physicalEnabled, now.physicalEnabled) &&
+      (shown.height != opened.height || shown.inches != opened.inches || shown.weight != opened.weight ||
+       shown.birthDate != opened.birthDate || shown.male != opened.male || shown.female != opened.female ||
+       shown.info != opened.info)) {
+    HeightUpDown->setValue(opened.height);
+    InchUpDown->setValue(opened.inches);
+    WeightUpDown->setValue(opened.weight);
+    heightChanged_ = weightChanged_ = false;
+    DateTimePicker->setDate(opened.birthDate);
+    // The two buttons are exclusive once one is checked; a person opened with neither gets
+    // neither again.
+    auto* group = MaleRadioButton->group();
+    if (group != nullptr) {
+      group->setExclusive(false);
+    }
+    MaleRadioButton->setChecked(opened.male);
+    FemaleRadioButton->setChecked(opened.female);
+    if (group != nullptr) {
+      group->setExclusive(true);
+    }
+    AddInfoMemo->setPlainText(opened.info);
+    putBack << QStringLiteral("the page \"Physical Attributes\"");
+  }
+  if (lost(appliedRights_.loginControlsEnabled, now.loginControlsEnabled) &&
+      (shown.loginName != opened.loginName || shown.passwordTyped)) {
+    EditLoginName->setText(opened.loginName);
+    EditPassword->clear();
+    EditConfirmPassword->clear();
+    putBack << QStringLiteral("the login name and password");
+  }
+  if (lost(appliedRights_.accessLevelEnabled, now.accessLevelEnabled) && shown.level != opened.level) {
+    if (QAbstractButton* level = accessLevelButtons_->button(opened.level)) {
+      level->setChecked(true);
+    }
+    putBack << QStringLiteral("the access level");
+  }
+
+  // From now on the controls allow only what both users may change.
+  PersonEditorRights both = now;
+  both.generalEnabled = appliedRights_.generalEnabled && now.generalEnabled;
+  both.physicalEnabled = appliedRights_.physicalEnabled && now.physicalEnabled;
+  both.loginControlsEnabled = appliedRights_.loginControlsEnabled && now.loginControlsEnabled;
+  both.accessLevelEnabled = appliedRights_.accessLevelEnabled && now.accessLevelEnabled;
+  enableByRights(both);
+  if (putBack.isEmpty()) {
+    return false;
+  }
+  platform::ShowInformation(
+      QStringLiteral("Another user has logged in since this window was opened, and may not change %1.\n"
+                     "It was put back as it was; nothing was stored. Press OK to store the rest.")
+          .arg(putBack.join(QStringLiteral(", "))));
+  return true;
 }
 
 void TEditPersonForm::markViewMode() {
@@ -386,10 +487,18 @@ void TEditPersonForm::OKBitBtnClick() {
     reject();
     return;
   }
-  if (rightsChecked_ && currentRights().viewMode) {
-    ShowWriteRefused();
-    reject();
-    return;
+  if (rightsChecked_) {
+    // The user may have changed since the dialog opened (the browser stays open over a login):
+    // only what the user logged in now may change is stored.
+    const PersonEditorRights now = currentRights();
+    if (now.viewMode) {
+      ShowWriteRefused();
+      reject();
+      return;
+    }
+    if (putBackWhatIsNotAllowed(now)) {
+      return;
+    }
   }
   PersonEditorInput input;
   input.firstName = FirstNameEdit->text();
@@ -417,28 +526,38 @@ void TEditPersonForm::OKBitBtnClick() {
 }
 
 void TEditPersonForm::acceptInput() {
-  person_.FirstName = FirstNameEdit->text();
-  person_.LastName = LastNameEdit->text();
-  person_.AdditionalInfo = AddInfoMemo->toPlainText();
-  person_.StreetAddress = AddressEdit->text();
-  person_.Town = TownEdit->text();
-  person_.PostCode = PostCodeEdit->text();
-  person_.Phone = PhoneEdit->text();
-  person_.Email = EmailEdit->text();
-  person_.Sex = FemaleRadioButton->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
-  if (heightChanged_) {
-    person_.Height =
-        metricUnits_ ? HeightUpDown->value() : ImperialHeightToCm(HeightUpDown->value(), InchUpDown->value());
+  // What the controls do not allow keeps the record's value.
+  if (appliedRights_.generalEnabled) {
+    person_.FirstName = FirstNameEdit->text();
+    person_.LastName = LastNameEdit->text();
+    person_.StreetAddress = AddressEdit->text();
+    person_.Town = TownEdit->text();
+    person_.PostCode = PostCodeEdit->text();
+    person_.Phone = PhoneEdit->text();
+    person_.Email = EmailEdit->text();
+    // A new person gets the country the list shows, the preferred one when it was left alone.
+    if (countryChanged_ || (isNew_ && CountryComboBox->currentIndex() >= 0)) {
+      person_.Country = DBLMapper::Instance().ShownToStored(CountryComboBox->currentText());
+    }
   }
-  if (weightChanged_) {
-    person_.Weight = metricUnits_ ? KgToGrams(WeightUpDown->value()) : LbToGrams(WeightUpDown->value());
+  if (appliedRights_.physicalEnabled) {
+    person_.AdditionalInfo = AddInfoMemo->toPlainText();
+    person_.Sex = FemaleRadioButton->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
+    if (heightChanged_) {
+      person_.Height = metricUnits_ ? HeightUpDown->value()
+                                    : ImperialHeightToCm(HeightUpDown->value(), InchUpDown->value());
+    }
+    if (weightChanged_) {
+      person_.Weight = metricUnits_ ? KgToGrams(WeightUpDown->value()) : LbToGrams(WeightUpDown->value());
+    }
+    person_.DateOfBirth = platform::toTDateTime(DateTimePicker->date());
   }
-  person_.DateOfBirth = platform::toTDateTime(DateTimePicker->date());
-  if (countryChanged_) {
-    person_.Country = DBLMapper::Instance().ShownToStored(CountryComboBox->currentText());
+  if (appliedRights_.loginControlsEnabled) {
+    user_.UserName = EditLoginName->text();
   }
-  user_.UserName = EditLoginName->text();
-  user_.AccessLevel = static_cast<AccessLevel>(accessLevelButtons_->checkedId() + 1);
+  if (appliedRights_.accessLevelEnabled || !rightsChecked_) {
+    user_.AccessLevel = static_cast<AccessLevel>(accessLevelButtons_->checkedId() + 1);
+  }
 }
 
 void TEditPersonForm::MailBitBtnClick() { SendMailTo(EmailEdit->text()); }

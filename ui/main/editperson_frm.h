@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QDate>
 #include <QPointer>
+#include <QStringList>
 
 #include "core/data/qeldb.h"
 #include "core/data/users.h"
@@ -63,10 +65,32 @@ private:
   void showUnits();
   void fillCountries(bool isNew);
   void applyRights();
+  void enableByRights(const PersonEditorRights& rights);
   // The rights of the user logged in now over the person as opened.
   PersonEditorRights currentRights() const;
+  // When another user logged in while the dialog was open and may change less than the one who
+  // opened it: what he may not change but was changed on screen is put back as it was shown at
+  // opening and disabled. True when something was put back (the user is told; OK stops there).
+  bool putBackWhatIsNotAllowed(const PersonEditorRights& now);
   void markViewMode();
   void acceptInput();
+
+  // What the boxes show, by the groups that the rights switch.
+  struct Shown {
+    QStringList general; // the seven text boxes of "General"
+    int country = -1;
+    int height = 0;
+    int inches = 0;
+    int weight = 0;
+    QDate birthDate;
+    bool male = false;
+    bool female = false;
+    QString info;
+    QString loginName;
+    bool passwordTyped = false;
+    int level = -1;
+  };
+  Shown shownNow() const;
 
   QELDB::PersonInfo& person_;
   User& user_;
@@ -76,6 +100,9 @@ private:
   bool weightChanged_ = false;
   bool countryChanged_ = false;
   bool viewMode_ = false;
+  bool isNew_ = false;
+  Shown shownAtOpening_;
+  PersonEditorRights appliedRights_; // what the controls allow now (everything without the rights check)
   AccessLevel editedLevel_ = AccessLevel::Client; // the person's login level as opened
   bool rightsChecked_ = false;                    // not for the first administrator, made before any login
   bool checkingDate_ = false;

@@ -42,6 +42,7 @@
 #include "ui/main/qeldbtree.h"
 #include "ui/main/splash_frm.h"
 #include "ui/main/standardicon.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/toolbarlayout.h"
 #include "ui/main/waitcursor.h"
 #include "ui/reports/modalrunner.h"
@@ -604,7 +605,7 @@ TBaseMDIForm* TMainForm::ActiveMDIChild() const {
 void TMainForm::AddMDIChild(TBaseMDIForm* child) {
   MDIClient->addSubWindow(child);
   child->show();
-  MDIClient->setActiveSubWindow(child);
+  ActivateMDIChild(*MDIClient, *child);
 }
 
 TFindPersonForm* TMainForm::OpenFindPersonForm() {

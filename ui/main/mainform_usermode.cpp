@@ -33,6 +33,14 @@ QString childStaysOpenText() {
                         "Close that window, then try again.");
 }
 
+// The login is recorded before anything of the present user is closed: when the record fails,
+// the user and his windows stay as they were.
+QString loginNotRecordedText(const QString& loginName) {
+  return QStringLiteral("The login of '%1' could not be recorded in the database, so the user was not "
+                        "changed.\nCheck the connection to the database, then try again.")
+      .arg(loginName);
+}
+
 // The person of the logged-in user selected in the tree of groups and persons, found again by
 // the person's ID; false when the tree has no node of that person.
 bool SelectUserPerson(const QString& personID) {
@@ -139,9 +147,14 @@ void TMainForm::LoginItemClick() {
       childStaysOpen = !CloseMDIChildren();
       return !childStaysOpen;
     };
-    if (UsersManager::Instance().Login(login.UserNameEdit->text(), login.PasswordEdit->text(),
-                                       closeChildren)) {
+    const LoginOutcome outcome =
+        UsersManager::Instance().TryLogin(login.UserNameEdit->text(), login.PasswordEdit->text(), closeChildren);
+    if (outcome == LoginOutcome::LoggedIn) {
       break;
+    }
+    if (outcome == LoginOutcome::NotRecorded) {
+      platform::ShowError(loginNotRecordedText(login.UserNameEdit->text()));
+      return;
     }
     if (childStaysOpen) {
       platform::ShowInformation(childStaysOpenText());

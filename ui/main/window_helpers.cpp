@@ -104,3 +104,15 @@ void KeepInsideMDIArea(QMdiSubWindow& child) {
   if (at != child.pos())
     child.move(at);
 }
+
+void ActivateMDIChild(QMdiArea& area, QMdiSubWindow& child) {
+  area.setActiveSubWindow(&child);
+  child.raise();
+  QWidget* top = area.window();
+  top->raise();
+  top->activateWindow();
+  // The sub-window hands the focus on to the control of its own that last had it.
+  if (QWidget* inside = child.widget(); inside != nullptr && !inside->isAncestorOf(top->focusWidget())) {
+    child.setFocus(Qt::ActiveWindowFocusReason);
+  }
+}

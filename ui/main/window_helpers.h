@@ -1,5 +1,6 @@
 #pragma once
 
+class QMdiArea;
 class QMdiSubWindow;
 class QSize;
 class QWidget;
@@ -35,3 +36,8 @@ void ContentGrew(QWidget& widget);
 // Moves the child back so that it lies whole inside its MDI area's viewport where it can (its left or
 // top edge stays at 0 or beyond).
 void KeepInsideMDIArea(QMdiSubWindow& child);
+
+// Makes `child` the active window of `area` and the area's window the active top-level window,
+// so the keys the user types next go to the child, also when the command came from another
+// top-level window (the database browser).
+void ActivateMDIChild(QMdiArea& area, QMdiSubWindow& child);

@@ -105,6 +105,7 @@ CheckedDateEdit::CheckedDateEdit(QWidget* parent) : QWidget(parent) {
   dateEdit_->setObjectName(QStringLiteral("DateEdit"));
   dateEdit_->setCalendarPopup(true);
   dateEdit_->setDisplayFormat(DateEditFormat(ShortDateFormat()));
+  MakeDateTypeable(*dateEdit_);
   dateEdit_->setEnabled(false);
   layout->addWidget(checkBox_);
   layout->addWidget(dateEdit_, 1);

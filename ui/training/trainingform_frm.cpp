@@ -475,22 +475,28 @@ void TTrainingForm::SwitchClipboardActions() {
   PasteTrainingProgram_Item_1->setEnabled(filled && !viewMode_);
 }
 
-bool TTrainingForm::ViewModeNow() const {
-  if (viewMode_) {
-    return true;
-  }
+TrainingEditorRights TTrainingForm::RightsNow() const {
   User logged;
   std::optional<AccessLevel> level;
   if (UsersManager::Instance().GetLoggedUser(logged) && UsersManager::Instance().IsLoggedIn())
     level = logged.AccessLevel;
-  return TrainingEditorRightsFor(level, CardSupervisorOf(hasCard_, openedSupervisorID_, logged.ID)).viewMode;
+  return TrainingEditorRightsFor(level, CardSupervisorOf(hasCard_, openedSupervisorID_, logged.ID));
 }
 
+bool TTrainingForm::ViewModeNow() const { return viewMode_ || RightsNow().viewMode; }
+
 void TTrainingForm::ExecuteMDIAction(int bit) {
-  const bool viewMode = ViewModeNow();
-  if (viewMode && !viewMode_ && bit != MDIPrint && bit != MDIPrintPreview && bit != MDIExport &&
-      bit != MDICopyTrProgram) {
-    ShowWriteRefused();
+  const TrainingEditorRights now = RightsNow();
+  const bool viewMode = viewMode_ || now.viewMode;
+  // A card write from view mode writes what is stored; only a supervisor may start it.
+  const bool outputOnly = bit == MDIPrint || bit == MDIPrintPreview || bit == MDIExport ||
+                          bit == MDICopyTrProgram ||
+                          (bit == MDIWriteToCard && (now.allowedActions & MDIWriteToCard) != 0);
+  if (viewMode && !outputOnly) {
+    // An editor opened in view mode has these actions off; only a change of user since it
+    // opened can reach here, and that is said.
+    if (!viewMode_)
+      ShowWriteRefused();
     return;
   }
   switch (bit) {

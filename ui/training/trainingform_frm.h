@@ -52,6 +52,8 @@ public:
   // View mode as the user logged in now has it over the member as opened: an action's enabled
   // state may be an earlier user's.
   bool ViewModeNow() const;
+  // The rights of the user logged in now over the member as the editor opened it.
+  TrainingEditorRights RightsNow() const;
   const TrainingEditorRights& Rights() const { return rights_; }
   TrSpecification& Specification() const { return *specification_; }
   QelTrProgram* CurrentProgram() const { return currentProgram_; }

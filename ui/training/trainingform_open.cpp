@@ -3,6 +3,7 @@
 #include <QMdiArea>
 
 #include "core/data/dbnodesinfo.h"
+#include "ui/main/window_helpers.h"
 #include "ui/training/trainingform_frm.h"
 
 TTrainingForm* FindTrainingForm(const QMdiArea& area, const QString& personID) {
@@ -18,15 +19,14 @@ TTrainingForm* FindTrainingForm(const QMdiArea& area, const QString& personID) {
 TTrainingForm* OpenPersonTraining(QMdiArea& area, const QString& personText,
                                   const DBNodesInfo::PersonNodeInfo& node) {
   if (TTrainingForm* open = FindTrainingForm(area, node.PersonID)) {
-    area.setActiveSubWindow(open);
-    open->raise();
+    ActivateMDIChild(area, *open);
     return open;
   }
   auto* form = new TTrainingForm(&area, node, personText);
   area.addSubWindow(form);
   form->move(0, 0);
   form->show();
-  area.setActiveSubWindow(form);
+  ActivateMDIChild(area, *form);
   return form;
 }
 

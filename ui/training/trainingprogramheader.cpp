@@ -45,6 +45,7 @@ TrainingProgramHeader::TrainingProgramHeader(QWidget* parent)
   UpdateDateTimePicker->setObjectName(QStringLiteral("UpdateDateTimePicker"));
   UpdateDateTimePicker->setCalendarPopup(true);
   UpdateDateTimePicker->setDisplayFormat(DateEditFormat(ShortDateFormat()));
+  MakeDateTypeable(*UpdateDateTimePicker);
   auto* update = new QHBoxLayout(UpdatePanel);
   update->setContentsMargins(16, 0, 0, 0);
   update->addWidget(MakeBuddyLabel(QStringLiteral("Update &In:"), TimeUpdateEdit, UpdatePanel));

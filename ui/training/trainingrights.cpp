@@ -30,8 +30,10 @@ TrainingEditorRights TrainingEditorRightsFor(std::optional<AccessLevel> logged, 
     rights.cardPageEnabled = true;
   } else {
     rights.viewMode = true;
+    rights.writeCardInViewMode = level == AccessLevel::Supervisor && card == CardSupervisor::Other;
   }
-  rights.allowedActions = rights.viewMode ? ViewActions : EditActions;
+  rights.allowedActions =
+      rights.viewMode ? ViewActions | (rights.writeCardInViewMode ? MDIWriteToCard : 0) : EditActions;
   return rights;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "core/card/cardcontrol.h"
@@ -41,8 +43,10 @@ bool RunTrainingRoad(int actionTag, TrainingRoadSteps& steps, bool viewMode) {
   const auto saveForOutput = [&] { return viewMode || (steps.SaveMemberCard() && steps.SaveProgram(false)); };
   switch (actionTag) {
   case MDIWriteToCard:
-    return !viewMode && steps.SaveMemberCard() && steps.SaveProgram(false) && steps.SetCurrentProgram() &&
-           steps.WriteToCard();
+    if (viewMode)
+      return steps.CheckCardWrite(true) && steps.WriteToCard();
+    return steps.CheckCardWrite(false) && steps.SaveMemberCard() && steps.SaveProgram(false) &&
+           steps.SetCurrentProgram() && steps.WriteToCard();
   case MDISaveToDB: {
     if (viewMode)
       return false;
@@ -103,6 +107,21 @@ int CardRecordCount(const QelTrProgram& program) {
   return count;
 }
 
+CardWriteResult CheckProgramForCard(Member& member, const QelTrProgram& program) {
+  if (CardRecordCount(program) > MaxProgramRecords)
+    return CardWriteResult::TooManyRecords;
+  for (const auto& exercise : program.Exercises()) {
+    if (!exercise->active || exercise->numberOfSets <= 0)
+      continue;
+    std::array<std::uint8_t, CardProgramRecordSize> scratch{};
+    if (!exercise->WriteCardRecord(scratch))
+      return CardWriteResult::ExercisesNotFilled;
+  }
+  if (member.GetPersonInfo() == nullptr)
+    return CardWriteResult::HeaderNotFilled;
+  return CardWriteResult::Requested;
+}
+
 CardWriteResult WriteProgramToCard(Member& member, const QelTrProgram& program,
                                    CardOperationControl& control) {
   // Both refusals that could show a box are made before the lock is taken: a box runs the event
@@ -136,6 +155,10 @@ QString CardWriteMessage(CardWriteResult result, const QelTrProgram& program) {
         .arg(program.Data().Name)
         .arg(CardRecordCount(program))
         .arg(MaxProgramRecords);
+  case CardWriteResult::NotCurrentProgram:
+    return QStringLiteral("In view mode only the member's current training program, as it is stored, can be "
+                          "written onto the member card; '%1' is not.\nThe card was not written.")
+        .arg(program.Data().Name);
   case CardWriteResult::ExercisesNotFilled:
     return QStringLiteral(
                "The training program '%1' could not be put onto the member card.\nThe card was not "
@@ -190,6 +213,25 @@ TrainingEditorRoads::TrainingEditorRoads(Member& member, TrSpecification& traini
 
 QelTrProgram* TrainingEditorRoads::Shown() const {
   return shownProgram ? shownProgram() : training_.CurrentProgram();
+}
+
+bool TrainingEditorRoads::CheckCardWrite(bool viewMode) {
+  QelTrProgram* program = Shown();
+  if (program == nullptr)
+    return false;
+  lastCardWrite = CheckProgramForCard(member_, *program);
+  // From view mode nothing is stored: what goes onto the card is what the member trains by
+  // already, the stored current program with the stored card.
+  if (lastCardWrite == CardWriteResult::Requested && viewMode &&
+      (program->State() != ProgramStored || program->Data().Name != training_.CurrentProgramName()))
+    lastCardWrite = CardWriteResult::NotCurrentProgram;
+  if (lastCardWrite == CardWriteResult::Requested && viewMode && !member_.IsCardStored())
+    lastCardWrite = CardWriteResult::HeaderNotFilled;
+  if (lastCardWrite != CardWriteResult::Requested) {
+    platform::ShowError(CardWriteMessage(lastCardWrite, *program));
+    return false;
+  }
+  return true;
 }
 
 bool TrainingEditorRoads::SaveMemberCard() {

@@ -20,6 +20,10 @@ class TrainingProgramHeader;
 class TrainingRoadSteps {
 public:
   virtual ~TrainingRoadSteps() = default;
+  // Whether the shown program and the member can go onto a card at all, asked before anything is
+  // stored, so a refused write changes nothing; a refusal is said. In view mode the shown program
+  // must also be the member's current program as stored, since nothing may be stored from there.
+  virtual bool CheckCardWrite(bool viewMode) = 0;
   virtual bool SaveMemberCard() = 0;
   virtual bool ValidateProgram() = 0;
   virtual bool SaveProgram(bool ask) = 0;
@@ -33,9 +37,11 @@ public:
 
 // Runs the road of the editor action `actionTag` (print, export, write to card, save to the
 // database, preview, save program), stopping at the first step that answers false; saving to the
-// database saves the program whatever the card's save gave. In view mode nothing is saved: print,
-// preview and export take what is shown, and the saving actions do nothing. True when the road
-// ran to its end.
+// database saves the program whatever the card's save gave. A card write is checked before
+// anything is stored. In view mode nothing is saved: print, preview and export take what is shown,
+// a card write puts the member's stored current program onto the card as it is, and the saving
+// actions do nothing. The caller decides whether the user may write a card in view mode. True
+// when the road ran to its end.
 bool RunTrainingRoad(int actionTag, TrainingRoadSteps& steps, bool viewMode = false);
 
 // Validates the program; with problems, fills and shows the validation dialog. True when there
@@ -60,10 +66,16 @@ enum class CardWriteResult {
   HeaderNotFilled,    // the card is not stored or the person cannot be read: nothing requested
   TooManyRecords,     // the program has more exercises with sets than a card holds
   ExercisesNotFilled, // an exercise could not be put into the image: nothing requested
+  NotCurrentProgram,  // view mode: the shown program is not the member's stored current program
 };
 
 // The program records a write would put on the card: the active exercises with sets.
 int CardRecordCount(const QelTrProgram& program);
+
+// What WriteProgramToCard would answer, found without touching the card image or the database:
+// the program's records fit a card and each can be written, and the member's person can be read
+// (the card itself is stored by the road before the write).
+CardWriteResult CheckProgramForCard(Member& member, const QelTrProgram& program);
 
 // Fills the card image with the member's header and the program's exercises and requests the
 // write, holding the card lock from the first byte filled to the request, so the reader never
@@ -96,6 +108,7 @@ public:
   TrainingEditorRoads(Member& member, TrSpecification& training, TrainingCardPage& cardPage,
                       TrainingProgramHeader& header, TTrProgramValidationErrorForm& dialog);
 
+  bool CheckCardWrite(bool viewMode) override;
   bool SaveMemberCard() override;
   bool ValidateProgram() override;
   bool SaveProgram(bool ask) override;

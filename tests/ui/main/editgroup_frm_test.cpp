@@ -46,7 +46,7 @@ TEST_P(EditGroupFormTest, AnExistingGroupFillsEveryBox) {
   EXPECT_EQ(form.property("helpContext").toInt(), 190);
   EXPECT_TRUE(Control<QGroupBox>(form, "GroupBoxGeneral")->isEnabled());
   editortest::SaveScreenshot(form, QStringLiteral("editgroup_edit"));
-  EXPECT_EQ(form.focusWidget(), Control<QPushButton>(form, "OKBitBtn"));
+  EXPECT_EQ(form.focusWidget(), Control<QLineEdit>(form, "NameEdit"));
 }
 
 TEST_P(EditGroupFormTest, EveryEditIsNamedByItsLabelAndLimited) {

@@ -9,7 +9,8 @@
 // Readable failures in the tables below.
 void PrintTo(const PersonEditorRights& r, std::ostream* os) {
   *os << "{general " << r.generalEnabled << ", physical " << r.physicalEnabled << ", login "
-      << r.loginControlsEnabled << ", level " << r.accessLevelEnabled << ", view " << r.viewMode << "}";
+      << r.loginControlsEnabled << ", level " << r.accessLevelEnabled << ", access page " << r.accessPageShown
+      << ", view " << r.viewMode << "}";
 }
 
 namespace {
@@ -20,10 +21,12 @@ constexpr Level kAdmin = AccessLevel::Administrator;
 constexpr Level kSupervisor = AccessLevel::Supervisor;
 constexpr Level kClient = AccessLevel::Client;
 
-constexpr PersonEditorRights kEverything{true, true, true, true, false};
-constexpr PersonEditorRights kAllButLevel{true, true, true, false, false};
-constexpr PersonEditorRights kNothingButOk{false, false, false, false, false};
-constexpr PersonEditorRights kViewMode{false, false, false, false, true};
+constexpr PersonEditorRights kEverything{true, true, true, true, true, false};
+constexpr PersonEditorRights kAllButLevel{true, true, true, false, true, false};
+constexpr PersonEditorRights kNothingButOk{false, false, false, false, true, false};
+constexpr PersonEditorRights kViewMode{false, false, false, false, true, true};
+// Nobody logged in does not even see the logins: the page "Access Rights" is hidden.
+constexpr PersonEditorRights kNobodysViewMode{false, false, false, false, false, true};
 
 struct RightsCase {
   const char* name;
@@ -47,19 +50,22 @@ TEST(EditorRights, PersonEditorMatrix) {
       {"client opens a client", kClient, AccessLevel::Client, false, kViewMode},
       {"client opens himself", kClient, AccessLevel::Client, true, kViewMode},
       {"client opens an administrator", kClient, AccessLevel::Administrator, false, kViewMode},
-      {"nobody opens a client", kNobody, AccessLevel::Client, false, kViewMode},
-      {"nobody opens an administrator", kNobody, AccessLevel::Administrator, false, kViewMode},
+      {"nobody opens a client", kNobody, AccessLevel::Client, false, kNobodysViewMode},
+      {"nobody opens an administrator", kNobody, AccessLevel::Administrator, false, kNobodysViewMode},
   };
   for (const RightsCase& c : cases) {
     EXPECT_EQ(PersonEditorRightsFor(c.logged, c.edited, c.own), c.expected) << c.name;
   }
 }
 
-TEST(EditorRights, NobodyLoggedInHasExactlyAClientsRights) {
+TEST(EditorRights, NobodyLoggedInHasAClientsRightsWithoutTheLoginPage) {
   for (const AccessLevel edited :
        {AccessLevel::Administrator, AccessLevel::Supervisor, AccessLevel::Client}) {
     for (const bool own : {false, true}) {
-      EXPECT_EQ(PersonEditorRightsFor(kNobody, edited, own), PersonEditorRightsFor(kClient, edited, own))
+      PersonEditorRights asClient = PersonEditorRightsFor(kClient, edited, own);
+      EXPECT_TRUE(asClient.accessPageShown);
+      asClient.accessPageShown = false;
+      EXPECT_EQ(PersonEditorRightsFor(kNobody, edited, own), asClient)
           << "edited level " << static_cast<int>(edited) << ", own " << own;
     }
   }

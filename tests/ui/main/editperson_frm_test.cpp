@@ -2,6 +2,7 @@
 // of OK, the birth-date question and the e-mail button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,8 +198,8 @@ TEST_P(EditPersonFormTest, TheCountryListIsSortedAndShowsTheRightName) {
     QString pick; // chosen by the user; empty: the list is left alone
     QString storedAfterOk;
   } cases[] = {
-      {"new person: the preferred country shown, nothing stored", true, QString(), QStringLiteral("Finland"),
-       QString(), QString()},
+      {"new person: the preferred country shown and stored", true, QString(), QStringLiteral("Finland"),
+       QString(), QStringLiteral("Finland")},
       {"new person picks a country", true, QString(), QStringLiteral("Finland"), QStringLiteral("Norway"),
        QStringLiteral("Norway")},
       {"existing person", false, QStringLiteral("Sweden"), QStringLiteral("Sweden"), QString(),
@@ -274,7 +275,7 @@ TEST_P(EditPersonFormTest, AClientAndNobodyGetViewModeAndOkWritesNothing) {
   User annaLogin = AddLogin(QStringLiteral("anna"), QStringLiteral("ANNAPERS"), AccessLevel::Client);
   const ViewModeCase cases[] = {
       {"client", true, "editperson_view"},
-      {"nobody logged in", false, nullptr},
+      {"nobody logged in", false, "editperson_view_nobody"},
   };
   for (const ViewModeCase& c : cases) {
     UsersManager::Instance().Logout();
@@ -291,8 +292,13 @@ TEST_P(EditPersonFormTest, AClientAndNobodyGetViewModeAndOkWritesNothing) {
                              "EditConfirmPassword", "AccessLevelRadioGroup"}) {
       EXPECT_FALSE(Control<QWidget>(form, name)->isEnabled()) << c.name << ": " << name;
     }
+    // Nobody logged in does not see the logins at all.
     auto* pages = Control<QTabWidget>(form, "PersonPageControl");
     EXPECT_EQ(pages->count(), 3) << c.name;
+    EXPECT_EQ(pages->isTabVisible(pages->indexOf(Control<QWidget>(form, "TS_AccessRights"))),
+              c.loggedInAsClient)
+        << c.name;
+    EXPECT_TRUE(pages->isTabVisible(0) && pages->isTabVisible(1)) << c.name;
     form.setWindowTitle(QStringLiteral("Aho Anna"));
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Aho Anna (View Mode)")) << c.name;
@@ -459,6 +465,7 @@ TEST_P(EditPersonFormTest, OkWritesEveryBoxIntoTheRecords) {
   expected.PostCode = QStringLiteral("90100");
   expected.Phone = QStringLiteral("044 1");
   expected.Email = QStringLiteral("pekka@example.fi");
+  expected.Country = QStringLiteral("Finland"); // the preferred country the list showed
   expected.AdditionalInfo = QStringLiteral("Back pain");
   expected.Sex = QStringLiteral("F");
   expected.DateOfBirth = platform::EncodeDate(1990, 5, 17);
@@ -668,6 +675,126 @@ TEST_P(EditPersonFormTest, BothEditorsStandInTheMiddleOfTheScreenNotOverTheirOwn
     EXPECT_LE(std::abs(offCentre.x()), 4) << offCentre.x();
     EXPECT_LE(std::abs(offCentre.y()), 4) << offCentre.y();
     dialog->close();
+  }
+}
+
+// Both editors take what the user types first into their first field; who only looks starts on OK.
+TEST_P(EditPersonFormTest, WhatIsTypedFirstGoesIntoTheFirstField) {
+  AddLogin(QStringLiteral("client"), QStringLiteral("CLIEPERS"), AccessLevel::Client);
+  AddLogin(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator);
+  const struct {
+    const char* name;
+    QString login; // empty: nobody logged in
+    bool group;
+    bool isNew;
+    const char* expectedFocus;
+  } cases[] = {
+      {"new group", QStringLiteral("boss"), true, true, "NameEdit"},
+      {"existing group", QStringLiteral("boss"), true, false, "NameEdit"},
+      {"new person", QStringLiteral("boss"), false, true, "FirstNameEdit"},
+      {"existing person", QStringLiteral("boss"), false, false, "FirstNameEdit"},
+      {"a client looks at a group", QStringLiteral("client"), true, false, "OKBitBtn"},
+      {"a client looks at a person", QStringLiteral("client"), false, false, "OKBitBtn"},
+      {"nobody looks at a person", QString(), false, false, "OKBitBtn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsersManager::Instance().Logout();
+    if (!c.login.isEmpty()) {
+      ASSERT_TRUE(UsersManager::Instance().Login(c.login, QStringLiteral("pw")));
+    }
+    QELDB::GroupInfo group;
+    QELDB::PersonInfo person = c.isNew ? QELDB::PersonInfo{} : samplePerson();
+    User user;
+    std::unique_ptr<QDialog> form;
+    if (c.group) {
+      form = std::make_unique<TEditGroupForm>(nullptr, group, c.isNew);
+    } else {
+      form = std::make_unique<TEditPersonForm>(nullptr, person, user, c.isNew, true, true);
+    }
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName().toStdString(), c.expectedFocus);
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
+      const QString before = edit->text();
+      edit->end(false);
+      QTest::keyClicks(focused, QStringLiteral("Typed"));
+      EXPECT_EQ(edit->text(), before + QStringLiteral("Typed"));
+    }
+    if (!c.group && c.isNew) {
+      editortest::SaveScreenshot(*form, QStringLiteral("editperson_new_focus"));
+    }
+    form->close();
+  }
+}
+
+// A birth date is typed digit by digit, in the order the short date format shows its fields,
+// wherever a click left the cursor.
+TEST_P(EditPersonFormTest, ABirthDateIsTypedDigitByDigit) {
+  LogInAs(QStringLiteral("boss"), QStringLiteral("BOSSPERS"), AccessLevel::Administrator);
+  const QDate wanted(1984, 3, 7);
+  const auto digitsOf = [&](QDateTimeEdit::Section section) {
+    switch (section) {
+    case QDateTimeEdit::YearSection:
+      return QString::number(wanted.year());
+    case QDateTimeEdit::MonthSection:
+      return QStringLiteral("03");
+    case QDateTimeEdit::DaySection:
+      return QStringLiteral("07");
+    default:
+      return QString();
+    }
+  };
+  const struct {
+    const char* name;
+    bool clickAtEnd; // else at the start of the text
+  } cases[] = {{"clicked at the start", false}, {"clicked after the last field", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QELDB::PersonInfo person;
+    User user;
+    TEditPersonForm form(nullptr, person, user, true, true, true);
+    Control<QTabWidget>(form, "PersonPageControl")->setCurrentIndex(1);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* picker = Control<QDateEdit>(form, "DateTimePicker");
+    auto* text = picker->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const QPoint at(c.clickAtEnd ? text->width() - 4 : 2, text->height() / 2);
+    QTest::mouseClick(text, Qt::LeftButton, {}, at);
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+    if (c.clickAtEnd) {
+      // Only the field under the cursor: the last one.
+      const QDateTimeEdit::Section last = picker->sectionAt(picker->sectionCount() - 1);
+      QTest::keyClicks(picker, digitsOf(last));
+      const QDate shown = picker->date();
+      EXPECT_EQ(last == QDateTimeEdit::YearSection ? shown.year() : last == QDateTimeEdit::MonthSection
+                                                                        ? shown.month()
+                                                                        : shown.day(),
+                last == QDateTimeEdit::YearSection    ? wanted.year()
+                : last == QDateTimeEdit::MonthSection ? wanted.month()
+                                                      : wanted.day())
+          << picker->text().toStdString();
+    } else {
+      for (int i = 0; i < picker->sectionCount(); ++i) {
+        QTest::keyClicks(picker, digitsOf(picker->sectionAt(i)));
+        if (picker->currentSectionIndex() == i && i + 1 < picker->sectionCount()) {
+          QTest::keyClick(picker, Qt::Key_Right); // a field that does not move on by itself
+        }
+      }
+      EXPECT_EQ(picker->date(), wanted) << picker->text().toStdString();
+    }
+    enterNewPerson(form);
+    clickOk(form);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(platform::toQDate(person.DateOfBirth), picker->date());
+    if (!c.clickAtEnd) {
+      editortest::SaveScreenshot(form, QStringLiteral("editperson_birthdate_typed"));
+    }
   }
 }
 

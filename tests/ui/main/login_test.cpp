@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "core/data/users.h"
+#include "platform/messagebox.h"
 #include "platform/passwordhash.h"
 #include "support/db_fixture.h"
 #include "support/test_env.h"
@@ -85,6 +86,28 @@ protected:
       }
       return QDialog::Accepted;
     });
+  }
+
+  // Makes every change of a Users row fail while the table stays readable, as a database that
+  // turned read-only under the running program.
+  void refuseUsersWrites() {
+    if (isPostgres()) {
+      exec(QStringLiteral("CREATE FUNCTION refuse_users_write() RETURNS trigger LANGUAGE plpgsql AS "
+                          "'BEGIN RAISE EXCEPTION ''Users is read-only''; END'"));
+      exec(QStringLiteral("CREATE TRIGGER users_read_only BEFORE UPDATE ON Users FOR EACH ROW "
+                          "EXECUTE FUNCTION refuse_users_write()"));
+    } else {
+      exec(QStringLiteral("CREATE TRIGGER users_read_only BEFORE UPDATE ON Users "
+                          "BEGIN SELECT RAISE(ABORT, 'Users is read-only'); END"));
+    }
+  }
+
+  void allowUsersWrites() {
+    exec(isPostgres() ? QStringLiteral("DROP TRIGGER users_read_only ON Users")
+                      : QStringLiteral("DROP TRIGGER users_read_only"));
+    if (isPostgres()) {
+      exec(QStringLiteral("DROP FUNCTION refuse_users_write()"));
+    }
   }
 
   platform::PasswordHash::ScopedIterations fastHashing_{1000};
@@ -252,6 +275,81 @@ TEST_P(LoginTest, AWindowOpenedWhileTheDialogIsUpStopsTheLogin) {
   ASSERT_EQ(testsupport::messages().shown.size(), 1u);
   EXPECT_TRUE(testsupport::messages().shown[0].text.startsWith(
       QStringLiteral("A window could not be closed, so the user was not changed.")));
+}
+
+TEST_P(LoginTest, ALoginThatCannotBeRecordedKeepsTheUserAndHisWindowsAndSaysSo) {
+  const struct {
+    const char* name;
+    bool loggedInBefore;
+  } cases[] = {{"over a logged-in administrator", true}, {"with nobody logged in", false}};
+  User other;
+  other.UserName = QStringLiteral("super");
+  other.ID = QStringLiteral("SUPERAAA");
+  other.AccessLevel = AccessLevel::Supervisor;
+  UsersManager::SetPassword(other, QStringLiteral("right"));
+  ASSERT_TRUE(UsersManager::Instance().AddUser(other));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsersManager::Instance().Logout();
+    window->ApplyUserMode();
+    if (c.loggedInBefore) {
+      script({QStringLiteral("right")});
+      window->LoginItemClick();
+      ASSERT_TRUE(UsersManager::Instance().IsLoggedIn());
+    }
+    const QString panelBefore = window->StatusPanelText(0);
+    auto* child = new StubbornChild;
+    child->keepOpen = false;
+    window->AddMDIChild(child);
+    const QPointer<StubbornChild> open = child;
+    const QVariant lastLoginBefore =
+        scalar(QStringLiteral("SELECT LastLogin FROM Users WHERE UserName = 'super'"));
+    refuseUsersWrites();
+    testsupport::messages().clear();
+    asked = 0;
+    shownLogins.clear();
+    SetModalScript([this](QDialog& dialog) -> int {
+      if (auto* login = qobject_cast<TLoginForm*>(&dialog)) {
+        ++asked;
+        login->UserNameEdit->setText(QStringLiteral("super"));
+        login->PasswordEdit->setText(QStringLiteral("right"));
+        return QDialog::Accepted;
+      }
+      shownLogins.push_back(dialog.objectName());
+      return QDialog::Accepted;
+    });
+
+    window->LoginItemClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(asked, 1) << "the dialog is not shown again as after a wrong password";
+    EXPECT_TRUE(shownLogins.isEmpty());
+    User logged;
+    EXPECT_EQ(UsersManager::Instance().GetLoggedUser(logged), c.loggedInBefore);
+    if (c.loggedInBefore) {
+      EXPECT_EQ(logged.UserName, QStringLiteral("admin"));
+    }
+    EXPECT_EQ(window->StatusPanelText(0), panelBefore);
+    ASSERT_FALSE(open.isNull()) << "the windows were closed although the login failed";
+    EXPECT_EQ(window->MDIArea()->subWindowList().size(), 1);
+    ASSERT_EQ(testsupport::messages().shown.size(), 1u);
+    EXPECT_EQ(testsupport::messages().shown[0].text,
+              QStringLiteral("The login of 'super' could not be recorded in the database, so the user was not "
+                             "changed.\nCheck the connection to the database, then try again."));
+    EXPECT_EQ(testsupport::messages().shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LastLogin FROM Users WHERE UserName = 'super'")), lastLoginBefore);
+
+    // Writable again, the same login goes through and closes the windows.
+    allowUsersWrites();
+    testsupport::messages().clear();
+    window->LoginItemClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    ASSERT_TRUE(UsersManager::Instance().GetLoggedUser(logged));
+    EXPECT_EQ(logged.UserName, QStringLiteral("super"));
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Supervisor Mode: super"));
+    EXPECT_TRUE(testsupport::messages().shown.empty());
+  }
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(LoginTest);

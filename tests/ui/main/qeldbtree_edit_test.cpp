@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 
+#include "core/config/registryprefs.h"
 #include "core/config/strtable.h"
 #include "core/data/users.h"
 #include "editors_support.h"
@@ -379,6 +380,111 @@ TEST_P(TreePersonEditTest, ANewPersonAndItsLoginAreStoredUnderTheSelectedPersons
   EXPECT_EQ(tree->GetSelectedPersonName(), QStringLiteral("Carlsson Cecilia"));
   EXPECT_EQ(exportLog.exports,
             (std::vector<std::pair<QString, int>>{{"Carlsson", ExchangeController::ClientCreate}}));
+}
+
+// The country list of a new person shows the preferred country; left alone, that is the country
+// stored, and the editor shows it again when the person is opened anew.
+TEST_P(TreePersonEditTest, ANewPersonsShownCountryIsStoredAndShownAgainWhenReopened) {
+  const QString preferredBefore = g_PreferredCountry;
+  g_PreferredCountry = QStringLiteral("Finland");
+  selectGroup(QStringLiteral("Members"));
+  QString shownWhenNew;
+  steps.push_back([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TEditPersonForm&>(dialog);
+    shownWhenNew = form.findChild<QComboBox*>("CountryComboBox")->currentText();
+    QTest::keyClicks(form.findChild<QLineEdit*>("FirstNameEdit"), QStringLiteral("Cecilia"));
+    QTest::keyClicks(form.findChild<QLineEdit*>("LastNameEdit"), QStringLiteral("Carlsson"));
+    QTest::keyClicks(form.findChild<QLineEdit*>("TownEdit"), QStringLiteral("Turku"));
+    QTest::keyClick(form.findChild<QRadioButton*>("FemaleRadioButton"), Qt::Key_Space);
+    form.findChild<QPushButton*>("OKBitBtn")->click();
+    return form.result();
+  });
+  tree->EditPerson(true);
+  EXPECT_EQ(shownWhenNew, QStringLiteral("Finland"));
+  const QString id = scalar("SELECT ID FROM Persons WHERE LastName = 'Carlsson'").toString();
+  ASSERT_FALSE(id.isEmpty()) << shownTexts().join(" | ").toStdString();
+  EXPECT_EQ(scalar("SELECT Country FROM Persons WHERE ID = :ID", {{"ID", id}}).toString(),
+            QStringLiteral("Finland"));
+  EXPECT_EQ(scalar("SELECT Sex FROM Persons WHERE ID = :ID", {{"ID", id}}).toString(), QStringLiteral("F"));
+
+  // Opened again, with another preferred country meanwhile: the stored country is shown.
+  g_PreferredCountry = QStringLiteral("Norway");
+  select(id);
+  QString shownWhenReopened;
+  steps.push_back([&](QDialog& dialog) {
+    shownWhenReopened = dialog.findChild<QComboBox*>("CountryComboBox")->currentText();
+    return int(QDialog::Rejected);
+  });
+  tree->EditPerson(false);
+  EXPECT_EQ(shownWhenReopened, QStringLiteral("Finland"));
+  g_PreferredCountry = preferredBefore;
+}
+
+// The browser stays open over a change of user, and so may a person editor opened before it: at
+// OK only what the user logged in then may change is stored.
+TEST_P(TreePersonEditTest, ALevelChosenBeforeAnotherUserLoggedInIsStoredOnlyIfHeMayChooseIt) {
+  addLogin("chief", "CHIEFAAA", AccessLevel::Administrator);
+  addLogin("bo", "MEMBERBB", AccessLevel::Client);
+  const struct {
+    const char* name;
+    QString login; // empty: nobody logs in, the administrator logs out
+    int levelStored;
+    QString townStored;
+    bool putBackFirst; // OK first puts the level back and stays open
+    bool refused;      // OK stores nothing at all
+  } cases[] = {
+      {"another administrator", QStringLiteral("chief"), 1, QStringLiteral("Turku"), false, false},
+      {"a supervisor", QStringLiteral("liisa"), 3, QStringLiteral("Turku"), true, false},
+      {"a client", QStringLiteral("anna"), 3, QString(), false, true},
+      {"nobody", QString(), 3, QString(), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("UPDATE Users SET AccessLevel = 3 WHERE UserName = 'bo'");
+    exec("UPDATE Persons SET Town = '' WHERE ID = 'MEMBERBB'");
+    UsersManager::Instance().Logout();
+    ASSERT_TRUE(UsersManager::Instance().Login(QStringLiteral("boss"), QStringLiteral("pw")));
+    testsupport::messages().clear();
+    select("MEMBERBB");
+    bool levelPutBack = false;
+    bool levelFixed = false;
+    steps.push_back([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TEditPersonForm&>(dialog);
+      auto* administrator = form.findChild<QRadioButton*>("AccessLevelAdministrator");
+      EXPECT_TRUE(administrator->isEnabled());
+      QTest::keyClicks(form.findChild<QLineEdit*>("TownEdit"), QStringLiteral("Turku"));
+      QTest::keyClick(administrator, Qt::Key_Space);
+      EXPECT_TRUE(administrator->isChecked());
+      UsersManager::Instance().Logout();
+      if (!c.login.isEmpty()) {
+        EXPECT_TRUE(UsersManager::Instance().Login(c.login, QStringLiteral("pw")));
+      }
+      auto* ok = form.findChild<QPushButton*>("OKBitBtn");
+      ok->click();
+      if (c.putBackFirst) {
+        EXPECT_EQ(form.result(), 0) << "the dialog stays open";
+        levelPutBack = form.findChild<QRadioButton*>("AccessLevelClient")->isChecked();
+        levelFixed = !form.findChild<QWidget*>("AccessLevelRadioGroup")->isEnabled();
+        ok->click();
+      }
+      return form.result();
+    });
+    tree->EditPerson(false);
+    EXPECT_EQ(scalar("SELECT AccessLevel FROM Users WHERE UserName = 'bo'").toInt(), c.levelStored);
+    EXPECT_EQ(scalar("SELECT Town FROM Persons WHERE ID = 'MEMBERBB'").toString(), c.townStored);
+    const QStringList texts = shownTexts();
+    if (c.putBackFirst) {
+      EXPECT_TRUE(levelPutBack);
+      EXPECT_TRUE(levelFixed);
+      ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+      EXPECT_TRUE(texts[0].contains(QStringLiteral("may not change the access level"))) << texts[0].toStdString();
+    } else if (c.refused) {
+      ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+      EXPECT_TRUE(texts[0].contains(QStringLiteral("nothing was changed"))) << texts[0].toStdString();
+    } else {
+      EXPECT_TRUE(texts.isEmpty()) << texts.join(" | ").toStdString();
+    }
+  }
 }
 
 TEST_P(TreePersonEditTest, AnEngineErrorOnTheLoginStoresNeitherRow) {

@@ -47,6 +47,7 @@ using Steps = std::vector<std::string>;
 class RecordingSteps : public TrainingRoadSteps {
 public:
   explicit RecordingSteps(std::string failing) : failing_(std::move(failing)) {}
+  bool CheckCardWrite(bool viewMode) override { return Run(viewMode ? "check(view)" : "check"); }
   bool SaveMemberCard() override { return Run("card"); }
   bool ValidateProgram() override { return Run("validate"); }
   bool SaveProgram(bool ask) override { return Run(ask ? "program?" : "program"); }
@@ -88,16 +89,22 @@ TEST_P(TrainingRoads, StopAtTheFirstFailingStep) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, TrainingRoads,
     ::testing::Values(
-        RoadCase{"write_all", MDIWriteToCard, "", false, {"card", "program", "current", "write"}, true},
-        RoadCase{"write_card_fails", MDIWriteToCard, "card", false, {"card"}, false},
-        RoadCase{"write_program_fails", MDIWriteToCard, "program", false, {"card", "program"}, false},
         RoadCase{
-            "write_current_fails", MDIWriteToCard, "current", false, {"card", "program", "current"}, false},
+            "write_all", MDIWriteToCard, "", false, {"check", "card", "program", "current", "write"}, true},
+        RoadCase{"write_check_fails_before_anything_is_stored", MDIWriteToCard, "check", false, {"check"}, false},
+        RoadCase{"write_card_fails", MDIWriteToCard, "card", false, {"check", "card"}, false},
+        RoadCase{"write_program_fails", MDIWriteToCard, "program", false, {"check", "card", "program"}, false},
+        RoadCase{"write_current_fails",
+                 MDIWriteToCard,
+                 "current",
+                 false,
+                 {"check", "card", "program", "current"},
+                 false},
         RoadCase{"write_request_fails",
                  MDIWriteToCard,
                  "write",
                  false,
-                 {"card", "program", "current", "write"},
+                 {"check", "card", "program", "current", "write"},
                  false},
         RoadCase{"save_db_all", MDISaveToDB, "", false, {"card", "program?"}, true},
         RoadCase{"save_db_card_fails_program_still_saved",
@@ -120,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"view_print_saves_nothing", MDIPrint, "", true, {"print"}, true},
         RoadCase{"view_preview_saves_nothing", MDIPrintPreview, "", true, {"preview"}, true},
         RoadCase{"view_export_saves_nothing", MDIExport, "", true, {"export"}, true},
-        RoadCase{"view_write_does_nothing", MDIWriteToCard, "", true, {}, false},
+        RoadCase{"view_write_stores_nothing", MDIWriteToCard, "", true, {"check(view)", "write"}, true},
+        RoadCase{"view_write_check_fails", MDIWriteToCard, "check(view)", true, {"check(view)"}, false},
         RoadCase{"view_save_db_does_nothing", MDISaveToDB, "", true, {}, false},
         RoadCase{"view_save_program_does_nothing", MDISaveTrProgram, "", true, {}, false},
         RoadCase{"other_action", MDIDelete, "", false, {}, false}),
@@ -456,6 +464,155 @@ TEST_P(RoadsOnMemberTest, ProgramLargerThanACardIsRefusedWithAMessage) {
   EXPECT_TRUE(boxes_.recorder.shown[0].text.contains(QStringLiteral("80 exercises with sets")))
       << BoxTexts().toStdString();
   EXPECT_TRUE(boxes_.recorder.shown[0].text.contains(QStringLiteral("at most 78")));
+}
+
+// An exercise of a kind that writes no card record.
+class UnwritableExercise : public Qel_Training_Exercise {
+public:
+  bool WriteCardRecord(std::span<std::uint8_t>) const override { return false; }
+};
+
+// Every way the write road can refuse: the member's current program, the card image and the card
+// request stay as they were. The program shown is "Autumn"; the current one is the stored first.
+TEST_P(RoadsOnMemberTest, EveryRefusalOfACardWriteLeavesTheCurrentProgramAsItWas) {
+  struct RefusalCase {
+    const char* name;
+    std::function<void(QelTrProgram& shown)> prepare;
+    bool viewMode;
+    int dialogAnswer;
+    QString message; // a part of the one message shown
+  };
+  const auto addExercises = [](QelTrProgram& program, int count, bool writable) {
+    for (int i = 0; i < count; ++i) {
+      std::unique_ptr<Qel_Training_Exercise> exercise;
+      if (writable)
+        exercise = std::make_unique<Qel_Training_Exercise>();
+      else
+        exercise = std::make_unique<UnwritableExercise>();
+      exercise->name = QStringLiteral("Extra %1").arg(i);
+      exercise->machineID = 3;
+      exercise->index = static_cast<qint16>(10 + i);
+      exercise->active = 1;
+      exercise->numberOfSets = 1;
+      exercise->timeBetweenSets = 30;
+      exercise->sets[0] = {10, 10, 100};
+      program.Exercises().push_back(std::move(exercise));
+    }
+  };
+  const RefusalCase cases[] = {
+      {"more exercises than a card holds", [&](QelTrProgram& p) { addExercises(p, MaxProgramRecords, true); },
+       false, QDialog::Accepted, QStringLiteral("at most 78")},
+      {"an exercise that cannot be put onto a card", [&](QelTrProgram& p) { addExercises(p, 1, false); }, false,
+       QDialog::Accepted, QStringLiteral("could not be put onto the member card")},
+      {"the person cannot be read",
+       [&](QelTrProgram&) {
+         exec(QStringLiteral("DELETE FROM Persons WHERE ID = :id"), {{QStringLiteral(":id"), kPerson}});
+       },
+       false, QDialog::Accepted, QStringLiteral("personal data could not be read")},
+      {"validation errors",
+       [&](QelTrProgram& p) {
+         FindExerciseByName(p.Exercises(), QStringLiteral("Chest Press"))->active = 1; // 0 sets
+       },
+       false, QDialog::Accepted, kNotSaved},
+      {"warnings, the dialog cancelled",
+       [&](QelTrProgram& p) {
+         dynamic_cast<Qel_Training_Exercise&>(*FindExerciseByName(p.Exercises(), QStringLiteral("Lat Pull")))
+             .sets[0]
+             .targetHeartRate = 0;
+       },
+       false, QDialog::Rejected, kNotSaved},
+      {"view mode: the shown program is not the current one", [](QelTrProgram&) {}, true, QDialog::Accepted,
+       QStringLiteral("only the member's current training program")},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* table : {"ExercSS", "ExercSM", "CurTrPrs", "TrProgs", "Cards", "Persons"})
+      exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+    dm().InsertPerson(trgym::Person());
+    member_ = std::make_unique<Member>(kPerson, true);
+    training_ = std::make_unique<TrSpecification>(*member_);
+    roads_ = std::make_unique<TrainingEditorRoads>(*member_, *training_, *page_, *header_, dialog_);
+    roads_->cardControl = [this]() -> CardOperationControl& { return control_; };
+    ComposeProgram(Problems::None);
+    const QString current = Program()->Data().Name;
+    ASSERT_TRUE(training_->SaveProgram(current));
+    ASSERT_TRUE(training_->SetCurrentProgram(current));
+    ASSERT_TRUE(roads_->SaveMemberCard());
+    QelTrProgram* autumn = training_->AddProgram(QStringLiteral("Autumn"));
+    ASSERT_NE(autumn, nullptr);
+    for (auto& exercise : autumn->Exercises())
+      exercise->active = 0;
+    auto* latPull = dynamic_cast<Qel_Training_Exercise*>(
+        FindExerciseByName(autumn->Exercises(), QStringLiteral("Lat Pull")));
+    ASSERT_NE(latPull, nullptr);
+    latPull->active = 1;
+    latPull->numberOfSets = 1;
+    latPull->timeBetweenSets = 30;
+    latPull->sets[0] = {20, 15, 110};
+    c.prepare(*autumn);
+    autumn->SortExercises();
+    roads_->shownProgram = [autumn] { return autumn; };
+    bool currentMoved = false;
+    roads_->currentProgramChanged = [&] { currentMoved = true; };
+    dialogAnswer_ = c.dialogAnswer;
+    const Card imageBefore = ImageNow();
+    boxes_.recorder.clear();
+
+    EXPECT_FALSE(RunTrainingRoad(MDIWriteToCard, *roads_, c.viewMode));
+
+    EXPECT_EQ(training_->CurrentProgramName(), current);
+    EXPECT_FALSE(currentMoved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT P.Name FROM CurTrPrs C JOIN TrProgs P ON P.ID = C.TrProgramID"))
+                  .toString(),
+              current);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TrProgs WHERE Name = 'Autumn'")).toInt(), 0)
+        << "the refused program is not stored either";
+    EXPECT_TRUE(control_.requested.empty());
+    EXPECT_TRUE(SameImage(ImageNow(), imageBefore));
+    ASSERT_EQ(boxes_.recorder.shown.size(), 1u) << BoxTexts().toStdString();
+    EXPECT_TRUE(boxes_.recorder.shown[0].text.contains(c.message)) << BoxTexts().toStdString();
+  }
+}
+
+// The database refuses a program it does not hold as the current one; the specification keeps the
+// one it had.
+TEST_P(RoadsOnMemberTest, ACurrentProgramTheDatabaseRefusesIsNotTakenUp) {
+  ComposeProgram(Problems::None);
+  const QString current = Program()->Data().Name;
+  ASSERT_TRUE(training_->SaveProgram(current));
+  ASSERT_TRUE(training_->SetCurrentProgram(current));
+  ASSERT_NE(training_->AddProgram(QStringLiteral("Unsaved")), nullptr);
+  EXPECT_FALSE(training_->SetCurrentProgram(QStringLiteral("Unsaved")));
+  EXPECT_EQ(training_->CurrentProgramName(), current);
+}
+
+// From view mode the stored current program goes onto the card as it is, and nothing is stored.
+TEST_P(RoadsOnMemberTest, AWriteFromViewModePutsTheStoredCurrentProgramOnTheCard) {
+  ComposeProgram(Problems::None);
+  const QString current = Program()->Data().Name;
+  ASSERT_TRUE(training_->SaveProgram(current));
+  ASSERT_TRUE(training_->SetCurrentProgram(current));
+  page_->WelcomeNameEdit->setText(QStringLiteral("STORED"));
+  ASSERT_TRUE(roads_->SaveMemberCard());
+  page_->WelcomeNameEdit->setText(QStringLiteral("NOT STORED"));
+  const QVariant cardsBefore = scalar(QStringLiteral("SELECT WelcomeName FROM Cards"));
+  boxes_.recorder.clear();
+
+  ASSERT_TRUE(RunTrainingRoad(MDIWriteToCard, *roads_, true)) << BoxTexts().toStdString();
+  ASSERT_EQ(control_.requested, (std::vector<CardOperation>{CardOperation::WriteCard}));
+  EXPECT_EQ(control_.image.WelcomeNameText(), QStringLiteral("STORED"));
+  EXPECT_EQ(control_.image.programRecordCount, 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT WelcomeName FROM Cards")), cardsBefore);
+  EXPECT_TRUE(boxes_.recorder.shown.empty()) << BoxTexts().toStdString();
+
+  // A program changed on screen is not what is stored: it is not written.
+  control_.requested.clear();
+  Program()->Exercises().front()->active = Program()->Exercises().front()->active ? 0 : 1;
+  ASSERT_TRUE(Program()->MarkModified());
+  EXPECT_FALSE(RunTrainingRoad(MDIWriteToCard, *roads_, true));
+  EXPECT_TRUE(control_.requested.empty());
+  EXPECT_TRUE(BoxTexts().contains(QStringLiteral("only the member's current training program")))
+      << BoxTexts().toStdString();
 }
 
 TEST_P(RoadsOnMemberTest, InvalidProgramIsNeitherWrittenNorPrinted) {

@@ -8,6 +8,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <vector>
+
+#include "core/card/cardcontrol.h"
 #include "core/config/strtable.h"
 #include "core/training/qeltrprogram.h"
 #include "trainingform_support.h"
@@ -15,11 +18,18 @@
 #include "ui/training/trainingcardpage.h"
 #include "ui/training/traininggrid.h"
 #include "ui/training/trainingprogramheader.h"
+#include "ui/training/trainingroads.h"
 #include "ui/training/trainingrights.h"
 
 namespace {
 
 using namespace trainingformtest;
+
+class CardRequests : public CardOperationControl {
+public:
+  void SetOperation(CardOperation operation) override { requested.push_back(operation); }
+  std::vector<CardOperation> requested;
+};
 
 enum class Login { Administrator, Supervisor, Client, Nobody };
 
@@ -30,6 +40,7 @@ struct AccessCase {
   bool viewMode;
   bool comboEnabled;
   bool cardPageEnabled;
+  bool writesCardInViewMode = false; // keeps Write To Card, for the stored current program
 };
 
 constexpr int ViewBits = MDIPrint | MDIExport | MDIPrintPreview | MDICopyTrProgram;
@@ -45,7 +56,7 @@ const AccessCase kAccessCases[] = {
     {"SupervisorNoCard", Login::Supervisor, CardSupervisor::NoCard, false, true, true},
     {"SupervisorCardWithoutSupervisor", Login::Supervisor, CardSupervisor::None, false, true, true},
     {"SupervisorOwnCard", Login::Supervisor, CardSupervisor::Self, false, false, true},
-    {"SupervisorOthersCard", Login::Supervisor, CardSupervisor::Other, true, false, false},
+    {"SupervisorOthersCard", Login::Supervisor, CardSupervisor::Other, true, false, false, true},
     {"ClientNoCard", Login::Client, CardSupervisor::NoCard, true, false, false},
     {"ClientCardWithoutSupervisor", Login::Client, CardSupervisor::None, true, false, false},
     {"ClientOwnCard", Login::Client, CardSupervisor::Self, true, false, false},
@@ -80,7 +91,9 @@ TEST_P(EditorRightsRule, DecidesModeChoiceOfSupervisorCardPageAndActions) {
   EXPECT_EQ(rights.viewMode, c.viewMode);
   EXPECT_EQ(rights.supervisorComboEnabled, c.comboEnabled);
   EXPECT_EQ(rights.cardPageEnabled, c.cardPageEnabled);
-  EXPECT_EQ(rights.allowedActions, c.viewMode ? ViewBits : AllBits);
+  EXPECT_EQ(rights.writeCardInViewMode, c.writesCardInViewMode);
+  EXPECT_EQ(rights.allowedActions,
+            c.viewMode ? ViewBits | (c.writesCardInViewMode ? MDIWriteToCard : 0) : AllBits);
   EXPECT_EQ(rights.CaptionSuffix(), c.viewMode ? QStringLiteral(" (view mode)") : QString());
 }
 
@@ -146,7 +159,7 @@ TEST_P(EditorRightsWindow, OpensInTheModeOfTheTable) {
     EXPECT_EQ(window->TrProgramInfoPanel->isEnabled(), !c.viewMode);
     const int mask = window->ActionMask();
     if (c.viewMode) {
-      EXPECT_EQ(mask & ~ViewBits, 0) << "mask " << mask;
+      EXPECT_EQ(mask & ~ViewBits, c.writesCardInViewMode ? MDIWriteToCard : 0) << "mask " << mask;
       EXPECT_EQ(mask & (MDIPrint | MDIExport | MDIPrintPreview), MDIPrint | MDIExport | MDIPrintPreview);
       EXPECT_EQ(window->ExercisesStringGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
       EXPECT_EQ(window->SetsStringGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -170,8 +183,11 @@ TEST_P(EditorRightsWindow, ViewModeIgnoresTheCommandsThatChangeOrStore) {
     testsupport::messages().clear();
     const int rows = window->ExercisesStringGrid->rowCount();
     for (int bit : {MDIDelete, MDISaveToDB, MDISaveTrProgram, MDIPasteTrProgram, MDIDeleteTrProgram,
-                    MDIAddTrProgram, MDIRenameTrProgram, MDIWriteToCard})
+                    MDIAddTrProgram, MDIRenameTrProgram, MDIWriteToCard}) {
+      if (bit == MDIWriteToCard && c.writesCardInViewMode)
+        continue; // it writes; below
       window->ExecuteMDIAction(bit);
+    }
     window->MoveExerciseRow(0, 1);
     EXPECT_EQ(window->ExercisesStringGrid->rowCount(), rows);
     EXPECT_EQ(
@@ -180,6 +196,41 @@ TEST_P(EditorRightsWindow, ViewModeIgnoresTheCommandsThatChangeOrStore) {
     EXPECT_TRUE(testsupport::messages().shown.empty());
     EXPECT_EQ(window->CurrentProgram()->State(), ProgramStored);
   }
+}
+
+// A supervisor at the desk writes the card of another supervisor's member with the plan as it is
+// stored: nothing is stored from view mode, and only the current program goes onto the card.
+TEST_P(EditorRightsWindow, ASupervisorWritesAnotherSupervisorsMemberCardWithTheStoredProgram) {
+  StoreProgram(QStringLiteral("Basics"));
+  StoreProgram(QStringLiteral("Later"), false);
+  const AccessCase& c = kAccessCases[7];
+  ASSERT_STREQ(c.name, "SupervisorOthersCard");
+  TTrainingForm* window = OpenAs(c);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->ViewMode());
+  CardRequests control;
+  window->Roads().cardControl = [&control]() -> CardOperationControl& { return control; };
+  const QVariant cardBefore = scalar(QStringLiteral("SELECT WelcomeName FROM Cards"));
+  const QString current = window->Specification().CurrentProgramName();
+  ASSERT_EQ(current, QStringLiteral("Basics"));
+  testsupport::messages().clear();
+
+  window->ExecuteMDIAction(MDIWriteToCard);
+  EXPECT_EQ(control.requested, std::vector<CardOperation>{CardOperation::WriteCard});
+  EXPECT_TRUE(testsupport::messages().shown.empty()) << testsupport::messages().texts().join(u'|').toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT WelcomeName FROM Cards")), cardBefore);
+
+  // Another program shown: it is not the member's plan, so nothing is written or stored.
+  control.requested.clear();
+  window->TrainingProgramTabControl->setCurrentIndex(
+      window->TrainingProgramTabControl->currentIndex() == 0 ? 1 : 0);
+  ASSERT_NE(window->CurrentProgram()->Data().Name, current);
+  window->ExecuteMDIAction(MDIWriteToCard);
+  EXPECT_TRUE(control.requested.empty());
+  EXPECT_EQ(window->Specification().CurrentProgramName(), current);
+  EXPECT_TRUE(testsupport::messages().texts().join(u'|').contains(
+      QStringLiteral("only the member's current training program")))
+      << testsupport::messages().texts().join(u'|').toStdString();
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(EditorRightsWindow);

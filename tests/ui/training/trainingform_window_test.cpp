@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -118,6 +119,35 @@ TEST_P(TrainingFormWindow, TheRightButtonOnTheExerciseGridPopsUpItsMenuForEditor
     window->ExercisesPopupMenu->hide();
     window->close();
     Settle();
+  }
+}
+
+// The editor is opened from the browser, another top-level window that has the keys: once open,
+// the editor has them, also when an open editor is only brought to the front.
+TEST_P(TrainingFormWindow, TheOpenedEditorTakesTheKeysFromTheWindowThatOpenedIt) {
+  StoreProgram(QStringLiteral("Basics"));
+  LogInAs(kAdmin, AccessLevel::Administrator);
+  QWidget browser;
+  browser.setWindowTitle(QStringLiteral("Database Browser"));
+  browser.resize(300, 400);
+  for (const char* road : {"opened", "brought to the front"}) {
+    SCOPED_TRACE(road);
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    TTrainingForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    EXPECT_EQ(QApplication::activeWindow(), area.get());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(window->isAncestorOf(focused)) << focused->objectName().toStdString();
+    // A key goes to the editor's grid: Down moves it to the next exercise.
+    auto* grid = window->ExercisesStringGrid;
+    EXPECT_EQ(focused, grid);
+    const int row = grid->currentRow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), row + 1);
   }
 }
 
