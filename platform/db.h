@@ -154,8 +154,9 @@ public:
   DbQuery& prepare(const QString& sql);
   // The same for a statement that runs as one plain statement on PostgreSQL: the bound values are
   // written into its text by the driver, as the driver writes them into the execution of a prepared
-  // statement, each with a blank on either side so that it never joins the text beside it. The server sends a plain statement's rows as it makes them, while it gathers all rows
-  // of a prepared one first, which for a large result costs more than making them. There, placeholders
+  // statement, each with a blank on either side so that it never joins the text beside it. The server
+  // sends a plain statement's rows as it makes them, while it gathers all rows of a prepared one
+  // first, which for a large result costs more than making them. There, placeholders
   // inside quotes and comments are text and a placeholder without a bound value is a DbError at exec().
   // Text that the server might read otherwise than this scanner (a dollar quote, an E'' text, a
   // backslash in a quoted text, a comment within a comment, anything left open) is a DbError here.

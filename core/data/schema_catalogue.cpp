@@ -264,8 +264,8 @@ std::vector<TemporaryFile> TemporaryFiles(const QString& folder) {
   const QDir dir(folder);
   const QString marker = QStringLiteral(".creating-");
   std::vector<TemporaryFile> files;
-  for (const QString& name :
-       dir.entryList({QLatin1Char('*') + marker + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+  for (const QString& name : dir.entryList({QLatin1Char('*') + marker + QLatin1Char('*')},
+                                           QDir::Files | QDir::Hidden | QDir::System)) {
     const qsizetype at = name.lastIndexOf(marker);
     if (at <= 0) {
       continue;

@@ -14,8 +14,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -509,8 +509,8 @@ TEST(CreateDbKilled, TheNextRunInTheFolderClearsWhatEndedRunsLeft) {
   kept.append(runningName);
   kept.sort();
 
-  const ToolRun run = RunTool({QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"),
-                               scratch("gym.sqlite")});
+  const ToolRun run = RunTool(
+      {QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"), scratch("gym.sqlite")});
   for (const int fd : held) {
     ::close(fd);
   }

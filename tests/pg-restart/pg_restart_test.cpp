@@ -428,9 +428,9 @@ TEST_P(ServerTimeLimitTest, ALockHeldByAnotherDeskEndsTheWaitNamingIt) {
 }
 
 TEST_P(ServerTimeLimitTest, AStatementLongerThanTheLimitIsEndedByTheServer) {
-  const QString message = expectFailsInTime([&] { exec("SELECT pg_sleep(30)"); },
-                                            "did not finish the statement within",
-                                            kResponseTimeout * 1000 * 9 / 10 - 100);
+  const QString message =
+      expectFailsInTime([&] { exec("SELECT pg_sleep(30)"); }, "did not finish the statement within",
+                        kResponseTimeout * 1000 * 9 / 10 - 100);
   // The server ends a statement at 0.9 of the limit; the message says how long that was.
   EXPECT_TRUE(message.contains(QStringLiteral("within %1 seconds").arg(kResponseTimeout * 0.9)))
       << message.toStdString();
@@ -451,8 +451,8 @@ TEST_P(ServerTimeLimitTest, ADeskReadingALongResultSlowlyIsNotCutOff) {
   // Far more than the sockets' buffers hold, so that a server sending rows as the desk asks for them
   // would be kept waiting by the desk.
   constexpr int kRows = 24000;
-  const QString sql =
-      QStringLiteral("SELECT g AS N, repeat('x', 2000) AS Filler FROM generate_series(1, :Rows) g ORDER BY g");
+  const QString sql = QStringLiteral(
+      "SELECT g AS N, repeat('x', 2000) AS Filler FROM generate_series(1, :Rows) g ORDER BY g");
   for (const SlowReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::DbQuery query(db());

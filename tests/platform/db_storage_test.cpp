@@ -668,7 +668,8 @@ TEST_P(PgDirectStatementTest, AValueNeverJoinsTheTextBesideIt) {
   exec("CREATE TABLE canary (ID INTEGER)");
   exec("INSERT INTO canary (ID) VALUES (1)");
   const AdjoiningValueCase cases[] = {
-      {"letter E before a text", "SELECT E:Value AS V", QStringLiteral("\\'; DELETE FROM canary; --"), nullptr},
+      {"letter E before a text", "SELECT E:Value AS V", QStringLiteral("\\'; DELETE FROM canary; --"),
+       nullptr},
       {"minus before a negative number", "SELECT 10 -:Value AS V", -3, "13"},
       {"minus on either side", "SELECT 10 -:Value- -1 AS V", -3, "14"},
       {"times before a negative number", "SELECT 2*:Value AS V", -3, "-6"},
