@@ -47,11 +47,13 @@ long long drainLogins(platform::DbQuery& query) {
   return rows;
 }
 
-// The finished visits' logins of the period, all groups: the rows the statistics count, read plainly.
+// The finished visits' logins of the period, all groups: the rows the statistics count, read plainly,
+// as a plain statement on PostgreSQL (its rows sent as the server makes them, not gathered first as for
+// the execution of a prepared statement).
 long long readLogins(const QSqlDatabase& db, platform::TDateTime from, platform::TDateTime to) {
   platform::DbQuery query(db);
   query
-      .prepare(
+      .prepareDirect(
           "SELECT CAST(Login AS TEXT) FROM Visits WHERE Logout IS NOT NULL AND Login >= :f AND Login <= :t")
       .bind(":f", platform::toSqlDate(from))
       .bind(":t", platform::toSqlDate(to))
@@ -59,7 +61,8 @@ long long readLogins(const QSqlDatabase& db, platform::TDateTime from, platform:
   return drainLogins(query);
 }
 
-// The same for the cards of one group, read by key card by card.
+// The same for the cards of one group, read by key card by card: a few rows each, for which a statement
+// prepared once is the quicker way.
 long long readGroupLogins(const QSqlDatabase& db, const std::vector<int>& cards, platform::TDateTime from,
                           platform::TDateTime to) {
   platform::DbQuery query(db);

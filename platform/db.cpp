@@ -317,6 +317,13 @@ QString limitNote(int seconds) {
   return QStringLiteral("%1 seconds, the ResponseTimeout of the database alias").arg(seconds);
 }
 
+// The server's own limit (a share of the alias's ResponseTimeout) as the time that was waited.
+QString serverLimitNote(int limitMs, const char* what, int seconds) {
+  return QStringLiteral("%1 seconds, %2 under the ResponseTimeout of %3 seconds of the database alias")
+      .arg(QString::number(limitMs / 1000.0), QLatin1String(what))
+      .arg(seconds);
+}
+
 // The engine's message of a failed statement; a lost connection says so, and
 // is marked to be made again by the next statement. The driver may close the
 // connection itself when it finds it broken. A time limit that ended the call names itself.
@@ -336,9 +343,10 @@ QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
   // The server's codes for a wait for a lock and for a statement that it ended at its time limit.
   const QString code = error.nativeErrorCode();
   if (code == QLatin1String("55P03")) {
+    const int seconds = watch.seconds(connection);
     return QStringLiteral("Another user of the database held the data needed for longer than %1. The "
                           "operation was not completed.\n(%2)")
-        .arg(limitNote(watch.seconds(connection)), message);
+        .arg(serverLimitNote(serverLockLimitMs(seconds), "the server's wait for a lock", seconds), message);
   }
   if (code == QLatin1String("40P01") || code == QLatin1String("40001")) {
     return QStringLiteral("Another user of the database was changing the same data at the same moment, and "
@@ -347,9 +355,10 @@ QString failureMessage(const QSqlDatabase& db, const QSqlError& error) {
         .arg(message);
   }
   if (code == QLatin1String("57014")) {
+    const int seconds = watch.seconds(connection);
     return QStringLiteral("The database server did not finish the statement within %1. The operation was "
                           "not completed.\n(%2)")
-        .arg(limitNote(watch.seconds(connection)), message);
+        .arg(serverLimitNote(serverStatementLimitMs(seconds), "its limit on a statement", seconds), message);
   }
   if (db.isOpen() && !connectionLost(db)) {
     return message;
@@ -865,8 +874,16 @@ struct DbQuery::DirectStatement {
 DbQuery::DbQuery(const QSqlDatabase& db)
     : db_(db), query_(db),
       watched_(db.driverName() == QLatin1String("QPSQL") ? db.connectionName() : QString()) {
-  query_.setForwardOnly(true);
+  setReading();
 }
+
+// On PostgreSQL a result is taken whole by the execution: the server's limit on a statement runs
+// until it has sent the last row, and rows taken one at a time at the pace of the reader would let a
+// slow reader of a long result (a desk drawing or counting as it reads) use up the time that is meant
+// for a server that does not answer. Taken whole, the limits measure the server's work and the way
+// of the rows to the desk only. SQLite reads its rows one at a time, as its driver would otherwise
+// copy every row of the result first.
+void DbQuery::setReading() { query_.setForwardOnly(watched_.isEmpty()); }
 
 DbQuery::DbQuery(DbQuery&&) noexcept = default;
 DbQuery& DbQuery::operator=(DbQuery&&) noexcept = default;
@@ -886,7 +903,7 @@ void DbQuery::startStatement() {
   if (connectionLost(db_)) {
     ensureConnected(db_);
     query_ = QSqlQuery(db_); // a statement of the lost connection is of no use on the new one
-    query_.setForwardOnly(true);
+    setReading();
   }
   if (!db_.isOpen()) {
     throw DbError(QStringLiteral("The database is not connected."));
@@ -943,7 +960,12 @@ QString DbQuery::directStatement() const {
     } else {
       field.setValue(*bound);
     }
+    // Blanks keep the value a token of its own: written against the text beside it, a value could
+    // join it (a letter E before a quoted text makes it a text with escapes, a minus before a negative
+    // number a comment).
+    statement += u' ';
     statement += db_.driver()->formatValue(field);
+    statement += u' ';
     statement += pieces.texts[i + 1];
   }
   return statement;
@@ -979,8 +1001,8 @@ DbQuery& DbQuery::run(const QString& sql) {
 }
 
 bool DbQuery::next() {
-  // PostgreSQL sends a forward-only statement's rows one at a time: a row may still be on its way, and
-  // a failure on the way ends the rows early, which must not pass for their end.
+  // A driver that reads rows one at a time may still wait for one, and a failure on the way ends the
+  // rows early, which must not pass for their end.
   const ServerCall call(watched_);
   if (query_.next()) {
     return true;

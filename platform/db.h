@@ -164,8 +164,9 @@ public:
   DbQuery& prepare(const QString& sql);
   // The same for a statement that runs as one plain statement on PostgreSQL: the bound values are
   // written into its text by the driver, as the driver writes them into the execution of a prepared
-  // statement. The server sends a plain statement's rows as it makes them, while it gathers all rows
-  // of a prepared one first, which for a large result costs more than making them. There, placeholders
+  // statement, each with a blank on either side so that it never joins the text beside it. The server
+  // sends a plain statement's rows as it makes them, while it gathers all rows of a prepared one
+  // first, which for a large result costs more than making them. There, placeholders
   // inside quotes and comments are text and a placeholder without a bound value is a DbError at exec().
   // Text that the server might read otherwise than this scanner (a dollar quote, an E'' text, a
   // backslash in a quoted text, a comment within a comment, anything left open) is a DbError here.
@@ -196,6 +197,8 @@ public:
 private:
   // Ends the previous statement; a closed connection throws DbError.
   void startStatement();
+  // How the rows of a result come from the engine: taken whole (PostgreSQL) or one at a time.
+  void setReading();
 
   // The statement with its bound values written in, for exec() of a direct statement.
   QString directStatement() const;
@@ -268,8 +271,9 @@ bool fromSqlDateText(QStringView text, TDateTime& value);
 // The first column of every row of a statement with named parameters, as fromSqlDate converts it, in
 // the rows' order. For long lists of dates: on SQLite the rows are stepped through the engine's own
 // interface and each stored text converted where it lies, rather than the driver making a variant of
-// every value and of its text first; on other engines the rows are read as DbQuery reads them.
-// Failures throw DbError, as DbQuery's do.
+// every value and of its text first; on other engines the rows are read as DbQuery reads them, the
+// statement run plain (prepareDirect), so it is held to what that accepts. Failures throw DbError, as
+// DbQuery's do.
 std::vector<TDateTime> readDateTimes(const QSqlDatabase& db, const QString& sql,
                                      const QList<std::pair<QString, QVariant>>& bound);
 

@@ -196,7 +196,9 @@ std::vector<TDateTime> readDateTimes(const QSqlDatabase& db, const QString& sql,
     return readSqliteDateTimes(connection, sql, bound);
   }
   DbQuery query(db);
-  query.prepare(sql);
+  // A long list: on PostgreSQL a plain statement, which the server answers without gathering its rows
+  // first as it does for the execution of a prepared one.
+  query.prepareDirect(sql);
   for (const auto& [name, value] : bound) {
     query.bind(name, value);
   }

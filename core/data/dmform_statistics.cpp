@@ -100,7 +100,8 @@ platform::DbQuery TDMForm::QueryVisitLogins(const QString& groupID, platform::TD
                                             platform::TDateTime toDate) {
   const VisitLoginsStatement statement = visitLoginsStatement(groupID, fromDate, toDate);
   DbQuery query(QELDatabase());
-  query.prepare(statement.sql);
+  // A year's logins are many rows: a plain statement on PostgreSQL, as the visit summary is read.
+  query.prepareDirect(statement.sql);
   for (const auto& [name, value] : statement.bound)
     query.bind(name, value);
   query.exec();

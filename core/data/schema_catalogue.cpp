@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -247,41 +251,67 @@ bool AnAliasNames(const QString& path) {
   return false;
 }
 
-// Removes what killed creations left beside `path`: their temporary files are held locked while
-// a creation runs, so one that can be locked belongs to no running creation. When it is also
-// the file at `path` (the run was killed after moving its database into place), that database
-// stays only when its alias was written; else it goes too, as the run had not finished.
-// Called under the alias file's lock.
-// The temporary files of creations of `path`, running or killed.
-QStringList TemporaryFiles(const QString& path) {
-  const QFileInfo target(path);
-  const QDir folder = target.absoluteDir();
-  const QString prefix = target.fileName() + QStringLiteral(".creating-");
-  QStringList files;
-  for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-    bool isNumber = false;
-    name.mid(prefix.size()).toLongLong(&isNumber); // not a journal beside one
-    if (isNumber) {
-      files.append(folder.filePath(name));
+// A temporary file of a creation ("<database>.creating-<process ID>"), running or killed.
+struct TemporaryFile {
+  QString file;
+  QString target; // the database file the creation was making
+  qint64 process = 0;
+};
+
+// The temporary files of creations in `folder`, whatever database each was making; their journals are
+// not among them.
+std::vector<TemporaryFile> TemporaryFiles(const QString& folder) {
+  const QDir dir(folder);
+  const QString marker = QStringLiteral(".creating-");
+  std::vector<TemporaryFile> files;
+  for (const QString& name : dir.entryList({QLatin1Char('*') + marker + QLatin1Char('*')},
+                                           QDir::Files | QDir::Hidden | QDir::System)) {
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at <= 0) {
+      continue;
     }
+    const QStringView digits = QStringView(name).sliced(at + marker.size());
+    if (digits.isEmpty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+      continue;
+    }
+    files.push_back(TemporaryFile{dir.filePath(name), dir.filePath(name.first(at)), digits.toLongLong()});
   }
   return files;
 }
 
-void RemoveLeftovers(const QString& path) {
-  for (const QString& file : TemporaryFiles(path)) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+// Whether the process that made a temporary file may still be running it. A process ID that names
+// this process is an earlier run's that the system has given again.
+bool ProcessMayLive(qint64 process) {
+  if (process <= 0 || process > std::numeric_limits<pid_t>::max() ||
+      process == QCoreApplication::applicationPid()) {
+    return false;
+  }
+  return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+// Removes what killed creations left in `folder`, for any database of it: a temporary file whose
+// process no longer lives and that no running creation holds locked (a creation holds its own locked
+// while it runs). When it is also its database's file (the run was killed after linking its database
+// into place), that database stays only when its alias was written; else it goes too, as the run had
+// not finished. Called under the alias file's lock.
+void RemoveLeftovers(const QString& folder) {
+  for (const TemporaryFile& left : TemporaryFiles(folder)) {
+    if (ProcessMayLive(left.process)) {
+      continue;
+    }
+    const int fd = ::open(QFile::encodeName(left.file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       continue;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      if (SameFile(file, path) && !AnAliasNames(path)) {
-        QFile::remove(path);
+      if (SameFile(left.file, left.target) && !AnAliasNames(left.target)) {
+        QFile::remove(left.target);
       }
       for (const char* suffix : kJournalSuffixes) {
-        QFile::remove(file + QLatin1String(suffix));
+        QFile::remove(left.file + QLatin1String(suffix));
       }
-      QFile::remove(file);
+      QFile::remove(left.file);
     }
     ::close(fd);
   }
@@ -388,9 +418,9 @@ void CreateDatabase(const platform::DbAlias& alias, const QString& user, const Q
                   .arg(alias.path + QLatin1String(suffix)));
         }
       }
-      if (!TemporaryFiles(alias.path).isEmpty()) {
+      if (const QString folder = QFileInfo(alias.path).absolutePath(); !TemporaryFiles(folder).empty()) {
         const platform::AliasFileLock lock;
-        RemoveLeftovers(alias.path);
+        RemoveLeftovers(folder);
       }
       if (QFileInfo::exists(alias.path) || QFileInfo(alias.path).isSymLink()) {
         throw platform::DbError(QStringLiteral("The database file '%1' exists already.").arg(alias.path));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -426,6 +429,125 @@ TEST(CreateDbKilled, AfterTheMoveTheNextRunKnowsWhetherTheAliasWasWritten) {
   EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
   EXPECT_EQ(Tree(testsupport::folders().scratch), QStringList{QStringLiteral("gym.sqlite")});
   EXPECT_TRUE(readAlias(QStringLiteral("Gym")).has_value());
+}
+
+// The process ID of a process that has ended.
+qint64 EndedProcess() {
+  QProcess process;
+  process.start(QStringLiteral("true"), QStringList{});
+  if (!process.waitForStarted(10000)) {
+    return 0;
+  }
+  const qint64 id = process.processId();
+  return process.waitForFinished(10000) ? id : 0;
+}
+
+struct Leftover {
+  const char* name;     // the temporary file; "<ended>" stands for a process that has ended
+  bool withJournals;    // its -wal and -shm beside it
+  const char* linkedTo; // the database file it was linked into, or nullptr
+  bool heldLocked;      // a running creation (here the test) holds it locked
+  bool cleared;         // whether the next creation in the folder takes it away
+};
+
+QString LeftoverName(const char* name, qint64 ended) {
+  return QString::fromUtf8(name).replace(QStringLiteral("<ended>"), QString::number(ended));
+}
+
+// A killed creation of one database leaves its temporary file (and its journals) behind; the next
+// creation of any database in that folder takes away what processes that no longer live left, and
+// nothing of a creation that may still run or of another program.
+TEST(CreateDbKilled, TheNextRunInTheFolderClearsWhatEndedRunsLeft) {
+  const qint64 ended = EndedProcess();
+  ASSERT_GT(ended, 0);
+  const QString living = QString::number(QCoreApplication::applicationPid());
+  const Leftover cases[] = {
+      {"first.sqlite.creating-<ended>", true, nullptr, false, true},
+      {"linked.sqlite.creating-<ended>", false, "linked.sqlite", false, true},
+      {"locked.sqlite.creating-<ended>", false, nullptr, true, false},
+      {"notes.creating-draft", false, nullptr, false, false},
+  };
+  std::vector<int> held;
+  QStringList kept{QStringLiteral("gym.sqlite")};
+  for (const Leftover& c : cases) {
+    const QString file = scratch(LeftoverName(c.name, ended));
+    // As a killed creation leaves it: the engine's file header and part of a page.
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write(QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\x01'));
+    made.close();
+    QStringList files{file};
+    if (c.withJournals) {
+      for (const char* suffix : {"-wal", "-shm"}) {
+        QFile journal(file + QLatin1String(suffix));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(32, '\x02'));
+        files.append(journal.fileName());
+      }
+    }
+    if (c.linkedTo) {
+      ASSERT_EQ(::link(QFile::encodeName(file), QFile::encodeName(scratch(QLatin1String(c.linkedTo)))), 0);
+      files.append(scratch(QLatin1String(c.linkedTo)));
+    }
+    if (c.heldLocked) {
+      const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      held.push_back(fd);
+    }
+    if (!c.cleared) {
+      for (const QString& left : files) {
+        kept.append(QFileInfo(left).fileName());
+      }
+    }
+  }
+  // One of a creation whose process lives (the test's own) stays.
+  const QString runningName = QStringLiteral("running.sqlite.creating-") + living;
+  QFile running(scratch(runningName));
+  ASSERT_TRUE(running.open(QIODevice::WriteOnly));
+  running.close();
+  kept.append(runningName);
+  kept.sort();
+
+  const ToolRun run = RunTool(
+      {QStringLiteral("--alias"), QStringLiteral("Gym"), QStringLiteral("--sqlite"), scratch("gym.sqlite")});
+  for (const int fd : held) {
+    ::close(fd);
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_EQ(Tree(testsupport::folders().scratch), kept);
+  EXPECT_GT(CatalogueMachines(scratch("gym.sqlite")), 0);
+}
+
+// The same after real kills of a creation of another database in the folder.
+TEST(CreateDbKilled, ARunOfAnotherDatabaseClearsWhatAKilledRunLeft) {
+  const QStringList first{QStringLiteral("--alias"), QStringLiteral("First"), QStringLiteral("--sqlite"),
+                          scratch("first.sqlite")};
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(RunTool(first).exitCode, 0);
+  const qint64 whole = std::max<qint64>(clock.elapsed(), 20);
+  constexpr int kKills = 6;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    removeAlias(QStringLiteral("First"));
+    QFile::remove(scratch("first.sqlite"));
+    QObject owner;
+    QProcess* run = StartTool(first, &owner);
+    ASSERT_TRUE(run->waitForStarted(10000));
+    QThread::msleep(static_cast<unsigned long>(whole * (kill + 1) / (kKills + 1)));
+    run->kill();
+    ASSERT_TRUE(run->waitForFinished(10000));
+    const QString second = QStringLiteral("second-%1.sqlite").arg(kill);
+    const ToolRun next = RunTool({QStringLiteral("--alias"), QStringLiteral("Second%1").arg(kill),
+                                  QStringLiteral("--sqlite"), scratch(second)});
+    ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    const QStringList left = Tree(testsupport::folders().scratch);
+    EXPECT_TRUE(left.filter(QStringLiteral(".creating-")).isEmpty()) << left.join(u' ').toStdString();
+    // A database whose alias was not written goes with its temporary name; a finished one stays.
+    EXPECT_EQ(left.contains(QStringLiteral("first.sqlite")), readAlias(QStringLiteral("First")).has_value())
+        << left.join(u' ').toStdString();
+  }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -314,7 +315,7 @@ protected:
 
   // Runs `operation`, which must fail with a message that holds `cause`, within the time limit and
   // a little more for the machine; the message's text is given back.
-  void expectFailsInTime(const std::function<void()>& operation, const char* cause, qint64 atLeastMs) {
+  QString expectFailsInTime(const std::function<void()>& operation, const char* cause, qint64 atLeastMs) {
     QElapsedTimer waited;
     waited.start();
     QString message;
@@ -334,6 +335,7 @@ protected:
     }
     EXPECT_GE(elapsed, atLeastMs);
     EXPECT_LE(elapsed, kResponseTimeout * 1000 + 1500) << message.toStdString();
+    return message;
   }
 
   QString groupName(const QString& id) {
@@ -412,8 +414,12 @@ TEST_P(ServerTimeLimitTest, ALockHeldByAnotherDeskEndsTheWaitNamingIt) {
       QSqlQuery lock(other);
       ASSERT_TRUE(lock.exec("BEGIN")) << lock.lastError().text().toStdString();
       ASSERT_TRUE(lock.exec(QLatin1String(c.otherDesksLock))) << lock.lastError().text().toStdString();
-      expectFailsInTime([&] { c.operation(dm()); }, "Another user of the database held the data needed",
-                        kResponseTimeout * 1000 / 2);
+      const QString message =
+          expectFailsInTime([&] { c.operation(dm()); }, "Another user of the database held the data needed",
+                            kResponseTimeout * 1000 * 8 / 10 - 100);
+      // The server waits 0.8 of the limit for a lock; the message says how long that was.
+      EXPECT_TRUE(message.contains(QStringLiteral("for longer than %1 seconds").arg(kResponseTimeout * 0.8)))
+          << message.toStdString();
       ASSERT_TRUE(lock.exec("ROLLBACK"));
     }
     platform::closeDatabase(QStringLiteral("other_desk"));
@@ -422,10 +428,61 @@ TEST_P(ServerTimeLimitTest, ALockHeldByAnotherDeskEndsTheWaitNamingIt) {
 }
 
 TEST_P(ServerTimeLimitTest, AStatementLongerThanTheLimitIsEndedByTheServer) {
-  expectFailsInTime([&] { exec("SELECT pg_sleep(30)"); }, "did not finish the statement within",
-                    kResponseTimeout * 1000 / 2);
+  const QString message =
+      expectFailsInTime([&] { exec("SELECT pg_sleep(30)"); }, "did not finish the statement within",
+                        kResponseTimeout * 1000 * 9 / 10 - 100);
+  // The server ends a statement at 0.9 of the limit; the message says how long that was.
+  EXPECT_TRUE(message.contains(QStringLiteral("within %1 seconds").arg(kResponseTimeout * 0.9)))
+      << message.toStdString();
   EXPECT_EQ(groupName("GROUPAAA"), "Mornings");
   EXPECT_FALSE(platform::connectionLost(db()));
+}
+
+struct SlowReadCase {
+  const char* name;
+  bool plain; // run as a plain statement (prepareDirect) rather than a prepared one
+};
+
+// A desk that reads a long result more slowly than the limit is not a server that does not answer:
+// neither the server's limit on the statement nor the desk's own watch ends it, however long the
+// reading takes, and every row arrives in order.
+TEST_P(ServerTimeLimitTest, ADeskReadingALongResultSlowlyIsNotCutOff) {
+  const SlowReadCase cases[] = {{"prepared", false}, {"plain", true}};
+  // Far more than the sockets' buffers hold, so that a server sending rows as the desk asks for them
+  // would be kept waiting by the desk.
+  constexpr int kRows = 24000;
+  const QString sql = QStringLiteral(
+      "SELECT g AS N, repeat('x', 2000) AS Filler FROM generate_series(1, :Rows) g ORDER BY g");
+  for (const SlowReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DbQuery query(db());
+    if (c.plain) {
+      query.prepareDirect(sql);
+    } else {
+      query.prepare(sql);
+    }
+    QElapsedTimer reading;
+    reading.start();
+    query.bind(QStringLiteral(":Rows"), kRows).exec();
+    int rows = 0;
+    try {
+      while (query.next()) {
+        ++rows;
+        ASSERT_EQ(query.integer(0), rows);
+        // At least 0.125 ms a row, as a desk that draws what it reads: the whole reading takes longer
+        // than the limit.
+        if (rows % 8 == 0) {
+          QThread::usleep(1000);
+        }
+      }
+    } catch (const platform::DbError& error) {
+      ADD_FAILURE() << "after " << rows << " rows: " << error.message().toStdString();
+    }
+    EXPECT_EQ(rows, kRows);
+    EXPECT_GT(reading.elapsed(), kResponseTimeout * 1000 + 500);
+    EXPECT_FALSE(platform::connectionLost(db()));
+  }
+  EXPECT_EQ(groupName("GROUPAAA"), "Mornings");
 }
 
 TEST_P(ServerTimeLimitTest, AMaintenanceProgramsLeastTimeOutlastsTheAliasLimit) {

@@ -654,6 +654,47 @@ TEST_P(PgDirectStatementTest, AValueShapedLikeAQuoteOrCommentStaysOneValue) {
   EXPECT_EQ(countGroups(), 1);
 }
 
+struct AdjoiningValueCase {
+  const char* name;
+  const char* sql;
+  QVariant value;
+  const char* expected; // the value read back, or nullptr when the server refuses the statement
+};
+
+// A placeholder written right after a letter, an operator or a digit: its value stays one token of its
+// own, so the server never reads it together with the text beside it (an E before a quoted text would
+// make it a text with escapes whose quote ends early; a minus before a negative number a comment).
+TEST_P(PgDirectStatementTest, AValueNeverJoinsTheTextBesideIt) {
+  exec("CREATE TABLE canary (ID INTEGER)");
+  exec("INSERT INTO canary (ID) VALUES (1)");
+  const AdjoiningValueCase cases[] = {
+      {"letter E before a text", "SELECT E:Value AS V", QStringLiteral("\\'; DELETE FROM canary; --"),
+       nullptr},
+      {"minus before a negative number", "SELECT 10 -:Value AS V", -3, "13"},
+      {"minus on either side", "SELECT 10 -:Value- -1 AS V", -3, "14"},
+      {"times before a negative number", "SELECT 2*:Value AS V", -3, "-6"},
+      {"digit before the value", "SELECT 1:Value AS V", 2, nullptr},
+      {"operator after the value", "SELECT :Value%3 AS V", 7, "1"},
+      {"text after the value", "SELECT :Value||'x' AS V", QStringLiteral("a"), "ax"},
+      {"cast after the value", "SELECT :Value::integer + 1 AS V", QStringLiteral("41"), "42"},
+      {"in a list", "SELECT 5 IN(:Value,6) AS V", 5, "true"},
+  };
+  for (const AdjoiningValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DbQuery direct(db());
+    try {
+      direct.prepareDirect(QString::fromUtf8(c.sql)).bind(":Value", c.value).exec();
+      ASSERT_NE(c.expected, nullptr) << "the statement ran";
+      ASSERT_TRUE(direct.next());
+      EXPECT_EQ(direct.text(0), QString::fromUtf8(c.expected));
+      EXPECT_FALSE(direct.next());
+    } catch (const DbError& error) {
+      EXPECT_EQ(c.expected, nullptr) << error.message().toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM canary").toInt(), 1);
+  }
+}
+
 struct UnreadableStatement {
   const char* name;
   const char* sql;

@@ -1,3 +1,4 @@
+#include "platform/filelock.h"
 #include "platform/protect.h"
 #include "platform/registry.h"
 
@@ -168,6 +169,47 @@ TEST(ProtectValueToolWithoutKeyFile, LeavesTheRegistryFileAsItWas) {
   EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
   EXPECT_EQ(fileBytes(Registry::fileName(RegistryScope::Machine)), before);
   QDir(machineKeyFileName()).removeRecursively();
+}
+
+// Another program holds the registry file's lock the whole time: the tool gives up after its wait,
+// says that the file is held by another program (not only that a key cannot be opened), and the
+// file stays as it was.
+TEST(ProtectValueToolWhileTheRegistryIsHeld, NamesTheOtherProgramAndChangesNothing) {
+  {
+    Registry registry(RegistryScope::Machine);
+    ASSERT_TRUE(registry.openKey(kKey, true));
+    writeProtectedValue(registry, QStringLiteral("Password"), QStringLiteral("stored before"));
+  }
+  const QByteArray before = fileBytes(Registry::fileName(RegistryScope::Machine));
+  ToolRun run;
+  {
+    const FileLock held(Registry::fileName(RegistryScope::Machine));
+    run = RunTool({}, "masterkey\n");
+  }
+  EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains("being changed by another program")) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains(Registry::fileName(RegistryScope::Machine).toUtf8()))
+      << run.errors.toStdString();
+  EXPECT_FALSE(run.errors.contains("cannot open the key")) << run.errors.toStdString();
+  EXPECT_EQ(fileBytes(Registry::fileName(RegistryScope::Machine)), before);
+}
+
+// A lock held for a moment only makes the tool wait, and the value is stored once it is free.
+TEST(ProtectValueToolWhileTheRegistryIsHeld, WaitsForAShortHoldAndStores) {
+  QProcess process;
+  {
+    const FileLock held(Registry::fileName(RegistryScope::Machine));
+    process.start(QStringLiteral(PROTECT_VALUE_PROGRAM), QStringList{});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.write("masterkey\n");
+    process.closeWriteChannel();
+    EXPECT_FALSE(process.waitForFinished(1000)) << process.readAllStandardError().toStdString();
+  }
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  Registry registry(RegistryScope::Machine);
+  ASSERT_TRUE(registry.openKeyReadOnly(kKey));
+  EXPECT_EQ(readProtectedValue(registry, QStringLiteral("Password")), QStringLiteral("masterkey"));
 }
 
 } // namespace

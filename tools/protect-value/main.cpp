@@ -4,6 +4,7 @@
 // The secret comes from standard input only (its first line), so it never
 // shows in a process list or a shell history.
 
+#include "platform/filelock.h"
 #include "platform/protect.h"
 #include "platform/registry.h"
 
@@ -12,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <termios.h>
@@ -114,6 +116,15 @@ int main(int argc, char* argv[]) {
     // Protected first: when the machine key can be neither read nor made, no registry file or
     // key is made either.
     const QByteArray value = platform::protect(secret.toUtf8());
+    // The registry file's lock is taken here, held from opening the key to writing the value, so that
+    // a file held by another program is named as such rather than as a key that cannot be opened.
+    std::optional<platform::FileLock> lock;
+    try {
+      lock.emplace(platform::Registry::fileName(scope));
+    } catch (const platform::FileLockError& error) {
+      std::cerr << "protect-value: " << error.message().toStdString() << "\n";
+      return 1;
+    }
     platform::Registry registry(scope);
     if (!registry.openKey(parser.value(keyOption), true)) {
       std::cerr << "protect-value: cannot open the key for writing in "

@@ -99,6 +99,33 @@ TEST_P(StatisticsQueriesTest, VisitLoginsHonourInclusiveBoundsGroupsAndOpenVisit
     ASSERT_EQ(got.size(), expected.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(got[i], expected[i], 1e-8) << c.name;
+    // The statistics' own read of the same logins as a list.
+    std::vector<TDateTime> listed = dm().VisitLogins(QString::fromLatin1(c.group), c.from, c.to);
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), expected.size()) << c.name;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      EXPECT_NEAR(listed[i], expected[i], 1e-8) << c.name;
+  }
+}
+
+// A year's logins are many rows: on PostgreSQL they are read by a plain statement, so the session holds
+// no prepared statement of the read while its rows are read (the server would gather every row of a
+// prepared statement's execution before sending the first).
+class PgStatisticsQueriesTest : public StatisticsQueriesTest {};
+
+TEST_P(PgStatisticsQueriesTest, VisitLoginsAreReadWithoutAPreparedStatement) {
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  addVisit(1, 1, kDay1 + EncodeTime(9, 0, 0), kDay1 + EncodeTime(10, 0, 0));
+  const QString prepared =
+      // The pattern is put together so that this statement's own text does not match it.
+      QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements "
+                     "WHERE statement ILIKE '%' || 'FROM ' || 'Visits WHERE (Logout' || '%'");
+  for (const char* group : {"", "GROUPONE"}) {
+    SCOPED_TRACE(group);
+    platform::DbQuery query = dm().QueryVisitLogins(QString::fromLatin1(group), kDay1, kDay3);
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(scalar(prepared).toInt(), 0);
+    EXPECT_FALSE(query.next());
   }
 }
 
@@ -166,5 +193,7 @@ TEST_P(StatisticsQueriesTest, BikeHistoryHoldsAtMostFifteenSetsAndOnlyWhatTheBlo
 }
 
 QELDB_INSTANTIATE_ON_BOTH_ENGINES(StatisticsQueriesTest);
+INSTANTIATE_TEST_SUITE_P(Engines, PgStatisticsQueriesTest, ::testing::Values(platform::DbEngine::PostgreSQL),
+                         testsupport::engineName);
 
 } // namespace
