@@ -29,6 +29,7 @@
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
 #include "ui/main/mainform_frm.h"
+#include "ui/main/ontopguard.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
 
@@ -82,6 +83,8 @@ TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainFo
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setProperty("helpContext", DBBrowserHelpContext);
+  // Modal dialogs and the help window come above it.
+  new OnTopGuard(*this);
   BuildActions(mainForm);
   BuildWindow();
   BuildMenus();
