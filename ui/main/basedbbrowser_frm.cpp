@@ -30,6 +30,7 @@
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
 #include "ui/main/mainform_frm.h"
+#include "ui/main/ontopguard.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
 
@@ -84,6 +85,8 @@ TBaseDBBrowserForm::TBaseDBBrowserForm(TMainForm* mainForm) : QMainWindow(mainFo
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setProperty("helpContext", DBBrowserHelpContext);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
+  // Modal dialogs and the help window come above it.
+  new OnTopGuard(*this);
   BuildActions(mainForm);
   BuildWindow();
   BuildMenus();

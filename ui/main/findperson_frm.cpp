@@ -77,6 +77,7 @@ TFindPersonForm::TFindPersonForm(QWidget* mainWindow) : TBaseMDIForm(mainWindow,
   openForm = this;
   setObjectName(QStringLiteral("FindPersonForm"));
   setWindowTitle(QStringLiteral("Find Person"));
+  setProperty("helpContext", FindPersonHelpContext);
   user_.AccessLevel = AccessLevel::Client;
 
   auto* body = new QWidget;

@@ -8,6 +8,9 @@
 #include "ui/main/findpersoncolumns.h"
 #include "ui/reports/findperson_qrt.h"
 
+// The page of Find Person in the help.
+inline constexpr int FindPersonHelpContext = 170;
+
 class QAction;
 class QCheckBox;
 class QLineEdit;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -32,6 +33,48 @@ std::optional<int> HelpContextIn(const QWidget& window, const QWidget* focus) {
   }
   return OwnHelpContext(window);
 }
+
+std::optional<int> HelpContextOfWindow(const QWidget& window, const QWidget* focus) {
+  if (const auto context = HelpContextIn(window, focus))
+    return context;
+  for (const QWidget* owner = window.parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+    if (const auto context = OwnHelpContext(*owner))
+      return context;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+class HelpKeyFilter : public QObject {
+public:
+  HelpKeyFilter(QObject& owner, std::function<void()> help) : QObject(&owner), help_(std::move(help)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~HelpKeyFilter() override {
+    if (QCoreApplication::instance() != nullptr)
+      QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    if (!key->isAutoRepeat())
+      help_();
+    return true;
+  }
+
+private:
+  std::function<void()> help_;
+};
+
+} // namespace
+
+void InstallHelpKey(QObject& owner, std::function<void()> help) { new HelpKeyFilter(owner, std::move(help)); }
 
 QString HelpFolder() {
   const QString fromEnvironment = qEnvironmentVariable("QELDB_HELP_DIR");

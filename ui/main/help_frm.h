@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTextBrowser;
@@ -22,6 +23,14 @@ QString HelpPagePath(int context);
 // that names one (a page names its own, the window the rest), else the window's own; none when
 // neither names one. Contexts live in the widgets' "helpContext" property.
 std::optional<int> HelpContextIn(const QWidget& window, const QWidget* focus);
+
+// The help context F1 finds for `window`: HelpContextIn, else the nearest window it belongs to
+// that names one (a dialog without a page of its own is about the window that opened it).
+std::optional<int> HelpContextOfWindow(const QWidget& window, const QWidget* focus);
+
+// F1 anywhere in the program calls `help`, in modal dialogs too, where the shortcuts of the
+// windows under them do not work; for as long as `owner` lives.
+void InstallHelpKey(QObject& owner, std::function<void()> help);
 
 // The help window; one for the program, reused by every request.
 class THelpForm : public QDialog {

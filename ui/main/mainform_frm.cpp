@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -95,9 +94,7 @@ TMainForm::TMainForm(CardControlOptions cardOptions, QWidget* parent)
   MDIClient->SetRaise(statusBar()->sizeHint().height());
   setProperty("helpContext", MainWindowHelpContext);
   // F1 opens the page of the window in front, modal dialogs included.
-  auto* help = new QShortcut(QKeySequence::HelpContents, this);
-  help->setContext(Qt::ApplicationShortcut);
-  connect(help, &QShortcut::activated, this, [this] { HelpForActiveWindow(); });
+  InstallHelpKey(*this, [this] { HelpForActiveWindow(); });
   SetMainFormSink(this);
 }
 
@@ -836,7 +833,7 @@ void TMainForm::HelpForActiveWindow() {
   for (QWidget* window : candidates) {
     if (window == nullptr)
       continue;
-    if (const auto context = HelpContextIn(*window, QApplication::focusWidget())) {
+    if (const auto context = HelpContextOfWindow(*window, QApplication::focusWidget())) {
       ShowHelp(*context);
       return;
     }

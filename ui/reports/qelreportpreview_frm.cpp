@@ -1,5 +1,6 @@
 #include "ui/reports/qelreportpreview_frm.h"
 
+#include <QEvent>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -21,6 +22,7 @@ TFQelReportPreviewForm::TFQelReportPreviewForm(QWidget* owner, std::unique_ptr<p
   setObjectName(QStringLiteral("TFQelReportPreviewForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Report ... (preview)"));
+  setProperty("helpContext", ReportPreviewHelpContext);
   QFont tahoma(QStringLiteral("Tahoma"));
   tahoma.setPointSize(8);
   setFont(tahoma);
@@ -69,6 +71,11 @@ TFQelReportPreviewForm::TFQelReportPreviewForm(QWidget* owner, std::unique_ptr<p
       QRPreviewPageAvailable();
     }
   });
+  // The window is laid out at its design size first and maximised after: the page stays fitted
+  // to the view as the view takes its size, until the user chooses a zoom.
+  if (auto* view = preview_->findChild<QGraphicsView*>()) {
+    view->installEventFilter(this);
+  }
   setCentralWidget(preview_);
 
   QStatusBar* status = statusBar();
@@ -137,6 +144,34 @@ void TFQelReportPreviewForm::SetZoom(int percent) {
   UpdateStatus();
 }
 
+bool TFQelReportPreviewForm::FitsPage() const {
+  return preview_ != nullptr && preview_->zoomMode() == QPrintPreviewWidget::FitInView;
+}
+
+void TFQelReportPreviewForm::TakeFittedZoom() {
+  // The preview fits the page itself while it is in its fit mode; the status shows what it chose.
+  zoom_ = static_cast<int>(std::lround(preview_->zoomFactor() * 100));
+  UpdateStatus();
+}
+
+bool TFQelReportPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && fitted_ && FitsPage() && !refitQueued_) {
+    // The view fits the page in its own resize handling, which runs after this filter.
+    refitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          refitQueued_ = false;
+          if (FitsPage()) {
+            preview_->fitInView();
+            TakeFittedZoom();
+          }
+        },
+        Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TFQelReportPreviewForm::FirstToolButtonClick() { showPage(1); }
 void TFQelReportPreviewForm::PreviousToolButtonClick() { showPage(page_ - 1); }
 void TFQelReportPreviewForm::NextToolButtonClick() { showPage(page_ + 1); }
@@ -147,7 +182,7 @@ void TFQelReportPreviewForm::ZoomMinusToolButtonClick() { SetZoom(zoom_ - ZoomSt
 void TFQelReportPreviewForm::QRPreviewPageAvailable() {
   fitted_ = true;
   preview_->fitInView();
-  SetZoom(static_cast<int>(std::lround(preview_->zoomFactor() * 100)));
+  TakeFittedZoom();
   // The new zoom keeps the view's centre; the reader starts at the top of the first page.
   // Queued, so it comes after the view has taken the window's size.
   QMetaObject::invokeMethod(

@@ -8,6 +8,9 @@
 #include "platform/report.h"
 #include "platform/report_page.h"
 
+// The page of the report preview in the help.
+inline constexpr int ReportPreviewHelpContext = 420;
+
 class QLabel;
 class QPrintPreviewWidget;
 class QToolButton;
@@ -35,7 +38,10 @@ public:
   int PageNumber() const { return page_; }
   int PageCount() const;
   int Zoom() const { return zoom_; }
+  // A zoom of the user's: the page is no longer fitted to the window.
   void SetZoom(int percent);
+  // Whether the page is still fitted to the window (until the user zooms).
+  bool FitsPage() const;
 
   void UpdateStatus();
 
@@ -49,7 +55,11 @@ public:
   void PrintToolButtonClick();
   void ToolButton11Click();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void TakeFittedZoom();
   QToolButton* addButton(const QString& name, const QString& caption, const QString& hint);
   void showPage(int page);
   void paintPreview(QPrinter* printer);
@@ -63,4 +73,5 @@ private:
   int page_ = 1;
   int zoom_ = 100;
   bool fitted_ = false;
+  bool refitQueued_ = false;
 };

@@ -46,16 +46,26 @@ CellEdit TrainingGrid::TryEditor(QLineEdit* editor) {
 }
 
 bool TrainingGrid::CheckEditor() {
-  QLineEdit* editor = Editor();
-  if (editor == nullptr)
+  QPointer<QLineEdit> editor = Editor();
+  if (editor.isNull())
     return true;
   const CellEdit result = TryEditor(editor);
   if (result.accepted)
     return true;
   if (Refused && !result.message.isEmpty())
     Refused(result.message);
-  editor->setFocus();
+  // The message box runs an event loop of its own: the editor may have been closed and deleted
+  // meanwhile, so only an editor that is still there (or the one open now) gets the focus back.
+  if (editor.isNull())
+    editor = Editor();
+  if (!editor.isNull())
+    editor->setFocus();
   return false;
+}
+
+bool TrainingGrid::HoldsRefusedText(const QLineEdit& editor) {
+  return editor.property(CheckedProperty).toBool() && !editor.property(AcceptedProperty).toBool() &&
+         editor.property(CheckedTextProperty).toString() == editor.text();
 }
 
 void TrainingGrid::EditCurrentWith(const QString& text) {
@@ -237,9 +247,14 @@ bool TrainingCellDelegate::eventFilter(QObject* object, QEvent* event) {
     }
   } else if (event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    // A message box or a menu taking the focus for a moment is no leaving of the cell.
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    // A message box or a menu taking the focus for a moment is no leaving of the cell. The box
+    // that says why a text was refused is one: the editor must stay open under it with what was
+    // typed (the usual handling would close and delete it while the box is up).
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
+      if (TrainingGrid::HoldsRefusedText(*editor))
+        return false;
       return QStyledItemDelegate::eventFilter(object, event);
+    }
     // A click elsewhere in the grid gives the grid the focus first; the click itself then checks
     // the text, so the editor stays open until then.
     QWidget* now = QApplication::focusWidget();

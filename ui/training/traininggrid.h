@@ -57,6 +57,8 @@ protected:
 
 private:
   friend class TrainingCellDelegate;
+  // Whether the editor's text is the one its last check refused.
+  static bool HoldsRefusedText(const QLineEdit& editor);
   QPointer<QLineEdit> editor_;
   bool IsSelectable(int row, int column) const;
   QModelIndex Step(int row, int column, int rowStep, int columnStep, bool wrap) const;

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <deque>
 
@@ -20,6 +23,7 @@
 #include "core/config/strtable.h"
 #include "core/data/qeldberror.h"
 #include "core/data/users.h"
+#include "platform/messagebox.h"
 #include "platform/passwordhash.h"
 #include "platform/registry.h"
 #include "support/cut_texts.h"
@@ -31,6 +35,7 @@
 #include "ui/main/editgroup_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/exchangegate.h"
+#include "ui/main/help_frm.h"
 #include "ui/main/privatemessages.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/reports/modalrunner.h"
@@ -609,6 +614,78 @@ TEST_P(BrowserWindowTest, HasTheSystemMenuOnlyAndStaysOnTop) {
        {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint}) {
     EXPECT_FALSE(flags.testFlag(hint)) << hint;
   }
+}
+
+// Whether the browser asks to stay on top, on the widget and on its window on the screen.
+bool BrowserOnTop(QWidget& browser) {
+  const bool widget = browser.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  const bool window =
+      browser.windowHandle() == nullptr || browser.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(widget, window) << "the widget and its window disagree";
+  return widget && window;
+}
+
+TEST_P(BrowserWindowTest, ModalDialogsAndTheHelpWindowAreNeverUnderIt) {
+  logIn("boss");
+  open();
+  browser->move(300, 40);
+  browser->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+  const QPoint place = browser->pos();
+  ASSERT_TRUE(BrowserOnTop(*browser));
+
+  {
+    // A window that is neither modal nor the help window leaves it on top.
+    QWidget plain;
+    plain.show();
+    EXPECT_TRUE(BrowserOnTop(*browser));
+  }
+
+  {
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    EXPECT_FALSE(BrowserOnTop(*browser)) << "under a modal dialog";
+    QDialog second(&dialog);
+    second.setModal(true);
+    second.show();
+    second.hide();
+    EXPECT_FALSE(BrowserOnTop(*browser)) << "while one modal dialog is still up";
+    dialog.hide();
+    EXPECT_TRUE(BrowserOnTop(*browser)) << "back on top when the dialogs are gone";
+  }
+
+  // A message box run as the program runs it, answered while it is up.
+  bool onTopUnderTheBox = true;
+  bool boxSeen = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr)
+      return;
+    boxSeen = true;
+    onTopUnderTheBox = BrowserOnTop(*browser);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  answer.start(20);
+  platform::WidgetMessageBoxes().show({QStringLiteral("QEL Trevola"), QStringLiteral("Saved."),
+                                       platform::MsgIcon::Information, platform::MbOk, platform::MbOk});
+  answer.stop();
+  EXPECT_TRUE(boxSeen);
+  EXPECT_FALSE(onTopUnderTheBox) << "a message box comes above it";
+  EXPECT_TRUE(BrowserOnTop(*browser));
+
+  ShowHelp(DBBrowserHelpContext);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
+  EXPECT_FALSE(BrowserOnTop(*browser)) << "under the help window";
+  HelpWindow()->close();
+  EXPECT_TRUE(BrowserOnTop(*browser)) << "on top again once the help window is closed";
+  CloseHelp();
+
+  QApplication::processEvents();
+  EXPECT_EQ(browser->pos(), place) << "its place stays";
+  EXPECT_TRUE(browser->isVisible());
 }
 
 TEST_P(BrowserWindowTest, StatusPanelsSitSideBySideAtAnyWidth) {

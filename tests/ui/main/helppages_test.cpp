@@ -2,6 +2,7 @@
 // the shipped help folder and linked from the contents; and which context F1 finds in a window.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -219,6 +220,20 @@ TEST_F(HelpContextInTest, NearestNamedContextFromTheFocusUp) {
   QLineEdit elsewhere;
   elsewhere.setProperty("helpContext", 999);
   EXPECT_EQ(HelpContextIn(window_, &elsewhere), 230) << "a focus in another window does not count";
+}
+
+TEST_F(HelpContextInTest, ADialogWithoutAPageOfItsOwnTakesTheWindowThatOpenedIt) {
+  QWidget* page = tabs_->widget(0);
+  QDialog reports(page); // opened by a window part that has a page
+  QLineEdit choice(&reports);
+  EXPECT_EQ(HelpContextIn(reports, &choice), std::nullopt);
+  EXPECT_EQ(HelpContextOfWindow(reports, &choice), 210) << "the nearest owner that names one";
+  QDialog outer(&window_);
+  EXPECT_EQ(HelpContextOfWindow(outer, nullptr), 230);
+  reports.setProperty("helpContext", 390);
+  EXPECT_EQ(HelpContextOfWindow(reports, &choice), 390) << "a page of its own comes first";
+  QDialog lone;
+  EXPECT_EQ(HelpContextOfWindow(lone, nullptr), std::nullopt);
 }
 
 TEST_F(HelpContextInTest, NoContextAnywhereIsNone) {

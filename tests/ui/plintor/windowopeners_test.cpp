@@ -6,8 +6,11 @@
 #include <QAction>
 #include <QCursor>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -39,6 +43,7 @@
 #include "ui/main/dbbrowser_frm.h"
 #include "ui/main/exceptionboundary.h"
 #include "ui/main/findperson_frm.h"
+#include "ui/main/help_frm.h"
 #include "ui/main/loggedpersoninfo_frm.h"
 #include "ui/main/login_frm.h"
 #include "ui/main/mainform_frm.h"
@@ -47,6 +52,7 @@
 #include "ui/main/startup.h"
 #include "ui/plintor/windowopeners.h"
 #include "ui/reports/modalrunner.h"
+#include "ui/reports/qelreportpreview_frm.h"
 #include "ui/training/cardanim_frm.h"
 #include "ui/training/personvisit_frm.h"
 #include "ui/training/trainingform_frm.h"
@@ -357,6 +363,137 @@ TEST_F(WindowOpenersTest, AStoredVisitThatCannotBeLoadedOpensNothing) {
       EXPECT_TRUE(ChildrenOf<TPersonVisitForm>(area()).empty());
     }
   });
+}
+
+// F1 as the user presses it where the focus is: `focus` (or its window) is made the active window
+// and given the focus, and the key goes there. Answers the file name of the page the help window
+// opened ("" when none opened) and puts the help window away.
+QString PageOfF1(QWidget& focus) {
+  if (THelpForm* help = HelpWindow())
+    help->hide();
+  QWidget* top = focus.window();
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+  // The first control in it that takes the focus, as the user's Tab would reach it.
+  QWidget* target = &focus;
+  if (focus.focusPolicy() == Qt::NoFocus) {
+    for (QWidget* child : focus.findChildren<QWidget*>()) {
+      if (child->focusPolicy() != Qt::NoFocus && child->isVisible() && child->isEnabled()) {
+        target = child;
+        break;
+      }
+    }
+  }
+  target->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == top)
+      << "the focus is in the window where F1 is pressed";
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target, Qt::Key_F1);
+  THelpForm* help = HelpWindow();
+  if (help == nullptr || !help->isVisible())
+    return QString();
+  const QString page = QFileInfo(help->CurrentPage()).fileName();
+  help->hide();
+  return page;
+}
+
+// A modal dialog as RunModal runs it: shown modal over the program, F1 pressed in it.
+QString PageOfF1InModal(QDialog& dialog) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+  const QString page = PageOfF1(*focus);
+  dialog.hide();
+  return page;
+}
+
+TEST_F(WindowOpenersTest, F1InEveryWindowAndDialogOpensItsOwnPage) {
+  std::map<std::string, QString> found;
+  runLoggedIn([&] {
+    // Every modal dialog the program runs from here on: F1 in it, then OK or Cancel as set.
+    std::string dialogName;
+    int dialogAnswer = QDialog::Rejected;
+    SetModalScript([&](QDialog& dialog) {
+      found[dialogName.empty() ? dialog.metaObject()->className() : dialogName] = PageOfF1InModal(dialog);
+      return dialogAnswer;
+    });
+    const auto runDialog = [&](const std::string& name, QAction* action, int answer = QDialog::Rejected) {
+      dialogName = name;
+      dialogAnswer = answer;
+      ASSERT_NE(action, nullptr) << name;
+      ASSERT_TRUE(action->isEnabled()) << name;
+      action->trigger();
+      dialogName.clear();
+      dialogAnswer = QDialog::Rejected;
+    };
+
+    found["main window"] = PageOfF1(*MainForm->MDIArea());
+
+    MainForm->Action(QStringLiteral("BrowseDB_Action"))->trigger();
+    ASSERT_TRUE(DBBrowserForm->isVisible());
+    found["database browser"] = PageOfF1(*DBBrowserForm->Tree());
+
+    selectPerson(kVille);
+    runDialog("Person Information", browserAction("P_ViewAction"));
+    g_DBTreeView->setCurrentItem(g_DBTreeView->FindGroupItem(QStringLiteral("HISTGRPA")));
+    QCoreApplication::processEvents();
+    runDialog("Group Information", browserAction("G_ViewAction"));
+    runDialog("Program Settings", MainForm->Action(QStringLiteral("Settings_Action")));
+    runDialog("General Database Information", MainForm->Action(QStringLiteral("View_GeneralDBInfoAction")));
+
+    browserAction("T_FindPersonAction")->trigger();
+    ASSERT_NE(TFindPersonForm::Instance(), nullptr);
+    found["Find Person"] = PageOfF1(*TFindPersonForm::Instance()->widget());
+
+    selectPerson(kVille);
+    browserAction("P_TrHistAction")->trigger();
+    auto* history = qobject_cast<TTrainingHistoryForm*>(area()->activeSubWindow());
+    ASSERT_NE(history, nullptr);
+    found["training history, first tab"] = PageOfF1(*history->QelPageControl->tabBar());
+    runDialog("Training History Reports", MainForm->Action(QStringLiteral("PrintPreview_Action")));
+
+    MainForm->Action(QStringLiteral("View_StatisticsAction"))->trigger();
+    auto* statistics = qobject_cast<TStatisticsForm*>(area()->activeSubWindow());
+    ASSERT_NE(statistics, nullptr);
+    found["statistics"] = PageOfF1(*statistics->widget());
+    // The reports dialog, then with OK the report's preview.
+    runDialog("Statistics Reports", MainForm->Action(QStringLiteral("PrintPreview_Action")), QDialog::Accepted);
+    TFQelReportPreviewForm* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<TFQelReportPreviewForm*>(top); shown != nullptr && shown->isVisible())
+        preview = shown;
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    found["report preview"] = PageOfF1(*preview);
+    preview->close();
+    settle();
+  });
+  CloseHelp();
+
+  const std::map<std::string, QString> expected = {
+      {"main window", QStringLiteral("10.html")},
+      {"database browser", QStringLiteral("180.html")},
+      {"Person Information", QStringLiteral("200.html")},
+      {"Group Information", QStringLiteral("190.html")},
+      {"Program Settings", QStringLiteral("310.html")}, // the page it opens at, Defined Exercises
+      {"General Database Information", QStringLiteral("380.html")},
+      {"Find Person", QStringLiteral("170.html")},
+      {"training history, first tab", QStringLiteral("262.html")}, // Two Visits Comparison
+      {"Training History Reports", QStringLiteral("230.html")},   // the history's own page
+      {"statistics", QStringLiteral("390.html")},
+      {"Statistics Reports", QStringLiteral("390.html")}, // the statistics window's page
+      {"report preview", QStringLiteral("420.html")},
+  };
+  for (const auto& [where, page] : expected) {
+    const auto it = found.find(where);
+    if (it == found.end()) {
+      ADD_FAILURE() << where << ": never reached";
+      continue;
+    }
+    EXPECT_EQ(it->second.toStdString(), page.toStdString()) << where;
+  }
+  EXPECT_EQ(found.size(), expected.size()) << "a dialog ran that the test does not know";
 }
 
 } // namespace

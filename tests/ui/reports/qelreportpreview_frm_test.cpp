@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -60,6 +63,83 @@ TEST_F(PreviewTest, OpensOnTheFirstPageOfTheCountedPages) {
   EXPECT_EQ(form->windowTitle(), "Visits of the Group (Preview) - QEL Trevola");
   EXPECT_TRUE(zoomStatus().startsWith("Zoom ")) << zoomStatus().toStdString();
   form->grab().save(QDir(testsupport::ScreenshotFolder()).filePath("report_preview.png"));
+}
+
+// Where the first page is in the preview's view, in the view's pixels, and the view's size.
+struct PageInView {
+  QRect page;
+  QSize view;
+};
+
+PageInView FirstPageInView(TFQelReportPreviewForm& form) {
+  auto* view = form.findChild<QGraphicsView*>();
+  if (view == nullptr || view->scene() == nullptr) {
+    ADD_FAILURE() << "the preview has no page view";
+    return {};
+  }
+  // The pages are the scene's top items, laid out top down.
+  QGraphicsItem* first = nullptr;
+  for (QGraphicsItem* item : view->scene()->items()) {
+    if (item->parentItem() == nullptr && (first == nullptr || item->sceneBoundingRect().top() <
+                                                                   first->sceneBoundingRect().top())) {
+      first = item;
+    }
+  }
+  if (first == nullptr) {
+    ADD_FAILURE() << "the preview shows no page";
+    return {};
+  }
+  return {view->mapFromScene(first->sceneBoundingRect()).boundingRect(), view->viewport()->size()};
+}
+
+// The page is whole in the view and fills it in the direction that limits it.
+void ExpectPageFitsTheView(TFQelReportPreviewForm& form) {
+  QApplication::processEvents();
+  const PageInView shown = FirstPageInView(form);
+  ASSERT_FALSE(shown.page.isEmpty());
+  const QRect view(QPoint(0, 0), shown.view);
+  EXPECT_TRUE(view.adjusted(-2, -2, 2, 2).contains(shown.page))
+      << "page " << shown.page.width() << "x" << shown.page.height() << " at " << shown.page.x() << ","
+      << shown.page.y() << " in a view of " << shown.view.width() << "x" << shown.view.height();
+  const double filled = std::max(double(shown.page.width()) / shown.view.width(),
+                                 double(shown.page.height()) / shown.view.height());
+  EXPECT_GT(filled, 0.9) << "the page fills " << filled * 100 << " % of the view";
+}
+
+TEST_F(PreviewTest, OpensWithThePageFittedToTheWindowAsShownAndKeepsItFittedAsTheWindowGrows) {
+  EXPECT_TRUE(form->isMaximized());
+  EXPECT_TRUE(form->FitsPage());
+  ExpectPageFitsTheView(*form);
+  const int opening = form->Zoom();
+  EXPECT_EQ(zoomStatus(), QStringLiteral("Zoom %1%").arg(opening));
+
+  // The window taken to a larger screen's size, as a maximised window on 1280 x 1024 is.
+  form->showNormal();
+  form->resize(1280, 1024);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Zoom() > opening; }, 2000))
+      << "the zoom stays at " << form->Zoom() << " %";
+  ExpectPageFitsTheView(*form);
+  EXPECT_EQ(zoomStatus(), QStringLiteral("Zoom %1%").arg(form->Zoom()));
+  testsupport::SaveScreenshot(*form, QStringLiteral("report_preview_1280x1024"));
+
+  // And back to a small window: fitted again, smaller.
+  const int large = form->Zoom();
+  form->resize(688, 453);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Zoom() < large; }, 2000));
+  ExpectPageFitsTheView(*form);
+}
+
+TEST_F(PreviewTest, AZoomOfTheUsersStaysWhenTheWindowIsResized) {
+  const int fitted = form->Zoom();
+  click("ZoomPlusToolButton");
+  EXPECT_FALSE(form->FitsPage());
+  EXPECT_EQ(form->Zoom(), fitted + TFQelReportPreviewForm::ZoomStep);
+  form->showNormal();
+  form->resize(1280, 1024);
+  QTest::qWait(50);
+  QApplication::processEvents();
+  EXPECT_EQ(form->Zoom(), fitted + TFQelReportPreviewForm::ZoomStep);
+  EXPECT_EQ(zoomStatus(), QStringLiteral("Zoom %1%").arg(fitted + TFQelReportPreviewForm::ZoomStep));
 }
 
 struct NavigationCase {

@@ -1,6 +1,7 @@
 // Printing on the shared printer after a failed print, through the real print dialog: the
 // print that failed, Print Setup choosing "Print to File (PDF)", the next print giving the
-// report's pages; and a print with no printer set up asking where to print.
+// report's pages; a print with no printer set up asking where to print; and a print into a
+// chosen file that is already there asking before it replaces it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -204,6 +205,99 @@ TEST_F(NoPrinterSetUpTest, PrintOffersThePrintDialogAndKeepsItsChoice) {
   user.answered.clear();
   EXPECT_TRUE(PrintReport());
   EXPECT_TRUE(user.answered.isEmpty()) << "the choice stays for the next print";
+  EXPECT_EQ(testsupport::pdfText(pdf), ExpectedText());
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the user does when a print would go into a file that is already there.
+struct ExistingFileCase {
+  const char* name;
+  platform::MsgButton answer; // to the question about the file
+  bool otherFile;             // the print dialog that follows a No chooses another file (else Cancel)
+  bool printed;               // what the print answers
+  bool replaced;              // the file that was there holds the new report
+};
+void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.name; }
+
+const ExistingFileCase existingFileCases[] = {
+    {"YesReplacesIt", platform::MbYes, false, true, true},
+    {"NoThenAnotherFile", platform::MbNo, true, true, false},
+    {"NoThenCancel", platform::MbNo, false, false, false},
+};
+
+class ExistingFileTest : public PrinterFixture, public ::testing::WithParamInterface<std::tuple<ExistingFileCase, Road>> {};
+
+TEST_P(ExistingFileTest, PrintAsksBeforeItReplacesTheChosenFile) {
+  const auto& [c, road] = GetParam();
+  // Print Setup chooses a file and a two-page report is printed into it.
+  const QString pdf = scratchFile(QStringLiteral("attendance.pdf"));
+  user.file = pdf;
+  ASSERT_TRUE(RunPrintSetup(nullptr));
+  {
+    RowsQuickReport first(RowsQuickReport::RowsForPages(2));
+    ASSERT_TRUE(PrintOnSharedPrinter(first));
+  }
+  EXPECT_TRUE(testsupport::messages().shown.empty()) << "a new file is written without a question";
+  const QByteArray firstBytes = FileBytes(pdf);
+  ASSERT_EQ(testsupport::pdfInfo(pdf).pages, 2);
+
+  // The next report, from another window, would go into the same file.
+  const QString other = scratchFile(QStringLiteral("comparison.pdf"));
+  user.answered.clear();
+  user.file = c.otherFile ? other : QString();
+  testsupport::messages().queueAnswer(c.answer);
+  if (road == Road::Direct) {
+    EXPECT_EQ(PrintReport(), c.printed);
+  } else {
+    printFrom(Road::Preview);
+  }
+
+  ASSERT_EQ(testsupport::messages().shown.size(), 1u) << "one question, nothing else";
+  const platform::MessageRequest& question = testsupport::messages().shown.front();
+  EXPECT_EQ(question.icon, platform::MsgIcon::Question);
+  EXPECT_EQ(question.caption, QStringLiteral("QEL Trevola"));
+  EXPECT_EQ(question.defaultButton, platform::MbNo) << "the file is kept unless the user says so";
+  EXPECT_TRUE(question.text.contains(QDir::toNativeSeparators(pdf))) << question.text.toStdString();
+  EXPECT_EQ(user.answered,
+            c.answer == platform::MbNo ? QStringList{QStringLiteral("PrintDialog")} : QStringList())
+      << "No offers another place to print";
+
+  if (c.replaced) {
+    EXPECT_EQ(testsupport::pdfInfo(pdf).pages, ReportPages);
+    EXPECT_EQ(testsupport::pdfText(pdf), ExpectedText());
+  } else {
+    EXPECT_EQ(FileBytes(pdf), firstBytes) << "the first report is still there, untouched";
+  }
+  if (c.otherFile) {
+    ASSERT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(testsupport::pdfText(other), ExpectedText());
+  } else {
+    EXPECT_FALSE(QFileInfo::exists(other));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenFileIsThere, ExistingFileTest,
+                         ::testing::Combine(::testing::ValuesIn(existingFileCases),
+                                            ::testing::Values(Road::Direct, Road::Preview)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Road::Direct ? "_Print" : "_PreviewPrint");
+                         });
+
+using NewFileTest = PrinterFixture;
+
+TEST_F(NewFileTest, AFileThatIsNotThereIsWrittenWithoutAQuestion) {
+  const QString pdf = scratchFile(QStringLiteral("fresh.pdf"));
+  user.file = pdf;
+  ASSERT_TRUE(RunPrintSetup(nullptr));
+  user.answered.clear();
+  EXPECT_TRUE(PrintReport());
+  EXPECT_TRUE(testsupport::messages().shown.empty());
+  EXPECT_TRUE(user.answered.isEmpty());
   EXPECT_EQ(testsupport::pdfText(pdf), ExpectedText());
 }
 
