@@ -47,16 +47,19 @@ void collect(const QGraphicsItem* item, const std::function<void(const QGraphics
   }
 }
 
-// The ink of the text item: each line's width in the item's font, from the document's margin, one
-// line height per line, mapped into the scene as the item is placed and turned.
+// The ink of the text item: each line's glyphs in the item's font, the first line's baseline a font
+// ascent below the document's margin and each next one a line further, mapped into the scene as the
+// item is placed and turned. Glyphs, not line boxes: two labels whose line boxes share their leading
+// do not touch.
 QRectF inkOf(const QGraphicsTextItem& item, const QString& text) {
   const QFontMetricsF metrics(item.font());
-  double width = 0;
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (const QString& line : lines)
-    width = std::max(width, metrics.horizontalAdvance(line));
   const double margin = item.document()->documentMargin();
-  const QRectF local(margin, margin, width, metrics.height() * double(lines.size()));
+  QRectF local;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QRectF glyphs = metrics.tightBoundingRect(lines[i]);
+    local |= glyphs.translated(margin, margin + metrics.ascent() + double(i) * metrics.lineSpacing());
+  }
   return item.sceneTransform().mapRect(local);
 }
 
