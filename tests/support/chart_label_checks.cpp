@@ -133,8 +133,9 @@ QStringList unreadableChartTexts(QChartView& view) {
     chart->layout()->activate();
   const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
   QStringList faults = unreadableChartTexts(*chart, shown);
-  for (QString& fault : faults)
-    fault = view.objectName() + QStringLiteral(": ") + fault;
+  if (!view.objectName().isEmpty())
+    for (QString& fault : faults)
+      fault = view.objectName() + QStringLiteral(": ") + fault;
   return faults;
 }
 

@@ -32,7 +32,7 @@ QStringList shownAxisLabels(const QChart& chart);
 QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible = {});
 
 // The same for the chart a view shows, its layout brought up to date first, within what the view
-// shows of it.
+// shows of it; each fault starts with the view's object name, where it has one.
 QStringList unreadableChartTexts(QChartView& view);
 
 } // namespace testsupport
