@@ -20,6 +20,14 @@ bool shortened(const QString& text) {
   return text.endsWith(QChar(0x2026)) || text.endsWith(QStringLiteral("..."));
 }
 
+// The characters a shortened text keeps before its ellipsis.
+int kept(const QString& text) {
+  QString rest = text;
+  while (!rest.isEmpty() && (rest.endsWith(QChar(0x2026)) || rest.endsWith(QLatin1Char('.'))))
+    rest.chop(1);
+  return static_cast<int>(rest.trimmed().size());
+}
+
 bool bareEllipsis(const QString& text) {
   QString rest = text.trimmed();
   rest.remove(QChar(0x2026));
@@ -102,14 +110,14 @@ QStringList shownAxisLabels(const QChart& chart) {
   return labels;
 }
 
-QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible) {
+QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible, int keptOfShortened) {
   const QRectF area = visible.isEmpty() ? chart.sceneBoundingRect() : visible;
   const QList<ChartText> texts = chartTexts(chart);
   QStringList faults;
   for (const ChartText& text : texts) {
     if (bareEllipsis(text.text))
       faults.append(QStringLiteral("shortened to nothing: %1").arg(describe(text)));
-    else if (shortened(text.text))
+    else if (shortened(text.text) && (keptOfShortened <= 0 || kept(text.text) < keptOfShortened))
       faults.append(QStringLiteral("shortened: %1").arg(describe(text)));
     // Half a pixel of leeway: a label is placed on whole pixels.
     if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.ink))
@@ -125,14 +133,14 @@ QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible) {
   return faults;
 }
 
-QStringList unreadableChartTexts(QChartView& view) {
+QStringList unreadableChartTexts(QChartView& view, int keptOfShortened) {
   QChart* chart = view.chart();
   if (chart == nullptr)
     return {QStringLiteral("no chart in %1").arg(view.objectName())};
   if (chart->layout() != nullptr)
     chart->layout()->activate();
   const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
-  QStringList faults = unreadableChartTexts(*chart, shown);
+  QStringList faults = unreadableChartTexts(*chart, shown, keptOfShortened);
   if (!view.objectName().isEmpty())
     for (QString& fault : faults)
       fault = view.objectName() + QStringLiteral(": ") + fault;

@@ -26,13 +26,15 @@ QList<ChartText> chartTexts(const QChart& chart);
 QStringList shownAxisLabels(const QChart& chart);
 
 // Every fault a reader would see in the chart's texts as laid out now, described for a failure
-// message: an axis label shortened to nothing, to a bare ellipsis or at all ("19-Aug …"), a text
-// that runs out of `visible` (the scene rectangle a view shows; the chart's own rectangle when
-// empty), and two texts whose ink overlaps. Empty when every text reads whole.
-QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible = {});
+// message: a text shortened to nothing or to a bare ellipsis, a text shortened at all ("19-Aug …")
+// unless it keeps at least `keptOfShortened` characters before its ellipsis (0: no text may be
+// shortened; a chart of long names may end one with an ellipsis), a text that runs out of `visible`
+// (the scene rectangle a view shows; the chart's own rectangle when empty), and two texts whose ink
+// overlaps. Empty when every text reads whole.
+QStringList unreadableChartTexts(const QChart& chart, const QRectF& visible = {}, int keptOfShortened = 0);
 
 // The same for the chart a view shows, its layout brought up to date first, within what the view
 // shows of it; each fault starts with the view's object name, where it has one.
-QStringList unreadableChartTexts(QChartView& view);
+QStringList unreadableChartTexts(QChartView& view, int keptOfShortened = 0);
 
 } // namespace testsupport

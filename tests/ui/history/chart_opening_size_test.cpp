@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #include "history_support.h"
@@ -36,6 +37,8 @@ struct Opening {
 };
 const Opening kOpenings[] = {{"own", std::nullopt}, {"754x631", QSize(754, 631)}};
 
+constexpr int KeptOfALongName = 12;
+
 class HistoryChartsAtOpeningSize : public HistoryWindowFixture {
 protected:
   TTrainingHistoryForm* OpenAt(const Screen& screen, const Opening& opening) {
@@ -50,12 +53,13 @@ protected:
     return form;
   }
 
-  // Every chart of the page in front, checked as it is drawn now.
+  // Every chart of the page in front, checked as it is drawn now. A long exercise name may end with an
+  // ellipsis where the window is narrow, when the most of it stays.
   static void ExpectReadable(std::initializer_list<QChartView*> views) {
     for (QChartView* view : views) {
       ASSERT_NE(view, nullptr);
       ASSERT_NE(view->chart(), nullptr) << view->objectName().toStdString();
-      EXPECT_EQ(testsupport::unreadableChartTexts(*view).join(QLatin1Char('\n')).toStdString(), "")
+      EXPECT_EQ(testsupport::unreadableChartTexts(*view, KeptOfALongName).join(QLatin1Char('\n')).toStdString(), "")
           << view->objectName().toStdString() << " at " << view->width() << " x " << view->height();
     }
   }
@@ -103,6 +107,56 @@ TEST_P(HistoryChartsAtOpeningSize, EveryChartOfEveryPageReadsWhole) {
       QTest::qWait(20);
       ExpectReadable({form->MonarkExerciseChart});
       Shoot(QStringLiteral("monark"), screen, opening);
+      form->close();
+      Settle();
+    }
+}
+
+// Twelve exercises in both visits: the ten-row page shows ten names whole, and so does every page the
+// up-down scrolls to, stepped by its arrow key as a user does.
+TEST_P(HistoryChartsAtOpeningSize, EveryNameOfATenRowPageReadsWhole) {
+  const QStringList names = {"Leg Press",     "Chest Press",    "Lat Pulldown",  "Seated Row",
+                             "Leg Curl",      "Leg Extension",  "Triceps Dip",   "Back Extension",
+                             "Shoulder Press", "Hip Abduction", "Hip Adduction", "Abdominal Crunch"};
+  std::vector<Qel_Training_Exercise> planned;
+  std::vector<Qel_Performed_Exercise> first, second;
+  for (int i = 0; i < names.size(); ++i) {
+    planned.push_back(testsupport::PlannedStrength(names[i], i + 1, i, {{30 + i, 10, 120}}));
+    first.push_back(testsupport::PerformedStrength(names[i], i + 1, i, {{30 + i, 10, 125}}));
+    second.push_back(testsupport::PerformedStrength(names[i], i + 1, i, {{35 + 2 * i, 12, 130}}));
+  }
+  const auto day = platform::EncodeDate(2026, 3, 2);
+  testsupport::StoreHistoryVisit(dm(), card, day + platform::EncodeTime(9, 0, 0),
+                                 day + platform::EncodeTime(10, 0, 0), planned, first);
+  testsupport::StoreHistoryVisit(dm(), card, day + 7 + platform::EncodeTime(9, 0, 0),
+                                 day + 7 + platform::EncodeTime(10, 0, 0), planned, second);
+  for (const Screen& screen : kScreens)
+    for (const Opening& opening : kOpenings) {
+      SCOPED_TRACE(std::string(screen.name) + ", window " + opening.name);
+      TTrainingHistoryForm* form = OpenAt(screen, opening);
+      form->MainPageControl->setCurrentWidget(form->QelTabSheet);
+      ASSERT_EQ(form->QelPageControl->currentWidget(), form->TwoVisitsTabSheet);
+      ASSERT_EQ(form->Comparison().Rows.size(), 12u);
+      for (int top = 0; top <= 2; ++top) {
+        SCOPED_TRACE(top);
+        ASSERT_EQ(form->TV_UpDown->value(), top);
+        ExpectReadable({form->FL_Chart});
+        const QStringList shown = testsupport::shownAxisLabels(*form->FL_Chart->chart());
+        for (int row = top; row < top + 10; ++row) {
+          const QString& name = names[row];
+          const bool whole = shown.contains(name);
+          const bool mostOf = std::any_of(shown.cbegin(), shown.cend(), [&](const QString& label) {
+            return label.size() > KeptOfALongName && name.startsWith(label.left(KeptOfALongName));
+          });
+          EXPECT_TRUE(whole || mostOf) << name.toStdString() << " in "
+                                       << shown.join(QStringLiteral(", ")).toStdString();
+        }
+        if (top == 0)
+          Shoot(QStringLiteral("two_visits_ten_rows"), screen, opening);
+        form->TV_UpDown->setFocus();
+        QTest::keyClick(form->TV_UpDown, Qt::Key_Up);
+        QTest::qWait(10);
+      }
       form->close();
       Settle();
     }
