@@ -122,10 +122,11 @@ int rowsInView(QBarCategoryAxis& axis) {
 }
 
 // The height a row needs for its name written in `font`: the line, the room the axis keeps above and
-// below each label, and a pixel for the label's placing on whole pixels.
-constexpr double RowLabelPadding = 4;
+// below each label (5 pixels, and half a pixel of its text box's margin on each side), and a pixel for
+// the label's placing on whole pixels.
+constexpr double RowLabelPadding = 5.5;
 double rowHeightFor(const QFont& font) {
-  return QFontMetricsF(font).height() + 2 * RowLabelPadding + 2;
+  return QFontMetricsF(font).height() + 2 * RowLabelPadding + 1;
 }
 
 // The smallest font a row's name is written in; a page of rows makes its view tall enough for it.
