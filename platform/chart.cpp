@@ -392,12 +392,15 @@ int categoryLabelStep(const QStringList& labels, const QFont& font, double width
   double widest = 0;
   for (const QString& label : labels)
     widest = std::max(widest, metrics.horizontalAdvance(label));
-  // Two average characters keep neighbours apart. Side by side, each label has its category's width;
-  // thinned, the axis elides a label placed on its value unless the step leaves about twice the label's
-  // width (measured on the printed statistics).
-  const double gap = 2 * metrics.averageCharWidth();
+  // Two average characters keep neighbours apart, and no less than the axis keeps beside each label
+  // (5 pixels on either side of its text box, whose margin adds half a pixel on each). Side by side,
+  // the axis gives each label an equal share of the width divided once more than there are labels (at
+  // its ticks), and elides a label longer than its share; thinned, the axis elides a label placed on
+  // its value unless the step leaves about twice the label's width (measured on the printed
+  // statistics).
+  const double gap = std::max(2 * metrics.averageCharWidth(), 12.0);
   const double perCategory = widthPx / double(labels.size());
-  if (widest + gap <= perCategory)
+  if (widest + gap <= widthPx / double(labels.size() + 1))
     return 1;
   const double needed = 2 * widest + gap;
   return std::max(1, static_cast<int>(std::ceil(needed / perCategory)));

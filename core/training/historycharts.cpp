@@ -67,6 +67,19 @@ int setsHeld(int count) { return HeldSetCount(count); }
 
 } // namespace
 
+void SetBikeChartAxes(ChartModel& model) {
+  double end = 0;
+  for (const ChartSeries& s : model.series)
+    for (const ChartPoint& p : s.points)
+      end = std::max(end, p.x);
+  const AxisRange x = SaneRange(0, end);
+  const platform::AxisScale time = platform::RoundAxisScale(x.min, x.max, true);
+  model.xMin = time.min;
+  model.xMax = time.max;
+  model.xStep = time.step;
+  setValueRange(model, 0, largestY(model) + 50);
+}
+
 AxisRange SaneRange(double min, double max) {
   if (!std::isfinite(min) || !std::isfinite(max))
     return {};
@@ -511,11 +524,6 @@ MonarkExerciseData BuildMonarkExercise(const Monark_History_Exercise& exercise) 
   if (anyPerformed)
     for (int s = 3; s < 6; ++s)
       chart.series[s].points.append({performedTime, chart.series[s].points.back().y, {}});
-  const AxisRange x = SaneRange(0, std::max(plannedTime, performedTime));
-  const platform::AxisScale time = platform::RoundAxisScale(x.min, x.max, true);
-  chart.xMin = time.min;
-  chart.xMax = time.max;
-  chart.xStep = time.step;
-  setValueRange(chart, 0, largestY(chart) + 50);
+  SetBikeChartAxes(chart);
   return data;
 }

@@ -25,6 +25,11 @@ struct AxisRange {
 };
 AxisRange SaneRange(double min, double max);
 
+// The axes of a bike exercise's stair chart, one rule wherever it is drawn (the visit window, the
+// history): time from 0 to the end of the longest line, the values from 0 to 50 above the highest
+// point, each in round whole steps, so that neither axis writes decimals.
+void SetBikeChartAxes(platform::ChartModel& model);
+
 // Category keys made unique, in order: a repeated text gets " (2)", " (3)"... so two bars that
 // share a name never fall into one category.
 QStringList UniqueLabels(const QStringList& labels);

@@ -121,10 +121,6 @@ TStatisticsForm::TStatisticsForm(QWidget* owner) : TBaseMDIForm(owner, Statistic
   pageControl_->addTab(attendance, QStringLiteral("Gym Attendance Reports"));
   pageControl_->addTab(equipment, QStringLiteral("Qel Equipment Usage"));
   layout->addWidget(pageControl_, 1);
-  statusBar_ = new QStatusBar(content);
-  statusBar_->setObjectName(QStringLiteral("StatusBar"));
-  statusBar_->setSizeGripEnabled(false);
-  layout->addWidget(statusBar_);
   setWidget(content);
 
   BuildAttendancePage(attendance);
@@ -258,6 +254,12 @@ void TStatisticsForm::BuildAttendancePage(QWidget* page) {
   stack->addWidget(attendancePages_);
   attendancePages_->raise();
   layout->addWidget(stackHolder, 1);
+  // The count of the visits in the report belongs to the attendance page alone: the equipment page
+  // has nothing to count.
+  statusBar_ = new QStatusBar(page);
+  statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  statusBar_->setSizeGripEnabled(false);
+  layout->addWidget(statusBar_);
 }
 
 QWidget* TStatisticsForm::BuildNumberOfVisitsTab() {

@@ -2,7 +2,6 @@
 
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
-#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -19,34 +18,6 @@
 #include "ui/history/statistics_charts.h"
 
 namespace {
-
-// Writes every k-th category under the bars, each text centred over the k bars it stands for, so that
-// each text has room for itself in `plotWidth` pixels; with one text per bar under many bars, Qt Charts
-// would shorten every one of them to "...".
-void ThinCategoryTexts(QChart& chart, QBarCategoryAxis& categories, int plotWidth) {
-  const int count = static_cast<int>(categories.count());
-  const QStringList texts = categories.categories();
-  const QFontMetrics metrics(categories.labelsFont());
-  int widest = 1;
-  for (const QString& text : texts)
-    widest = std::max(widest, metrics.horizontalAdvance(text) + 12);
-  const int mostTexts = std::max(1, plotWidth / widest);
-  const int step = (count + mostTexts - 1) / mostTexts;
-  if (step <= 1)
-    return;
-  auto* spans = new QCategoryAxis;
-  spans->setTitleText(categories.titleText());
-  spans->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-  spans->setGridLineVisible(false);
-  spans->setRange(-0.5, count - 0.5);
-  for (int first = 0; first < count; first += step)
-    spans->append(texts.at(first), std::min(first + step, count) - 0.5);
-  const QList<QAbstractSeries*> attached = chart.series();
-  chart.removeAxis(&categories);
-  chart.addAxis(spans, Qt::AlignBottom);
-  for (QAbstractSeries* series : attached)
-    series->attachAxis(spans);
-}
 
 // Opaque drawings come out the same on these two kinds of picture, so a drawing kept from one stands
 // for a drawing on the other (the window's backing store and a picture it is rendered into).
@@ -129,16 +100,43 @@ void StatisticsChartView::ShowModel(const platform::ChartModel& model, const QSt
 void StatisticsChartView::BuildChart() {
   chartOutOfDate_ = false;
   ForgetDrawing();
-  std::unique_ptr<QChart> chart = platform::buildChart(VisibleSeriesOnly(model_));
-  chart->setMargins(QMargins(4, 4, 4, 4));
-  for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
-    if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
-      QFont font = categories->labelsFont();
+  const platform::ChartModel shown = VisibleSeriesOnly(model_);
+  const auto build = [&shown] {
+    std::unique_ptr<QChart> made = platform::buildChart(shown);
+    made->setMargins(QMargins(4, 4, 4, 4));
+    // The plot takes the view's whole width but the margins: at the window's own size the ten hour
+    // slots' names just stand whole side by side. (Its height stays as it was.)
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    made->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    made->layout()->setContentsMargins(0, top, 0, bottom);
+    for (QAbstractAxis* axis : made->axes(Qt::Horizontal)) {
+      QFont font = axis->labelsFont();
       font.setPixelSize(10);
-      categories->setLabelsFont(font);
-      // The plot takes the view's width less the value axis and the margins.
-      ThinCategoryTexts(*chart, *categories, std::max(200, width() - 90));
+      axis->setLabelsFont(font);
     }
+    return made;
+  };
+  std::unique_ptr<QChart> chart = build();
+  // The texts under the bars are thinned for the plot's own width, found by laying out a chart of the
+  // same model at the view's size (a chart laid out once keeps drawing the axis it was laid out with),
+  // and measured in the font they are drawn in. Each text that stays stands under its own bar.
+  const QList<QAbstractAxis*> horizontal = chart->axes(Qt::Horizontal);
+  const bool categories = std::any_of(horizontal.cbegin(), horizontal.cend(), [](QAbstractAxis* axis) {
+    return qobject_cast<QBarCategoryAxis*>(axis) != nullptr;
+  });
+  if (categories) {
+    double plotWidth = 0;
+    {
+      std::unique_ptr<QChart> probe = build();
+      QGraphicsScene scene;
+      scene.addItem(probe.get());
+      probe->setGeometry(QRectF(QPointF(0, 0), QSizeF(size())));
+      if (probe->layout() != nullptr)
+        probe->layout()->activate();
+      plotWidth = probe->plotArea().width();
+      scene.removeItem(probe.get());
+    }
+    platform::ThinCategoryLabels(*chart, plotWidth);
   }
   // The view hands back its previous chart instead of deleting it.
   std::unique_ptr<QChart> previous(this->chart());

@@ -106,7 +106,8 @@ QWidget* TTrainingHistoryForm::buildComparisonTab() {
                           QStringLiteral("Second Visit"), QStringLiteral("Performance Increase")},
                          {185, 82, 82, 120});
   FL_ListView->setAccessibleName(QStringLiteral("Comparison Data"));
-  layout->addWidget(FL_ListView, 2);
+  // The chart's rows want the room more than the list, which scrolls.
+  layout->addWidget(FL_ListView, 1);
   for (QComboBox* combo : {TV_FirstComboBox, TV_SecondComboBox})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_)

@@ -6,6 +6,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/chart.h"
@@ -24,6 +27,7 @@
 namespace {
 
 std::unique_ptr<QChart> thinnedWindowChart(const platform::ChartModel& model, const QSizeF& size);
+void fitRowLabels(QChart& chart, const QSizeF& size);
 
 // A chart view that takes a chart given while it is hidden when it is first shown. A chart lays itself
 // out for the view's size whenever it is set, and a window being built has no sizes yet: set then, the
@@ -40,6 +44,10 @@ public:
     else
       waiting_ = std::move(chart);
   }
+
+  // A chart of rows (horizontal bars over the exercises' names) writes its names in a font that
+  // fits the rows at the view's height, whatever height the window gives it.
+  void setFitsRows(bool fits) { fitsRows_ = fits; }
 
   // A chart of the model whose category labels are thinned to the view's width (`chart`, made for the
   // view's size now), made again when its size changes.
@@ -60,6 +68,8 @@ protected:
     // Any change of size: an axis laid out once keeps the labels it shortened then.
     if (thinned_ && event->size() != event->oldSize())
       showChart(thinnedWindowChart(*thinned_, event->size()));
+    if (fitsRows_ && chart() != nullptr && event->size().height() != event->oldSize().height())
+      fitRowLabels(*chart(), event->size());
   }
 
 private:
@@ -68,10 +78,13 @@ private:
     QChart* old = this->chart();
     setChart(chart.release());
     delete old;
+    if (fitsRows_)
+      fitRowLabels(*this->chart(), size());
   }
 
   std::unique_ptr<QChart> waiting_;
   std::optional<platform::ChartModel> thinned_;
+  bool fitsRows_ = false;
 };
 
 // The height the labels and title of a horizontal axis take under the plot: turned labels take their
@@ -92,13 +105,79 @@ int horizontalAxisExtent(QAbstractAxis& axis) {
   return extent;
 }
 
+// The row labels of a chart of horizontal bars: its vertical category axis, if it has one.
+QBarCategoryAxis* rowAxis(const QChart& chart) {
+  for (QAbstractAxis* axis : chart.axes(Qt::Vertical))
+    if (auto* rows = qobject_cast<QBarCategoryAxis*>(axis))
+      return rows;
+  return nullptr;
+}
+
+// The rows of the page in view (the categories from the axis's minimum to its maximum).
+int rowsInView(QBarCategoryAxis& axis) {
+  const QStringList all = axis.categories();
+  const qsizetype first = std::max<qsizetype>(0, all.indexOf(axis.min()));
+  const qsizetype last = std::max(first, all.indexOf(axis.max()));
+  return static_cast<int>(last - first + 1);
+}
+
+// The height a row needs for its name written in `font`: the line, the room the axis keeps above and
+// below each label (5 pixels, and half a pixel of its text box's margin on each side), and a pixel for
+// the label's placing on whole pixels.
+constexpr double RowLabelPadding = 5.5;
+double rowHeightFor(const QFont& font) {
+  return QFontMetricsF(font).height() + 2 * RowLabelPadding + 1;
+}
+
+// The smallest font a row's name is written in; a page of rows makes its view tall enough for it.
+constexpr int SmallestRowFontPixels = 9;
+
+// The axis divides its height into one more share than it has rows (its ticks), and shortens a name to
+// "..." when its line does not fit its share: the names take the largest font, up to the chart's own,
+// whose line fits, and no smaller than SmallestRowFontPixels.
+void fitRowLabels(QChart& chart, const QSizeF& size) {
+  QBarCategoryAxis* rows = rowAxis(chart);
+  if (rows == nullptr)
+    return;
+  // Laid out for the view's size now, whether or not the view has passed it on yet.
+  chart.resize(size);
+  if (chart.layout() != nullptr)
+    chart.layout()->activate();
+  const double share = chart.plotArea().height() / double(rowsInView(*rows) + 1);
+  QFont font = rows->labelsFont();
+  // The chart's own size is where a name stands largest: each fitting starts from it anew.
+  const QVariant own = rows->property("ownLabelPixels");
+  int pixels = own.isValid() ? own.toInt() : QFontInfo(font).pixelSize();
+  rows->setProperty("ownLabelPixels", pixels);
+  font.setPixelSize(pixels);
+  while (pixels > SmallestRowFontPixels && rowHeightFor(font) > share)
+    font.setPixelSize(--pixels);
+  if (font != rows->labelsFont())
+    rows->setLabelsFont(font);
+}
+
+// A view of rows is tall enough for each row of its page (ten at most) to hold its name in the
+// smallest row font, with the chart's title, its value axis and its margins around the plot.
+int heightForRows(const QChart& chart) {
+  QBarCategoryAxis* rows = rowAxis(chart);
+  if (rows == nullptr)
+    return 0;
+  QFont smallest = rows->labelsFont();
+  smallest.setPixelSize(SmallestRowFontPixels);
+  int around = QFontMetrics(chart.titleFont()).height() + 30;
+  for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
+    around += horizontalAxisExtent(*axis);
+  const int page = std::min(rowsInView(*rows), 10);
+  return around + static_cast<int>(std::ceil((page + 1) * rowHeightFor(smallest)));
+}
+
 // The view is at least as tall as the plot needs to show each vertical axis title whole, with the
 // chart's title, the horizontal axes and the margins around it.
 void fitHeightToAxisTitles(QChartView& view, const QChart& chart) {
   int around = QFontMetrics(chart.titleFont()).height() + 40;
   for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
     around += horizontalAxisExtent(*axis);
-  int height = ChartViewDesignHeight;
+  int height = std::max(ChartViewDesignHeight, heightForRows(chart));
   for (const QAbstractAxis* axis : chart.axes(Qt::Vertical)) {
     if (axis->isTitleVisible())
       height = platform::fitWidth(height, QFontMetrics(axis->titleFont()), axis->titleText(), around);
@@ -166,6 +245,9 @@ void showModel(QChartView* view, const platform::ChartModel& model) {
   auto* historyView = dynamic_cast<HistoryChartView*>(view);
   if (!historyView)
     return;
+  historyView->setFitsRows(std::any_of(model.series.cbegin(), model.series.cend(), [](const auto& series) {
+    return series.kind == platform::ChartSeriesKind::HorizontalBar;
+  }));
   std::unique_ptr<QChart> chart =
       model.lineCategories ? thinnedWindowChart(model, historyView->size()) : windowChart(model);
   fitHeightToAxisTitles(*historyView, *chart);

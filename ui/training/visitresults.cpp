@@ -8,6 +8,7 @@
 #include "core/card/performancerating.h"
 #include "core/config/dateformat.h"
 #include "core/config/strtable.h"
+#include "core/training/historycharts.h"
 #include "core/training/visits.h"
 
 QImage RatingIcon(int code, const QColor& background) {
@@ -165,12 +166,7 @@ platform::ChartModel MonarkStairChart(const Monark_Training_Exercise& planned,
     const MonarkSet& last = planned.sets[static_cast<std::size_t>(sets - 1)];
     add(0, t, last.resistance * 5, last.pedallingRate, last.targetHeartRate);
   }
-  double highest = 0;
-  for (const ChartSeries& series : model.series)
-    for (const platform::ChartPoint& point : series.points)
-      highest = std::max(highest, point.y);
-  model.yMin = 0;
-  model.yMax = highest + 50;
+  SetBikeChartAxes(model);
   return model;
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -78,6 +79,32 @@ TEST_P(StatisticsFormTest, OpensOnTheLast61DaysOfAllGroups) {
   EXPECT_EQ(child<QTabWidget>(form, "AttendanceReportsPageControl").currentIndex(), 1)
       << "Visits By Hour first";
   EXPECT_TRUE(child<QTabWidget>(form, "AttendanceReportsPageControl").isVisible());
+}
+
+// The count of the visits in the report is the attendance page's own: the equipment page, chosen by a
+// click on its tab, shows no status text of the other page.
+TEST_P(StatisticsFormTest, TheVisitCountShowsOnTheAttendancePageOnly) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  addPerson("AAAAAAAA", "GROUPONE", 1);
+  addVisits(1, {EncodeDate(2026, 12, 1) + EncodeTime(9, 0, 0)});
+  TStatisticsForm& form = openWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto shownStatus = [&form] {
+    QStringList texts;
+    for (const QStatusBar* bar : form.findChildren<QStatusBar*>())
+      if (bar->isVisible())
+        texts.append(bar->currentMessage());
+    return texts.join(QStringLiteral(" / ")).toStdString();
+  };
+  EXPECT_EQ(shownStatus(), "Number of Visits in Report: 1");
+  auto& pages = child<QTabWidget>(form, "PageControl");
+  QTabBar* tabs = pages.tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_EQ(pages.currentIndex(), 1);
+  EXPECT_EQ(shownStatus(), "");
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_EQ(pages.currentIndex(), 0);
+  EXPECT_EQ(shownStatus(), "Number of Visits in Report: 1");
 }
 
 TEST_P(StatisticsFormTest, ThisWeekOnASundayRunsFromMondaySixDaysBefore) {

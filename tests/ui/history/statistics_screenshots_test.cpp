@@ -5,19 +5,24 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QMdiArea>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <random>
 
 #include "core/config/machinesingym.h"
 #include "statistics_support.h"
+#include "support/chart_label_checks.h"
 #include "support/cut_texts.h"
 #include "support/screenshots.h"
 #include "ui/history/statistics_frm.h"
 #include "ui/history/statistics_groups.h"
+#include "ui/history/statisticschartview.h"
 
 namespace {
 
@@ -125,5 +130,97 @@ TEST_P(StatisticsScreenshots, TextsStandWholeAtTheWindowsOwnSize) {
 
 INSTANTIATE_TEST_SUITE_P(SQLite, StatisticsScreenshots, ::testing::Values(platform::DbEngine::SQLite),
                          testsupport::engineName);
+
+} // namespace
+
+namespace {
+
+// The MDI area a maximised main window leaves on the screen (less its menu, tool bars and status bar).
+struct Screen {
+  const char* name;
+  QSize area;
+};
+const Screen kScreens[] = {{"800x600", QSize(800, 470)}, {"1280x1024", QSize(1280, 890)}};
+
+std::string Faults(StatisticsChartView& view) {
+  return testsupport::unreadableChartTexts(view).join(QLatin1Char('\n')).toStdString();
+}
+
+// Each text under the bars of Number of Visits stands under the bar of its own day, week or month:
+// its middle within a quarter of a bar's room of that bar's middle.
+void ExpectLabelsUnderTheirBars(StatisticsChartView& view) {
+  const platform::ChartModel& model = view.Model();
+  QChart* chart = view.chart();
+  ASSERT_NE(chart, nullptr);
+  ASSERT_FALSE(model.series.isEmpty());
+  ASSERT_FALSE(chart->series().isEmpty());
+  const double origin = model.series.front().points.front().x;
+  const double bars = model.xLabels.back().x - origin + 1;
+  const double room = chart->plotArea().width() / bars;
+  int checked = 0;
+  for (const testsupport::ChartText& text : testsupport::chartTexts(*chart)) {
+    if (!text.axisLabel || text.ink.top() < chart->plotArea().bottom())
+      continue; // the value axis' labels stand beside the plot
+    const auto own = std::find_if(model.xLabels.cbegin(), model.xLabels.cend(),
+                                  [&](const platform::ChartPoint& label) { return label.label == text.text; });
+    ASSERT_NE(own, model.xLabels.cend()) << "a text of no bar: " << text.text.toStdString();
+    const double middle = chart->mapToPosition(QPointF(own->x - origin, 0), chart->series().first()).x();
+    EXPECT_NEAR(text.ink.center().x(), middle, room / 4) << text.text.toStdString();
+    ++checked;
+  }
+  EXPECT_GE(checked, 2) << "the axis names its bars";
+}
+
+TEST_P(StatisticsScreenshots, ChartsReadWholeAtTheWindowsOpeningSize) {
+  platform::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  MachineMap.clear();
+  generateYear();
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    area().resize(screen.area);
+    TStatisticsForm& form = openWindow();
+    QApplication::processEvents();
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("AttendanceReportsPageControl"));
+    auto* visits = form.findChild<StatisticsChartView*>(QStringLiteral("NumberOfVisitsChart"));
+    auto* byHour = form.findChild<StatisticsChartView*>(QStringLiteral("VisitsByHourChart"));
+    ASSERT_NE(visits, nullptr);
+    ASSERT_NE(byHour, nullptr);
+    const QString prefix = QStringLiteral("statistics_%1_").arg(QString::fromLatin1(screen.name));
+
+    // Visits By Hour is in front: every one of its ten slots is named.
+    ASSERT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(Faults(*byHour), "");
+    QStringList slots;
+    for (int slot = 0; slot < HourSlotCount; ++slot)
+      slots.append(HourSlotLabel(slot));
+    EXPECT_EQ(testsupport::shownAxisLabels(*byHour->chart()).filter(QStringLiteral("-")).join(' ').toStdString(),
+              slots.join(' ').toStdString());
+    testsupport::SaveScreenshot(form, prefix + QStringLiteral("visits_by_hour_opening"));
+
+    pages->setCurrentIndex(0);
+    QApplication::processEvents();
+    const struct {
+      const char* period;
+      const char* axis;
+      const char* shot;
+    } views[] = {{"Last30days1", "DaysRadioButton", "days_30"},
+                 {"Last120days1", "DaysRadioButton", "days_120"},
+                 {"ThisYear1", "WeeksRadioButton", "weeks"},
+                 {"ThisYear1", "MonthsRadioButton", "months"}};
+    for (const auto& shown : views) {
+      SCOPED_TRACE(shown.shot);
+      form.findChild<QAction*>(QString::fromLatin1(shown.period))->trigger();
+      form.GetAttendancyFromDBBitBtnClick();
+      statisticstest::Click(*form.findChild<QAbstractButton*>(QString::fromLatin1(shown.axis)));
+      QApplication::processEvents();
+      ASSERT_GT(form.Data().Total(), 0);
+      EXPECT_EQ(Faults(*visits), "");
+      ExpectLabelsUnderTheirBars(*visits);
+      testsupport::SaveScreenshot(form, prefix + QString::fromLatin1(shown.shot) + QStringLiteral("_opening"));
+    }
+    form.close();
+    QApplication::processEvents();
+  }
+}
 
 } // namespace

@@ -83,6 +83,8 @@ TStatisticsForm& StatisticsFixture::openWindow() {
   return *form;
 }
 
+QMdiArea& StatisticsFixture::area() { return *g_area; }
+
 void Click(QAbstractButton& button) {
   QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(6, button.height() / 2));
 }

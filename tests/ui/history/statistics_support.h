@@ -8,6 +8,7 @@
 #include "support/db_fixture.h"
 
 class QAbstractButton;
+class QMdiArea;
 class TStatisticsForm;
 namespace platform {
 class Report;
@@ -30,6 +31,8 @@ protected:
 
   // A new window in an MDI area of the test, shown.
   TStatisticsForm& openWindow();
+  // The MDI area the windows open in.
+  static QMdiArea& area();
 
   int lastVisit_ = 0;
   int lastExercise_ = 0;

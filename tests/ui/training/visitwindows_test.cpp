@@ -3,7 +3,10 @@
 // machine picture pop-up; on real SQLite and PostgreSQL databases.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QHeaderView>
@@ -30,6 +33,7 @@
 #include "core/training/trprogram_gym.h"
 #include "core/training/visits.h"
 #include "platform/report_printer.h"
+#include "support/chart_label_checks.h"
 #include "support/cut_texts.h"
 #include "support/doubles/recording_messageboxes.h"
 #include "support/page_overlaps.h"
@@ -227,10 +231,27 @@ TEST_P(VisitWindowTest, CardReadShowsTheVisitWithRatingsAndSets) {
   ASSERT_EQ(chart.series.size(), 6);
   EXPECT_EQ(chart.series[0].points.last().x, 120);
   EXPECT_EQ(chart.series[3].points.last().x, 90);
-  EXPECT_EQ(chart.yMax, 150 + 50);
+  // The axes of the history's bike chart: from 0 in round whole steps, time to the end of the longest
+  // line and the values to at least 50 above the highest point (150 W).
+  ASSERT_TRUE(chart.xMin && chart.xMax && chart.xStep && chart.yMin && chart.yMax && chart.yStep);
+  EXPECT_EQ(*chart.xMin, 0);
+  EXPECT_GE(*chart.xMax, 120);
+  EXPECT_EQ(*chart.yMin, 0);
+  EXPECT_GE(*chart.yMax, 150 + 50);
+  for (const double step : {*chart.xStep, *chart.yStep}) {
+    EXPECT_GE(step, 1);
+    EXPECT_EQ(step, std::round(step));
+  }
   form->ShowGraphRadio->setChecked(true);
   EXPECT_FALSE(form->MonarkExerciseChart->isHidden());
   EXPECT_TRUE(form->MonarkSetsListView->isHidden());
+  // As the window opens: every text of the chart whole, and no axis writes decimals ("0.0 ... 200.0").
+  QApplication::processEvents();
+  EXPECT_EQ(testsupport::unreadableChartTexts(*form->MonarkExerciseChart).join(QLatin1Char('\n')).toStdString(),
+            "");
+  const QStringList axisLabels = testsupport::shownAxisLabels(*form->MonarkExerciseChart->chart());
+  EXPECT_GE(axisLabels.size(), 4);
+  EXPECT_EQ(axisLabels.filter(QStringLiteral(".")).join(' ').toStdString(), "");
   testsupport::SaveScreenshot(*form, QStringLiteral("personvisit_monark"));
 }
 
