@@ -195,7 +195,7 @@ struct HandlerCase {
   std::function<void(HandlerGuardTest&, Login)> run;
 };
 
-void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
 
 const HandlerCase kHandlerCases[] = {
     {"AddGroup",

@@ -551,7 +551,7 @@ TEST_P(TreePersonEditTest, APersonWithALoginOfAnEarlierVersionIsSavedAndItsLogin
 
 TEST_P(TreePersonEditTest, AFailedAutomaticExportIsShownAndThePersonStaysSaved) {
   exportLog.succeed = false;
-  for (const QString reason : {QString(), QStringLiteral("the value of CLastName cannot be carried")}) {
+  for (const QString& reason : {QString(), QStringLiteral("the value of CLastName cannot be carried")}) {
     SCOPED_TRACE(reason.toStdString());
     testsupport::messages().clear();
     exportLog.reason = reason;

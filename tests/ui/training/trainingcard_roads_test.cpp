@@ -274,7 +274,7 @@ struct ValidationCase {
   bool saved;
 };
 
-void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(RoadsOnMemberTest, ValidationDecidesWhetherTheProgramIsSaved) {
   const ValidationCase cases[] = {

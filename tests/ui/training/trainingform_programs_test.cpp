@@ -267,8 +267,9 @@ TEST_P(TrainingPrograms, HoldingTheButtonOnTheBulletShowsTheMachineWhileHeld) {
   QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, bullet);
   EXPECT_FALSE(window->MachPictForm->isVisible());
   // Whether a picture exists depends on the installed catalogue; when shown it names the machine.
-  if (shown)
+  if (shown) {
     EXPECT_FALSE(window->MachPictForm->NameLabel->text().isEmpty());
+  }
 }
 
 TEST_P(TrainingPrograms, ABrandNewMemberGetsOneNewProgramWithEveryExercise) {
