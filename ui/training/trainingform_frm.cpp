@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScrollArea>
 #include <QMenu>
 #include <QPalette>
 #include <QSplitter>
@@ -31,6 +32,7 @@
 #include "ui/main/accessguard.h"
 #include "ui/main/machpict_frm.h"
 #include "ui/main/mdiactions.h"
+#include "ui/main/window_helpers.h"
 #include "ui/main/qeldbtree.h"
 #include "ui/reports/modalrunner.h"
 #include "ui/training/personvisit_frm.h"
@@ -88,7 +90,8 @@ TTrainingForm::TTrainingForm(QWidget* owner, const DBNodesInfo::PersonNodeInfo& 
   const int setsGridWidening =
       SetsStringGrid->width() - (DesignWidth(191) + 2 * SetsStringGrid->frameWidth());
   const QSize designed(DesignWidth(588) + setsGridWidening, DesignWidth(514));
-  resize(designed.expandedTo(sizeHint()));
+  openingClient_ = designed.expandedTo(static_cast<QScrollArea*>(widget())->widget()->sizeHint());
+  resize(openingClient_);
   move(0, 0);
 
   if (TrainingProgram_ShowLastVisit && member_->IsCardStored()) {
@@ -231,7 +234,9 @@ void TTrainingForm::BuildWindow() {
 
   MainPageControl->addTab(CurrentTrainingTabSheet, LoadStr(10057));
   MainPageControl->addTab(CardTabSheet, LoadStr(10055));
-  setWidget(body);
+  // On a screen too small for its pages the editor scrolls them rather than pushing the main
+  // window off the screen.
+  SetScrolledContent(*this, body);
 
   // The menus.
   ExercisesPopupMenu = new QMenu(this);
@@ -389,8 +394,8 @@ void TTrainingForm::showEvent(QShowEvent* event) {
     return;
   shown_ = true;
   RefreshPages();
-  // With its frame on, the window is at least as large as its grids and pages need.
-  resize(size().expandedTo(minimumSizeHint()));
+  // With its frame on, the window is as large as its grids and pages need, as far as its area has room.
+  FitMDIChild(*this, openingClient_);
   OpenLastVisit();
 }
 

@@ -176,6 +176,8 @@ private:
   bool viewMode_ = false;
   QString openedSupervisorID_; // the card's supervisor when the rights were last applied
   bool shown_ = false;
+  // The client the window asks for when it first shows: its design size or what its pages prefer.
+  QSize openingClient_;
   bool fillingTabs_ = false;
   int dragRow_ = -1;
 };

@@ -277,6 +277,20 @@ TEST_P(OpeningSizes, TheLastVisitBesideTheTrainingEditorIsReadable) {
   });
 }
 
+TEST_P(OpeningSizes, TheTrainingEditorOpensInsideTheAreaAndLeavesTheMainWindowOnTheScreen) {
+  runOnScreen([&] {
+    selectPerson(kVille);
+    browserAction("P_TrInfoAction")->trigger();
+    QTest::qWait(20);
+    auto* editor = qobject_cast<TTrainingForm*>(area()->activeSubWindow());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(MainForm->size(), GetParam().size) << "the editor's pages never push the main window off the screen";
+    expectInsideArea(*editor);
+    expectScrolledOnlyWithoutRoom(*editor, "the training editor");
+    testsupport::SaveScreenshot(*MainForm, shot("training_editor"));
+  });
+}
+
 TEST_P(OpeningSizes, AVisitReadFromACardIsReadable) {
   platform::ScopedFixedClock clock(QDateTime(QDate(2026, 9, 1), QTime(10, 0)));
   runOnScreen([&] {
