@@ -185,15 +185,20 @@ void insertPlanned(ExerciseStatements& statements, int key, int visitID,
   }
 }
 
-void insertPerformed(ExerciseStatements& statements, int key, int visitID,
-                     const Qel_Performed_Exercise& exercise) {
-  statements.exercise.bind(QStringLiteral(":ExercPID"), key)
+// The performed exercise's own row, without its sets.
+void insertPerformedRow(DbQuery& statement, int key, int visitID, const Qel_Performed_Exercise& exercise) {
+  statement.bind(QStringLiteral(":ExercPID"), key)
       .bind(QStringLiteral(":VisitID"), visitID)
       .bind(QStringLiteral(":MachineID"), exercise.machineID)
       .bind(QStringLiteral(":ExercName"), exercise.name)
       .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
       .bind(QStringLiteral(":PerformedIndex"), exercise.index)
       .exec();
+}
+
+void insertPerformed(ExerciseStatements& statements, int key, int visitID,
+                     const Qel_Performed_Exercise& exercise) {
+  insertPerformedRow(statements.exercise, key, visitID, exercise);
   for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
     const Qel_Performed_Exercise_Set& set = exercise.sets[k];
     statements.sets.bind(QStringLiteral(":ExercPID"), key)
@@ -225,13 +230,7 @@ void insertPerformedExercises(const QSqlDatabase& db, int firstKey, int visitID,
   DbQuery& exercises = performedStatements(db).exercise;
   QJsonArray sets;
   for (const Qel_Performed_Exercise& exercise : performed) {
-    exercises.bind(QStringLiteral(":ExercPID"), key)
-        .bind(QStringLiteral(":VisitID"), visitID)
-        .bind(QStringLiteral(":MachineID"), exercise.machineID)
-        .bind(QStringLiteral(":ExercName"), exercise.name)
-        .bind(QStringLiteral(":NOfSets"), exercise.numberOfSets)
-        .bind(QStringLiteral(":PerformedIndex"), exercise.index)
-        .exec();
+    insertPerformedRow(exercises, key, visitID, exercise);
     for (int k = 0; k < HeldSetCount(exercise.numberOfSets); ++k) {
       const Qel_Performed_Exercise_Set& set = exercise.sets[k];
       sets.append(QJsonObject{{QStringLiteral("k"), key},

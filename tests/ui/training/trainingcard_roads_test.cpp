@@ -574,8 +574,8 @@ TEST_P(RoadsOnMemberTest, EveryRefusalOfACardWriteLeavesTheCurrentProgramAsItWas
   }
 }
 
-// The database refuses a program it does not hold as the current one; the specification keeps the
-// one it had.
+// The database refuses a program it does not hold as the current one; the member's `TrSpecification`
+// keeps the one it had.
 TEST_P(RoadsOnMemberTest, ACurrentProgramTheDatabaseRefusesIsNotTakenUp) {
   ComposeProgram(Problems::None);
   const QString current = Program()->Data().Name;
