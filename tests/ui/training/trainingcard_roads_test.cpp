@@ -225,6 +225,24 @@ protected:
 
   QelTrProgram* Program() const { return training_->CurrentProgram(); }
 
+  // A second program, "Autumn", whose only active exercise is one set of Lat Pull.
+  QelTrProgram* AddAutumnWithLatPull() {
+    QelTrProgram* autumn = training_->AddProgram(QStringLiteral("Autumn"));
+    if (autumn == nullptr)
+      return nullptr;
+    for (auto& exercise : autumn->Exercises())
+      exercise->active = 0;
+    auto* latPull = dynamic_cast<Qel_Training_Exercise*>(
+        FindExerciseByName(autumn->Exercises(), QStringLiteral("Lat Pull")));
+    if (latPull == nullptr)
+      return nullptr;
+    latPull->active = 1;
+    latPull->numberOfSets = 1;
+    latPull->timeBetweenSets = 30;
+    latPull->sets[0] = {20, 15, 110};
+    return autumn;
+  }
+
   // Leg Press 2 sets and the bike 1 set; Chest Press and Lat Pull off the program.
   void ComposeProgram(Problems problems) {
     for (auto& exercise : Program()->Exercises())
@@ -396,17 +414,8 @@ TEST_P(RoadsOnMemberTest, WriteToCardMakesTheShownProgramTheCurrentOne) {
   ComposeProgram(Problems::None);
   ASSERT_TRUE(training_->SaveProgram(Program()->Data().Name));
   ASSERT_TRUE(training_->SetCurrentProgram(Program()->Data().Name));
-  QelTrProgram* autumn = training_->AddProgram(QStringLiteral("Autumn"));
+  QelTrProgram* autumn = AddAutumnWithLatPull();
   ASSERT_NE(autumn, nullptr);
-  for (auto& exercise : autumn->Exercises())
-    exercise->active = 0;
-  auto* latPull = dynamic_cast<Qel_Training_Exercise*>(
-      FindExerciseByName(autumn->Exercises(), QStringLiteral("Lat Pull")));
-  ASSERT_NE(latPull, nullptr);
-  latPull->active = 1;
-  latPull->numberOfSets = 1;
-  latPull->timeBetweenSets = 30;
-  latPull->sets[0] = {20, 15, 110};
   autumn->SortExercises();
   roads_->shownProgram = [autumn] { return autumn; };
 
@@ -538,17 +547,8 @@ TEST_P(RoadsOnMemberTest, EveryRefusalOfACardWriteLeavesTheCurrentProgramAsItWas
     ASSERT_TRUE(training_->SaveProgram(current));
     ASSERT_TRUE(training_->SetCurrentProgram(current));
     ASSERT_TRUE(roads_->SaveMemberCard());
-    QelTrProgram* autumn = training_->AddProgram(QStringLiteral("Autumn"));
+    QelTrProgram* autumn = AddAutumnWithLatPull();
     ASSERT_NE(autumn, nullptr);
-    for (auto& exercise : autumn->Exercises())
-      exercise->active = 0;
-    auto* latPull = dynamic_cast<Qel_Training_Exercise*>(
-        FindExerciseByName(autumn->Exercises(), QStringLiteral("Lat Pull")));
-    ASSERT_NE(latPull, nullptr);
-    latPull->active = 1;
-    latPull->numberOfSets = 1;
-    latPull->timeBetweenSets = 30;
-    latPull->sets[0] = {20, 15, 110};
     c.prepare(*autumn);
     autumn->SortExercises();
     roads_->shownProgram = [autumn] { return autumn; };
